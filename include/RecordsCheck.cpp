@@ -1,0 +1,3 @@
+// Compiles every shared record header once, so a layout change fails the build here.
+#include "include/DriverRecords.h"
+#include "include/WinTypes.h"

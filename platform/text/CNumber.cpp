@@ -1,0 +1,90 @@
+#include "platform/text/CNumber.h"
+
+#include <locale.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace cnum {
+
+namespace {
+
+locale_t CLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
+}
+
+// Switches this thread to the C locale for one call; other threads keep theirs.
+class ScopedCLocale {
+public:
+  ScopedCLocale() : m_previous(uselocale(CLocale())) {}
+  ~ScopedCLocale() { uselocale(m_previous); }
+  ScopedCLocale(const ScopedCLocale&) = delete;
+  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+private:
+  locale_t m_previous;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+}  // namespace
+
+std::string Format(const char* format, ...) {
+  ScopedCLocale c;
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<std::size_t>(n));
+  }
+  va_end(args);
+  return out;
+}
+
+int FormatTo(char* buffer, std::size_t size, const char* format, ...) {
+  ScopedCLocale c;
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, size, format, args);
+  va_end(args);
+  return n;
+}
+
+bool ParseDouble(std::string_view text, double& value) {
+  const std::string s = Trimmed(text);
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double v = strtod_l(s.c_str(), &end, CLocale());
+  if (end != s.c_str() + s.size()) return false;
+  value = v;
+  return true;
+}
+
+bool ParseLong(std::string_view text, long& value) {
+  const std::string s = Trimmed(text);
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = strtol_l(s.c_str(), &end, 10, CLocale());
+  if (end != s.c_str() + s.size() || errno == ERANGE) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace cnum

@@ -1,0 +1,21 @@
+#pragma once
+// Numbers that go into SQL, stored texts, PDF or files are written and read in the C locale, whatever
+// locale the process runs in (Qt sets it from the environment).
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cnum {
+
+// printf-style formatting in the C locale.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// snprintf in the C locale: the same result and cut as snprintf.
+int FormatTo(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// Parses a whole text as a number in the C locale (surrounding blanks allowed). False when the text
+// is not a number.
+bool ParseDouble(std::string_view text, double& value);
+bool ParseLong(std::string_view text, long& value);
+
+}  // namespace cnum
