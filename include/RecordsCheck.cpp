@@ -1,3 +1,4 @@
 // Compiles every shared record header once, so a layout change fails the build here.
 #include "include/DriverRecords.h"
+#include "include/ReportProp.h"
 #include "include/WinTypes.h"
