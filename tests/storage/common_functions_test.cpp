@@ -200,8 +200,12 @@ TEST_F(CreateFolderPathTest, RefusesPiecesThatWouldLeaveThePathAndKeepsLevelsMad
     std::string full = "untouched";
     EXPECT_EQ(CreateFolderPath(c.path, &full), 0);
     EXPECT_EQ(full, "untouched");
-    if (c.made) EXPECT_TRUE(std::filesystem::is_directory(root_ / c.made));
-    if (c.notMade) EXPECT_FALSE(std::filesystem::exists(root_ / c.notMade));
+    if (c.made) {
+      EXPECT_TRUE(std::filesystem::is_directory(root_ / c.made));
+    }
+    if (c.notMade) {
+      EXPECT_FALSE(std::filesystem::exists(root_ / c.notMade));
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(root_ / "escape"));
 }
