@@ -21,7 +21,6 @@ private:
   DWORD m_count = 0;
 };
 
-bool IsArchive(WORD kind) { return kind != kCurrent; }
 bool AllButControl(WORD kind) { return kind != ARCHIVE_CONTROL; }
 
 void AddDevice(ListBuilder& b, WORD kind) {
