@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,37 @@ TEST(FormatParamValue, SizedFormCutsNumbersAndDurationsToo) {
   EXPECT_EQ(1, FormatParamValue(&v, 1, 0, 0, 0, 0, out, 9));
   EXPECT_EQ(0, FormatParamValue(nullptr, 21, 0, 0, 0, 0, out, sizeof out));
   EXPECT_STREQ("", out);
+}
+
+// Away from exact ties the digits are those of a correctly rounded printf in the C locale.
+TEST(FormatParamValue, DigitsMatchCorrectRoundingAwayFromTies) {
+  std::mt19937 rng(1101);
+  std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> exponent(-6, 7);
+  struct Code {
+    WORD code;
+    int decimals;
+  } codes[] = {{12, 1}, {29, 2}, {61, 7}};
+  int compared = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const float raw = mantissa(rng) * std::pow(10.0f, static_cast<float>(exponent(rng)));
+    for (const Code& c : codes) {
+      const double scaled = static_cast<double>(raw) * std::pow(10.0, c.decimals);
+      if (raw == 0 || std::fabs(scaled - std::trunc(scaled)) == 0.5) continue;
+      char want[64];
+      std::snprintf(want, sizeof want, "%.*f", c.decimals, static_cast<double>(raw));
+      std::string expected = want;
+      // A value rounding to nothing is written without a sign.
+      if (expected[0] == '-' && expected.find_first_not_of("-0.") == std::string::npos) expected.erase(0, 1);
+      PARAM_VALUE v{};
+      v.fValue = raw;
+      char out[kParamValueTextSize];
+      ASSERT_EQ(1, FormatParamValue(&v, c.code, 0, 0, 0, 0, out));
+      ASSERT_EQ(expected, out) << "raw " << raw << " code " << c.code;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 50000);
 }
 
 }  // namespace
