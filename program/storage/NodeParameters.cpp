@@ -114,12 +114,14 @@ WORD GetUnitVariant(const PARAM_DESCRIPTION& param, WORD accountingType, WORD de
 void FilterNodeColumns(const std::vector<PARAM_DESCRIPTION>& candidates, const std::vector<std::string>& resultColumns,
                        WORD accountingType, WORD deviceType, const NODE_UNIT_SETTINGS& units,
                        std::vector<PARAM_DESCRIPTION>* columns, std::vector<std::string>* columnNames,
-                       std::vector<WORD>* unitVariants) {
+                       std::vector<WORD>* unitVariants,
+                       const std::function<std::string(const std::string&)>& fold) {
   columns->clear();
   columnNames->clear();
   unitVariants->clear();
   for (const PARAM_DESCRIPTION& candidate : candidates) {
-    const std::string name = GetParamColumnName(candidate);
+    std::string name = GetParamColumnName(candidate);
+    if (fold && !name.empty()) name = fold(name);
     const auto found = std::find(resultColumns.begin(), resultColumns.end(), name);
     if (name.empty() || found == resultColumns.end()) continue;
     columns->push_back(candidate);

@@ -3,6 +3,7 @@
 // kind and device type, the channel filter, and the unit variant of each kept column. Pure tables:
 // the archive object feeds them the node structure, the device type, the unit settings and the column
 // names of the table it opened.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,10 @@ WORD GetUnitVariant(const PARAM_DESCRIPTION& param, WORD accountingType, WORD de
                     const NODE_UNIT_SETTINGS& units);
 
 // Keeps the candidates whose column is among `resultColumns` (exact, byte-wise), in candidate order,
-// with the matching result column name and unit variant of each.
+// with the matching result column name and unit variant of each. `fold` turns a column name into the
+// form the database reports it in (servers that fold unquoted names); none compares names as written.
 void FilterNodeColumns(const std::vector<PARAM_DESCRIPTION>& candidates, const std::vector<std::string>& resultColumns,
                        WORD accountingType, WORD deviceType, const NODE_UNIT_SETTINGS& units,
                        std::vector<PARAM_DESCRIPTION>* columns, std::vector<std::string>* columnNames,
-                       std::vector<WORD>* unitVariants);
+                       std::vector<WORD>* unitVariants,
+                       const std::function<std::string(const std::string&)>& fold = nullptr);

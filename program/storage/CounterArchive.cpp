@@ -1,0 +1,141 @@
+#include "program/storage/CounterArchive.h"
+
+#include "platform/text/CNumber.h"
+#include "platform/text/Cp1251.h"
+#include "program/storage/ArchiveColumns.h"
+
+CCounterArchive::CCounterArchive(WORD counterId, CDatabaseConnection* database, WORD formatFlags)
+    : m_wCounterId(counterId), m_pDatabase(database), m_Recordset(database), m_wFormatFlags(formatFlags) {}
+
+CCounterArchive::~CCounterArchive() { m_Recordset.Close(); }
+
+void CCounterArchive::SetTableName(const char* suffix) {
+  m_strTableName = cnum::Format("ID%04d_", m_wCounterId) + (suffix ? suffix : "");
+}
+
+std::string CCounterArchive::GetColumnName(const PARAM_DESCRIPTION* param, BOOL withType) const {
+  if (!param) return {};
+  std::string name = GetParamColumnName(*param);
+  if (name.empty() || !withType) return name;
+  switch (GetColumnType(param->wCode)) {
+    case COLUMN_INTEGER: return name + m_pDatabase->m_strIntegerType;
+    case COLUMN_REAL: return name + m_pDatabase->m_strRealType;
+    case COLUMN_DATETIME: return name + m_pDatabase->m_strDateTimeType;
+    case COLUMN_TEXT: return name + m_pDatabase->FormatVarchar(NS_TEXT_COLUMN_LENGTH);
+    case COLUMN_NONE: break;
+  }
+  return {};
+}
+
+void CCounterArchive::CreateTableOnce(const std::string& columns, const char* keyColumn) {
+  // An existing table makes CREATE TABLE fail; that is the normal case and is ignored.
+  if (m_pDatabase->Execute(("CREATE TABLE " + m_strTableName + " (" + columns + ")").c_str()))
+    m_pDatabase->CreateIndex(m_strTableName.c_str(), keyColumn);
+}
+
+BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, const WORD* statuses,
+                                  TABLE_LAYOUT layout, std::vector<std::string>* columnNames) {
+  const CDatabaseConnection& db = *m_pDatabase;
+  std::string base;
+  const char* key = "Time_Stamp";
+  if (layout & TABLE_LAYOUT_CONFIG) {
+    base = ",Record_Index" + db.m_strIntegerType;
+    key = "Record_Index";
+  } else if (layout & TABLE_LAYOUT_NS_MONTH) {
+    base = ",NScode_Sys" + db.m_strIntegerType + ",NScode_CH" + db.m_strIntegerType + ",NScode_ND" +
+           db.m_strIntegerType;
+  } else if (layout & (TABLE_LAYOUT_INT_PP | TABLE_LAYOUT_INT_NS)) {
+    base = ",Record_Index" + db.m_strIntegerType;
+    if (layout & TABLE_LAYOUT_INT_NS)
+      base += ",Channel_Node" + db.m_strIntegerType + ",Code_Field" + db.m_strIntegerType;
+    base += ",Date_Time1" + db.m_strDateTimeType + ",Date_Time2" + db.m_strDateTimeType;
+    key = "Record_Index";
+  } else if (layout & TABLE_LAYOUT_INT_CFG) {
+    base = ",Record_Index" + db.m_strIntegerType + ",Date_Time" + db.m_strDateTimeType + ",Cfg_Change" +
+           db.FormatVarchar(CFG_CHANGE_LENGTH);
+    key = "Record_Index";
+  }
+  CreateTableOnce("Time_Stamp" + db.m_strDateTimeType + " NOT NULL" + base, key);
+
+  if (!params) return 1;
+  if (columnNames) columnNames->clear();
+  for (DWORD i = 0; i < count; ++i) {
+    const std::string withType = GetColumnName(&params[i], 1);
+    if (withType.empty()) {
+      if (params[i].wCode != 0) return Fail("Ошибка определения заголовка столбца!"_cp);
+      if (columnNames) columnNames->emplace_back();
+      continue;
+    }
+    // An existing column makes ALTER TABLE fail; ignored like the table's creation.
+    if (!statuses || statuses[i] != VALUE_STATUS_NOT_SUPPORTED)
+      m_pDatabase->Execute(("ALTER TABLE " + m_strTableName + " ADD " + withType).c_str());
+    if (columnNames) columnNames->push_back(GetColumnName(&params[i], 0));
+  }
+  return 1;
+}
+
+BOOL CCounterArchive::EnsureStructTable() {
+  SetTableName("STRUCT");
+  if (!m_bStructTableReady) {
+    const CDatabaseConnection& db = *m_pDatabase;
+    CreateTableOnce("Time_Stamp" + db.m_strDateTimeType + ",Channel_Node" + db.m_strIntegerType + ",Struct_Info" +
+                        db.FormatVarchar(STRUCT_INFO_LENGTH),
+                    "Channel_Node");
+    m_bStructTableReady = 1;
+  }
+  return 1;
+}
+
+namespace {
+
+std::string KeyCondition(const char* keyColumn, const char* key) {
+  if (keyColumn && key) return std::string(keyColumn) + "=" + key;
+  if (key) return key;
+  return {};
+}
+
+}  // namespace
+
+BOOL CCounterArchive::WriteRow(const char* keyColumn, const char* key) {
+  const std::string condition = KeyCondition(keyColumn, key);
+  if (!condition.empty()) {
+    if (!m_Recordset.Open(m_strTableName.c_str(), condition.c_str(), nullptr)) return FailWithRecordsetError();
+    const bool found = !m_Recordset.IsEOF();
+    m_Recordset.Close();
+    if (found) return UpdateRow(keyColumn, key);
+  }
+  std::string statement = "INSERT INTO " + m_strTableName + " (";
+  for (std::size_t i = 0; i < m_RowColumns.size(); ++i) statement += (i ? "," : "") + m_RowColumns[i];
+  statement += ") VALUES(";
+  for (std::size_t i = 0; i < m_RowValues.size(); ++i) statement += (i ? "," : "") + m_RowValues[i];
+  statement += ")";
+  if (!m_pDatabase->Execute(statement.c_str())) return FailWithDatabaseError();
+  return 1;
+}
+
+BOOL CCounterArchive::UpdateRow(const char* keyColumn, const char* key) {
+  std::string statement = "UPDATE " + m_strTableName + " SET ";
+  for (std::size_t i = 0; i < m_RowColumns.size() && i < m_RowValues.size(); ++i)
+    statement += (i ? "," : "") + m_RowColumns[i] + "=" + m_RowValues[i];
+  const std::string condition = KeyCondition(keyColumn, key);
+  if (!condition.empty()) statement += " WHERE " + condition;
+  if (!m_pDatabase->Execute(statement.c_str())) return FailWithDatabaseError();
+  return 1;
+}
+
+BOOL CCounterArchive::Fail(const char* text) {
+  if (text) m_strLastError = text;
+  m_Recordset.Close();
+  return 0;
+}
+
+BOOL CCounterArchive::FailWithDatabaseError() {
+  m_strLastError = m_pDatabase->m_strLastError;
+  return 0;
+}
+
+BOOL CCounterArchive::FailWithRecordsetError() {
+  m_strLastError = m_Recordset.m_strLastError;
+  m_Recordset.Close();
+  return 0;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// One calculator's tables in one database: their names, base columns and quantity columns, the row
+// operation every writer uses, and the writers themselves. A short-lived object on the caller's stack
+// for one calculator id and one open connection; never shared between threads.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "include/DriverRecords.h"
+#include "program/storage/DatabaseConnection.h"
+#include "program/storage/NodeParameters.h"
+#include "program/storage/TableRecordset.h"
+
+// The base columns of a table (see EnsureTable); one value per kind of table.
+enum TABLE_LAYOUT : WORD {
+  TABLE_LAYOUT_ARCHIVE = 0,    // HOUR, DAY, MONTH, CTRL
+  TABLE_LAYOUT_CONFIG = 1,     // + Record_Index
+  TABLE_LAYOUT_CURRENT = 2,    // CURRENT, MON
+  TABLE_LAYOUT_NS_MONTH = 16,  // + NScode_Sys, NScode_CH, NScode_ND
+  TABLE_LAYOUT_INT_PP = 32,    // + Record_Index, Date_Time1, Date_Time2
+  TABLE_LAYOUT_INT_NS = 64,    // + Record_Index, Channel_Node, Code_Field, Date_Time1, Date_Time2
+  TABLE_LAYOUT_INT_CFG = 128,  // + Record_Index, Date_Time, Cfg_Change
+};
+
+// Longest texts the text columns hold; longer texts are cut so that the row is not lost.
+inline constexpr int CONFIG_NAME_LENGTH = 7;
+inline constexpr int CONFIG_VALUE_LENGTH = 31;
+inline constexpr int STRUCT_INFO_LENGTH = 255;
+inline constexpr int CFG_CHANGE_LENGTH = 15;
+
+// Nodes whose daily time counters the daily archive writer keeps apart.
+inline constexpr int MAX_TIME_COUNTER_NODES = 16;
+
+class CCounterArchive {
+ public:
+  CCounterArchive(WORD counterId, CDatabaseConnection* database, WORD formatFlags);
+  ~CCounterArchive();
+  CCounterArchive(const CCounterArchive&) = delete;
+  CCounterArchive& operator=(const CCounterArchive&) = delete;
+
+  // Tables and columns.
+  void SetTableName(const char* suffix);
+  BOOL EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, const WORD* statuses, TABLE_LAYOUT layout,
+                   std::vector<std::string>* columnNames);
+  BOOL EnsureStructTable();
+  std::string GetColumnName(const PARAM_DESCRIPTION* param, BOOL withType) const;
+
+  // Replaces the row that matches the key, or inserts it: from m_RowColumns and m_RowValues.
+  BOOL WriteRow(const char* keyColumn, const char* key);
+  BOOL UpdateRow(const char* keyColumn, const char* key);
+
+  BOOL Fail(const char* text);
+  BOOL FailWithDatabaseError();
+  BOOL FailWithRecordsetError();
+
+  // Candidate columns of one node grid, kept when the open record set has them.
+  void AddSystemParameter(WORD code);
+  void AddNodeParameter(WORD nodeIndex, WORD code);
+  void AddChannelParameters(WORD code);
+  // The same as the configuration-bound form, with the device type and unit settings given.
+  BOOL BuildNodeParameters(WORD nodeIndex, DWORD flags, WORD deviceType, const NODE_UNIT_SETTINGS& units);
+
+  // Writers.
+  BOOL WriteSerialNumber(const char* serial, const SYSTEMTIME* time);
+  BOOL WriteChannelStructure(WORD channelIndex, const CHANNEL_STRUCT* channel, const SYSTEMTIME* time);
+  BOOL WriteNodeStructure(WORD nodeIndex, const NODE_STRUCT* node, const SYSTEMTIME* time);
+  BOOL WriteConfig(WORD kind, WORD index, DWORD count, const CONFIG_PARAM* list, const SYSTEMTIME* time);
+  BOOL WriteCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, const CURRENT_VALUE* values,
+                          const DWORD* storeFlags, BOOL monitoring, BOOL latestValues);
+  BOOL WriteArchive(WORD kind, const TIME_SPAN* span, DWORD count, PARAM_DESCRIPTION* params, WORD* paramStatuses,
+                    const WORD* recordStatuses, const PARAM_VALUE* values, TABLE_LAYOUT layout);
+  BOOL WriteIntervalArchive(WORD kind, DWORD count, const INTARCHIVE_VALUE* entries, const SYSTEMTIME* time);
+
+  WORD m_wCounterId;
+  CDatabaseConnection* m_pDatabase;  // not owned
+  CTableRecordset m_Recordset;
+  std::string m_strTableName;
+  std::vector<std::string> m_RowColumns;
+  std::vector<std::string> m_RowValues;
+  std::vector<PARAM_DESCRIPTION> m_NodeParams;
+  std::vector<PARAM_DESCRIPTION> m_Columns;
+  NODE_STRUCT m_NodeStruct{};
+  std::vector<CHANNEL_STRUCT> m_Channels;
+  WORD m_wFormatFlags;
+  BOOL m_bStructTableReady = 0;
+  BOOL m_bConfigTableReady = 0;
+  BOOL m_bCurrentTableReady = 0;
+  std::vector<std::string> m_CurrentColumns;
+  std::vector<WORD> m_UnitVariants;
+  std::vector<PARAM_VALUE> m_Totals;
+  std::vector<WORD> m_TotalOps;
+  std::string m_strMassColumns[20];
+  std::string m_strLastError;
+  std::unique_ptr<DWORD[]> m_pColumnTypes;  // value kind per header column of the last grid
+
+ private:
+  // Creates the current table with its base columns; on success also the index of its key column,
+  // so that the writers' look-ups stay fast as the table grows.
+  void CreateTableOnce(const std::string& columns, const char* keyColumn);
+  // The table the current-value columns were made sure of, with the parameter list they came from:
+  // a later call with another list or on the other table makes sure of its columns again.
+  std::string m_strCurrentTable;
+  std::vector<PARAM_DESCRIPTION> m_CurrentParams;
+};

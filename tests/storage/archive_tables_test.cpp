@@ -1,0 +1,121 @@
+// Tables and columns of one calculator: names, creation on demand, indexes, the row operation.
+#include "tests/storage/ArchiveTestSupport.h"
+
+namespace archivetest {
+namespace {
+
+class ArchiveTables : public ArchiveDatabase {};
+
+TEST(ArchiveTableNames, AreTheIdWithAtLeastFourDigitsAndTheSuffix) {
+  CDatabaseConnection db;  // names need no connection
+  struct Case { WORD id; const char* suffix; const char* name; };
+  const Case cases[] = {{7, "HOUR", "ID0007_HOUR"}, {12345, "DAY", "ID12345_DAY"}, {1, "", "ID0001_"}};
+  for (const auto& c : cases) {
+    CCounterArchive a(c.id, &db, 0);
+    a.SetTableName(c.suffix);
+    EXPECT_EQ(a.m_strTableName, c.name);
+  }
+  CCounterArchive a(7, &db, 0);
+  const PARAM_DESCRIPTION time{1, 0, 7}, ns{2, 2, 90}, pp{0, 0, 1}, none{0, 0, 9};
+  EXPECT_EQ(a.GetColumnName(&time, 1), "Time_Stamp DATETIME");
+  EXPECT_EQ(a.GetColumnName(&ns, 1), "NS_ND3 varchar(64)");
+  EXPECT_EQ(a.GetColumnName(&pp, 1), "PP_Sys INTEGER");
+  EXPECT_EQ(a.GetColumnName(&none, 1), "");
+  EXPECT_EQ(a.GetColumnName(&none, 0), "");
+}
+
+TEST_P(ArchiveTables, EnsureTableTwiceChangesNothingAndANewParameterAddsItsColumn) {
+  CCounterArchive a(7, &db, 0);
+  a.SetTableName("HOUR");
+  const PARAM_DESCRIPTION params[] = {{1, 0, 12}, {0, 0, 0}, {1, 1, 11}, {2, 0, 27}};
+  const WORD statuses[] = {192, 192, 4, 192};
+  std::vector<std::string> names;
+  ASSERT_EQ(a.EnsureTable(4, params, statuses, TABLE_LAYOUT_ARCHIVE, &names), 1) << a.m_strLastError;
+  // Code 0 is passed over with an empty name; status 4 gets no column but keeps its name.
+  EXPECT_EQ(names, (std::vector<std::string>{"T_CH1", "", "P_CH2", "M_ND1"}));
+  const std::vector<std::string> first = TableColumns(db, "ID0007_HOUR");
+  EXPECT_EQ(first, (std::vector<std::string>{Folded(db, "Time_Stamp"), Folded(db, "T_CH1"), Folded(db, "M_ND1")}));
+
+  ASSERT_EQ(a.EnsureTable(4, params, statuses, TABLE_LAYOUT_ARCHIVE, &names), 1);
+  EXPECT_EQ(TableColumns(db, "ID0007_HOUR"), first);
+
+  const PARAM_DESCRIPTION more[] = {{1, 0, 12}, {0, 0, 1}};
+  const WORD good[] = {192, 192};
+  ASSERT_EQ(a.EnsureTable(2, more, good, TABLE_LAYOUT_ARCHIVE, &names), 1);
+  auto expected = first;
+  expected.push_back(Folded(db, "PP_Sys"));
+  EXPECT_EQ(TableColumns(db, "ID0007_HOUR"), expected);
+
+  // A code without a column fails the call; earlier columns stay.
+  const PARAM_DESCRIPTION bad[] = {{0, 0, 2}, {0, 0, 5}, {0, 0, 3}};
+  const WORD three[] = {192, 192, 192};
+  EXPECT_EQ(a.EnsureTable(3, bad, three, TABLE_LAYOUT_ARCHIVE, &names), 0);
+  EXPECT_EQ(a.m_strLastError, "Ошибка определения заголовка столбца!"_cp);
+  expected.push_back(Folded(db, "Pa_Sys"));
+  EXPECT_EQ(TableColumns(db, "ID0007_HOUR"), expected);
+}
+
+TEST_P(ArchiveTables, EveryLayoutGetsItsBaseColumnsAndAnIndexOnItsKey) {
+  struct Case { const char* suffix; TABLE_LAYOUT layout; std::vector<std::string> columns; const char* key; };
+  const Case cases[] = {
+      {"HOUR", TABLE_LAYOUT_ARCHIVE, {"Time_Stamp"}, "Time_Stamp"},
+      {"CONFIG", TABLE_LAYOUT_CONFIG, {"Time_Stamp", "Record_Index"}, "Record_Index"},
+      {"CURRENT", TABLE_LAYOUT_CURRENT, {"Time_Stamp"}, "Time_Stamp"},
+      {"NS_MONTH", TABLE_LAYOUT_NS_MONTH, {"Time_Stamp", "NScode_Sys", "NScode_CH", "NScode_ND"}, "Time_Stamp"},
+      {"INT_PP", TABLE_LAYOUT_INT_PP, {"Time_Stamp", "Record_Index", "Date_Time1", "Date_Time2"}, "Record_Index"},
+      {"INT_NS", TABLE_LAYOUT_INT_NS,
+       {"Time_Stamp", "Record_Index", "Channel_Node", "Code_Field", "Date_Time1", "Date_Time2"}, "Record_Index"},
+      {"INT_CFG", TABLE_LAYOUT_INT_CFG, {"Time_Stamp", "Record_Index", "Date_Time", "Cfg_Change"}, "Record_Index"},
+  };
+  CCounterArchive a(7, &db, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    a.SetTableName(c.suffix);
+    ASSERT_EQ(a.EnsureTable(0, nullptr, nullptr, c.layout, nullptr), 1);
+    ASSERT_EQ(a.EnsureTable(0, nullptr, nullptr, c.layout, nullptr), 1);  // existing table: still fine
+    std::vector<std::string> folded;
+    for (const auto& n : c.columns) folded.push_back(Folded(db, n));
+    EXPECT_EQ(TableColumns(db, a.m_strTableName), folded);
+    EXPECT_EQ(TableIndexes(db, a.m_strTableName),
+              (std::vector<std::string>{Folded(db, "IX_" + a.m_strTableName + "_" + c.key)}));
+  }
+  a.EnsureStructTable();
+  EXPECT_EQ(a.m_strTableName, "ID0007_STRUCT");
+  EXPECT_EQ(TableColumns(db, "ID0007_STRUCT"),
+            (std::vector<std::string>{Folded(db, "Time_Stamp"), Folded(db, "Channel_Node"), Folded(db, "Struct_Info")}));
+  EXPECT_EQ(TableIndexes(db, "ID0007_STRUCT"), (std::vector<std::string>{Folded(db, "IX_ID0007_STRUCT_Channel_Node")}));
+}
+
+TEST_P(ArchiveTables, WriteRowReplacesTheRowWithTheKeyAndInsertsOtherwise) {
+  CCounterArchive a(7, &db, 0);
+  a.SetTableName("INT_PP");
+  ASSERT_EQ(a.EnsureTable(0, nullptr, nullptr, TABLE_LAYOUT_INT_PP, nullptr), 1);
+  a.m_RowColumns = {"Time_Stamp", "Record_Index", "Date_Time1"};
+  a.m_RowValues = {"{ts'2008-03-05 10:00:00'}", "3", "{ts'2008-03-01 01:02:03'}"};
+  ASSERT_EQ(a.WriteRow("Record_Index", "3"), 1) << a.m_strLastError;
+  a.m_RowColumns = {"Time_Stamp", "Record_Index", "Date_Time2"};
+  a.m_RowValues = {"{ts'2008-03-06 10:00:00'}", "3", "{ts'2008-03-02 00:00:00'}"};
+  ASSERT_EQ(a.WriteRow("Record_Index", "3"), 1) << a.m_strLastError;
+  ASSERT_EQ(a.WriteRow("Record_Index", "3"), 1) << a.m_strLastError;
+  // One row: the listed columns replaced, the unlisted one kept.
+  EXPECT_EQ(ReadRows(db, "ID0007_INT_PP", {"Time_Stamp", "Record_Index", "Date_Time1", "Date_Time2"}, nullptr),
+            (std::vector<Row>{{"2008-03-06 10:00:00", "3", "2008-03-01 01:02:03", "2008-03-02 00:00:00"}}));
+
+  a.m_RowValues = {"{ts'2008-03-06 10:00:00'}", "4", "NULL"};
+  ASSERT_EQ(a.WriteRow("Record_Index", "4"), 1);
+  EXPECT_EQ(CountRows(db, "ID0007_INT_PP"), 2);
+
+  // A statement the database refuses comes back with its text.
+  a.m_RowValues = {"{ts'2008-03-06 10:00:00'}", "5", "NULL"};
+  a.m_RowColumns[2] = "No_Such_Column";
+  EXPECT_EQ(a.WriteRow("Record_Index", "5"), 0);
+  EXPECT_FALSE(a.m_strLastError.empty());
+  a.SetTableName("NOPE");
+  EXPECT_EQ(a.WriteRow("Record_Index", "5"), 0);
+  EXPECT_FALSE(a.m_strLastError.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ArchiveTables, ::testing::Values(Backend::Sqlite, Backend::Postgres), dbtest::ParamName);
+
+}  // namespace
+}  // namespace archivetest
