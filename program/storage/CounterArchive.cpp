@@ -99,10 +99,17 @@ std::string KeyCondition(const char* keyColumn, const char* key) {
 BOOL CCounterArchive::WriteRow(const char* keyColumn, const char* key) {
   const std::string condition = KeyCondition(keyColumn, key);
   if (!condition.empty()) {
-    if (!m_Recordset.Open(m_strTableName.c_str(), condition.c_str(), nullptr)) return FailWithRecordsetError();
-    const bool found = !m_Recordset.IsEOF();
-    m_Recordset.Close();
-    if (found) return UpdateRow(keyColumn, key);
+    // Replacing first saves the look-up on every re-poll, where the row nearly always exists; a
+    // driver that cannot count the changed rows gets the look-up instead.
+    if (!UpdateRow(keyColumn, key)) return 0;
+    const long changed = m_pDatabase->GetRowsAffected();
+    if (changed > 0) return 1;
+    if (changed < 0) {
+      if (!m_Recordset.Open(m_strTableName.c_str(), condition.c_str(), nullptr)) return FailWithRecordsetError();
+      const bool found = !m_Recordset.IsEOF();
+      m_Recordset.Close();
+      if (found) return 1;
+    }
   }
   std::string statement = "INSERT INTO " + m_strTableName + " (";
   for (std::size_t i = 0; i < m_RowColumns.size(); ++i) statement += (i ? "," : "") + m_RowColumns[i];

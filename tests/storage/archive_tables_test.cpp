@@ -1,4 +1,5 @@
 // Tables and columns of one calculator: names, creation on demand, indexes, the row operation.
+#include "program/storage/ArchiveColumns.h"
 #include "tests/storage/ArchiveTestSupport.h"
 
 namespace archivetest {
@@ -113,6 +114,37 @@ TEST_P(ArchiveTables, WriteRowReplacesTheRowWithTheKeyAndInsertsOtherwise) {
   a.SetTableName("NOPE");
   EXPECT_EQ(a.WriteRow("Record_Index", "5"), 0);
   EXPECT_FALSE(a.m_strLastError.empty());
+}
+
+TEST_P(ArchiveTables, NodeParametersKeepTheColumnsOfTheOpenTable) {
+  CCounterArchive a(7, &db, 0);
+  a.SetTableName("DAY");
+  // The table has the node's mass and the channel's temperature and pressure, not its volume.
+  const PARAM_DESCRIPTION params[] = {{1, 0, 11}, {2, 0, 27}, {1, 0, 12}, {0, 0, 1}, {1, 1, 12}};
+  const WORD statuses[] = {192, 192, 192, 192, 192};
+  ASSERT_EQ(a.EnsureTable(5, params, statuses, TABLE_LAYOUT_ARCHIVE, nullptr), 1);
+  a.m_NodeStruct = {};
+  a.m_NodeStruct.wKind = ACCOUNTING_HEAT;
+  a.m_NodeStruct.wChannelCount = 1;
+  a.m_NodeStruct.wChannels[0] = 0;
+  CHANNEL_STRUCT channel{};
+  channel.wFlowKind = 1;
+  channel.wAttr1 = channel.wAttr2 = 1;
+  a.m_Channels = {channel};
+  ASSERT_TRUE(a.m_Recordset.Open(a.m_strTableName.c_str(), nullptr, nullptr)) << a.m_Recordset.m_strLastError;
+  ASSERT_EQ(a.BuildNodeParameters(0, 0, 6, NODE_UNIT_SETTINGS{1, 1, 1}), 1);
+  a.m_Recordset.Close();
+  std::vector<std::string> codes;
+  for (const auto& p : a.m_Columns) codes.push_back(GetParamColumnName(p));
+  EXPECT_EQ(codes, (std::vector<std::string>{"PP_Sys", "M_ND1", "T_CH1", "P_CH1"}));
+  EXPECT_EQ(a.m_RowColumns, (std::vector<std::string>{Folded(db, "PP_Sys"), Folded(db, "M_ND1"), Folded(db, "T_CH1"),
+                                                     Folded(db, "P_CH1")}));
+  EXPECT_EQ(a.m_UnitVariants, (std::vector<WORD>{2, 0, 0, 0}));
+
+  a.m_NodeStruct.wKind = 4;
+  EXPECT_EQ(a.BuildNodeParameters(0, 0, 6, NODE_UNIT_SETTINGS{1, 1, 1}), 0);
+  EXPECT_EQ(a.m_strLastError, "Неизвестный тип учета в узле учета №1"_cp);
+  EXPECT_EQ(a.m_Columns.size(), 4u);  // the earlier list stays
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ArchiveTables, ::testing::Values(Backend::Sqlite, Backend::Postgres), dbtest::ParamName);
