@@ -1,0 +1,114 @@
+// The simulator as a peer: its own CRC, its frame parsing, its fault script.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tools/calcsim/FaultScript.h"
+#include "tools/calcsim/SimCrc.h"
+#include "tools/calcsim/Type2to6Device.h"
+
+namespace {
+
+using calcsim::Crc16;
+
+std::vector<std::uint8_t> Request(std::uint8_t address, std::uint8_t fn, std::uint8_t b2, std::uint8_t b3,
+                                  std::uint8_t b4) {
+  std::vector<std::uint8_t> r{address, fn, b2, b3, b4, 0, 0, 0};
+  std::uint16_t crc = Crc16(r.data(), 8);
+  r.push_back(static_cast<std::uint8_t>(crc));
+  r.push_back(static_cast<std::uint8_t>(crc >> 8));
+  return r;
+}
+
+std::vector<std::uint8_t> Joined(const calcsim::Output& out) {
+  std::vector<std::uint8_t> all;
+  for (const auto& c : out) all.insert(all.end(), c.bytes.begin(), c.bytes.end());
+  return all;
+}
+
+TEST(CalcSimCrc, MatchesTheModbusCheckValue) {
+  const char* digits = "123456789";
+  EXPECT_EQ(Crc16(reinterpret_cast<const std::uint8_t*>(digits), 9), 0x4B37);
+}
+
+TEST(CalcSimDevice, AnswersOnlyWholeFramesOfItsOwnAddressEvenWhenSplit) {
+  calcsim::Type2to6Device dev(2, 7, 'F', 8);
+  auto r = Request(7, 0x50, 0, 0, 5);
+  calcsim::Output out;
+  dev.Hear(r.data(), 4, out);
+  EXPECT_TRUE(out.empty());
+  dev.Hear(r.data() + 4, r.size() - 4, out);
+  auto reply = Joined(out);
+  ASSERT_EQ(reply.size(), 25u);
+  EXPECT_EQ(reply[0], 7);
+  EXPECT_EQ(reply[1], 0x50);
+  EXPECT_EQ(reply[2], 20);
+  EXPECT_EQ(reply[3], 'F');
+  EXPECT_EQ(reply[4], 0x08);
+  EXPECT_EQ(Crc16(reply.data(), reply.size()), 0);
+
+  out.clear();
+  auto other = Request(8, 0x50, 0, 0, 5);
+  dev.Hear(other.data(), other.size(), out);
+  auto bad = Request(7, 0x50, 0, 0, 5);
+  bad[9] ^= 1;
+  dev.Hear(bad.data(), bad.size(), out);
+  EXPECT_TRUE(out.empty()) << "another address and a bad CRC go unanswered";
+  EXPECT_EQ(dev.Requests(), 1u);
+}
+
+TEST(CalcSimFaults, ParsesRulesAndMatchesRequestRanges) {
+  calcsim::FaultScript s;
+  std::string why;
+  EXPECT_TRUE(s.Add("badcrc@1", &why));
+  EXPECT_TRUE(s.Add("drop@3-", &why));
+  EXPECT_TRUE(s.Add("exception:2@2/0x51", &why));
+  EXPECT_FALSE(s.Add("explode@1", &why));
+  EXPECT_FALSE(s.Add("drop@0", &why));
+  EXPECT_FALSE(s.Add("drop", &why));
+  EXPECT_EQ(s.Match(1, 0x50).size(), 1u);
+  EXPECT_EQ(s.Match(2, 0x50).size(), 0u);
+  EXPECT_EQ(s.Match(2, 0x51).size(), 1u);
+  EXPECT_EQ(s.Match(300, 0x50).size(), 1u);
+}
+
+TEST(CalcSimFaults, PlaysEachFaultOnTheWire) {
+  struct Case { const char* rule; std::size_t size; std::uint8_t function; bool crcGood; };
+  const Case cases[] = {
+      {"badcrc@1", 25, 0x50, false},
+      {"wronglength@1", 21, 0x50, true},
+      {"exception:2@1", 6, 0xD0, true},
+      {"garbage:5@1", 30, 0, true},
+      {"other@1", 38, 0x51, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    calcsim::Type2to6Device dev(2, 7, 'F', 8);
+    ASSERT_TRUE(dev.Faults().Add(c.rule, nullptr));
+    auto r = Request(7, 0x50, 0, 0, 5);
+    calcsim::Output out;
+    dev.Hear(r.data(), r.size(), out);
+    auto reply = Joined(out);
+    ASSERT_EQ(reply.size(), c.size);
+    if (c.function) {
+      EXPECT_EQ(reply[1], c.function);
+    }
+    if (std::string(c.rule).rfind("garbage", 0) == 0) {
+      EXPECT_NE(reply[0], 7);
+      EXPECT_EQ(Crc16(reply.data() + 5, 25), 0);
+    } else if (std::string(c.rule).rfind("other", 0) == 0) {
+      EXPECT_EQ(Crc16(reply.data(), 13), 0);
+      EXPECT_EQ(reply[14], 0x50);
+    } else {
+      EXPECT_EQ(Crc16(reply.data(), reply.size()) == 0, c.crcGood);
+    }
+  }
+  calcsim::Type2to6Device dev(2, 7);
+  ASSERT_TRUE(dev.Faults().Add("drop@1", nullptr));
+  auto r = Request(7, 0x50, 0, 0, 5);
+  calcsim::Output out;
+  dev.Hear(r.data(), r.size(), out);
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
