@@ -1,0 +1,25 @@
+#pragma once
+// Serial ports: "COMn" to a device path, and a raw 8N1 line at the record's speed.
+#include <cstdint>
+#include <string>
+
+#include "platform/connection/FdWait.h"
+
+namespace conn {
+
+// The device of COM port n (1..255): $ORVISTO_COMn, else the line "COMn=path" of ComPorts.ini in the
+// data folder, else /dev/ttyS{n-1}.
+std::string ComPortDevice(int port);
+
+// First of the four codes of a port: 301.. for the calculator's port, 321.. for the GPRS dial port.
+inline constexpr std::uint32_t kPortErrors = 300;
+inline constexpr std::uint32_t kDialPortErrors = 320;
+
+// Opens and sets up the port; 0 and the descriptor, or errorBase + 1 (open), + 2 (read the line
+// settings) or + 4 (write them, an unsupported speed included). The port is held exclusively.
+std::uint32_t OpenSerialPort(int port, std::uint32_t baud, std::uint32_t errorBase, UniqueFd& fd);
+
+// Drops DTR so that a modem hangs up; harmless where the line has none (a pseudo-terminal).
+void DropDtr(int fd);
+
+}  // namespace conn

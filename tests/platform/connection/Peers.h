@@ -1,0 +1,202 @@
+#pragma once
+// Test peers and records for the transport tests: TCP peers on the loopback, COM ports mapped to
+// pseudo-terminals, zero-filled records.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "include/DriverRecords.h"
+
+namespace testpeers {
+
+using Clock = std::chrono::steady_clock;
+
+inline long long MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+inline CONNECTION_PROP SerialProp(BYTE port, DWORD baud = 9600, WORD type = CONNECT_RS232) {
+  CONNECTION_PROP p;
+  ZeroRecord(p);
+  p.wConnectType = type;
+  p.byPort = port;
+  p.dwBaudRate = baud;
+  return p;
+}
+
+inline CONNECTION_PROP ClientProp(WORD port) {
+  CONNECTION_PROP p;
+  ZeroRecord(p);
+  p.wConnectType = CONNECT_TCP_CLIENT;
+  p.byIpAddress[0] = 127;
+  p.byIpAddress[3] = 1;
+  p.wNetPort = port;
+  return p;
+}
+
+inline CONNECTION_PROP ServerProp(WORD port, const char* serial = nullptr) {
+  CONNECTION_PROP p;
+  ZeroRecord(p);
+  p.wConnectType = CONNECT_TCP_SERVER;
+  p.wNetPort = port;
+  if (serial) {
+    p.wIdentify = 1;
+    CopyText(p.szSerial, serial);
+  }
+  return p;
+}
+
+// Maps COM port n to a device for this test process.
+inline void MapComPort(int n, const std::string& device) {
+  ::setenv(("ORVISTO_COM" + std::to_string(n)).c_str(), device.c_str(), 1);
+}
+
+// A port that was free a moment ago (bound to 0, then released).
+inline WORD FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+inline bool SendText(int fd, const std::string& text) {
+  return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+// Reads up to n bytes within timeoutMs.
+inline std::string RecvText(int fd, std::size_t n, int timeoutMs) {
+  std::string out;
+  const auto start = Clock::now();
+  while (out.size() < n && MsSince(start) < timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10) <= 0) continue;
+    char b[256];
+    const ssize_t r = ::recv(fd, b, std::min(sizeof b, n - out.size()), 0);
+    if (r <= 0) break;
+    out.append(b, static_cast<std::size_t>(r));
+  }
+  return out;
+}
+
+// True when the peer closed the socket within timeoutMs.
+inline bool PeerClosed(int fd, int timeoutMs) {
+  const auto start = Clock::now();
+  while (MsSince(start) < timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10) <= 0) continue;
+    char b[64];
+    const ssize_t r = ::recv(fd, b, sizeof b, MSG_DONTWAIT);
+    if (r == 0 || (r < 0 && errno != EAGAIN)) return true;
+  }
+  return false;
+}
+
+// A listening socket on the loopback with an accepted-connection helper.
+class TcpListener {
+public:
+  explicit TcpListener(int backlog = 4) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_fd, backlog);
+    socklen_t n = sizeof a;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
+    m_port = ntohs(a.sin_port);
+  }
+  ~TcpListener() { ::close(m_fd); }
+  WORD Port() const { return m_port; }
+  int Fd() const { return m_fd; }
+  // The next connection, or -1 after timeoutMs.
+  int Accept(int timeoutMs) {
+    pollfd p{m_fd, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return -1;
+    return ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+  }
+
+private:
+  int m_fd = -1;
+  WORD m_port = 0;
+};
+
+// A calculator that connects to our server on the loopback and answers "ID?" with its serial.
+class CalculatorClient {
+public:
+  CalculatorClient(WORD port, std::string serial) : m_serial(std::move(serial)) {
+    const auto start = Clock::now();
+    // The listener appears when the first open starts: retry until it is there.
+    while (MsSince(start) < 3000) {
+      m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      a.sin_port = htons(port);
+      if (::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) break;
+      ::close(m_fd);
+      m_fd = -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (m_fd >= 0) m_thread = std::thread([this] { Serve(); });
+  }
+  ~CalculatorClient() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  bool Connected() const { return m_fd >= 0; }
+  bool Closed() const { return m_closed; }
+  int Questions() const { return m_questions; }
+
+  // Waits until the server closed this client.
+  bool WaitClosed(int timeoutMs) const {
+    const auto start = Clock::now();
+    while (!m_closed && MsSince(start) < timeoutMs) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return m_closed;
+  }
+
+private:
+  void Serve() {
+    std::string in;
+    while (!m_stop) {
+      pollfd p{m_fd, POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      char b[64];
+      const ssize_t r = ::recv(m_fd, b, sizeof b, 0);
+      if (r <= 0) {
+        m_closed = true;
+        return;
+      }
+      in.append(b, static_cast<std::size_t>(r));
+      while (in.size() >= 3) {
+        if (in.compare(0, 3, "ID?") == 0) {
+          ++m_questions;
+          SendText(m_fd, m_serial);
+        }
+        in.erase(0, 3);
+      }
+    }
+  }
+
+  std::string m_serial;
+  int m_fd = -1;
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_closed{false};
+  std::atomic<int> m_questions{0};
+};
+
+}  // namespace testpeers

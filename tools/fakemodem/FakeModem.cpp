@@ -1,0 +1,152 @@
+#include "tools/fakemodem/FakeModem.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+
+namespace fakemodem {
+namespace {
+
+const char* AnswerText(DialAnswer a) {
+  switch (a) {
+    case DialAnswer::Busy: return "BUSY";
+    case DialAnswer::NoCarrier: return "NO CARRIER";
+    case DialAnswer::NoAnswer: return "NO ANSWER";
+    case DialAnswer::NoDialtone: return "NO DIALTONE";
+    case DialAnswer::Error: return "ERROR";
+    default: return "";
+  }
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+FakeModem::FakeModem(Script script) : m_script(std::move(script)), m_echo(m_script.echo) {
+  m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  m_thread = std::thread([this] { Run(); });
+}
+
+FakeModem::~FakeModem() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] auto r = ::write(m_stop, &one, sizeof one);
+  m_thread.join();
+  ::close(m_stop);
+}
+
+std::vector<std::string> FakeModem::Commands() const {
+  std::lock_guard lock(m_mutex);
+  return m_commands;
+}
+
+std::vector<std::string> FakeModem::Dialled() const {
+  std::lock_guard lock(m_mutex);
+  return m_dialled;
+}
+
+void FakeModem::Run() {
+  bool slaveOpen = false;
+  for (;;) {
+    pollfd fds[2] = {{m_pty.Master(), POLLIN, 0}, {m_stop, POLLIN, 0}};
+    if (::poll(fds, 2, slaveOpen ? -1 : 5) < 0) continue;
+    if (fds[1].revents & POLLIN) return;
+    if (fds[0].revents & POLLHUP) {
+      // Nobody holds the port: after a call that is the hang-up.
+      if (slaveOpen || m_dataMode) {
+        if (m_dataMode.exchange(false)) ++m_hangups;
+        m_line.clear();
+        m_dialling = false;
+      }
+      slaveOpen = false;
+      pollfd stop{m_stop, POLLIN, 0};
+      if (::poll(&stop, 1, 5) > 0) return;
+      continue;
+    }
+    slaveOpen = true;
+    if (!(fds[0].revents & POLLIN)) continue;
+    char buffer[512];
+    const ssize_t n = ::read(m_pty.Master(), buffer, sizeof buffer);
+    if (n > 0) OnBytes(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void FakeModem::Reply(const std::string& text) { m_pty.Write("\r\n" + text + "\r\n"); }
+
+void FakeModem::OnBytes(const char* bytes, std::size_t n) {
+  if (m_script.deaf) return;
+  if (m_dataMode) {
+    const std::string in(bytes, n);
+    m_pty.Write(m_script.data ? m_script.data(in) : in);
+    return;
+  }
+  if (m_dialling) {
+    // A key pressed during dialling abandons the call.
+    m_dialling = false;
+    Reply("NO CARRIER");
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = bytes[i];
+    if (m_echo) m_pty.Write(std::string(1, c));
+    if (c == '\r') {
+      const std::string line = m_line;
+      m_line.clear();
+      OnCommand(line);
+      if (m_dataMode || m_dialling) return;  // the rest of the bytes belong to the call
+    } else if (c != '\n') {
+      m_line += c;
+    }
+  }
+}
+
+void FakeModem::OnCommand(const std::string& line) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_commands.push_back(line);
+  }
+  const std::string cmd = Upper(line);
+  if (cmd.rfind("AT", 0) != 0) return;  // not a command line
+  if (m_script.errors.contains(cmd)) return Reply("ERROR");
+  if (const auto it = m_script.replies.find(cmd); it != m_script.replies.end()) {
+    for (const auto& l : it->second) Reply(l);
+    return;
+  }
+  if (cmd == "ATE0" || cmd == "ATE1") {
+    m_echo = cmd == "ATE1";
+    return Reply("OK");
+  }
+  if (cmd.rfind("ATD", 0) == 0) {
+    std::string number = line.substr(3);
+    std::string mode;  // none: the modem's own default
+    if (!number.empty() && (number[0] == 'T' || number[0] == 't' || number[0] == 'P' || number[0] == 'p')) {
+      mode = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(number[0]))));
+      number.erase(0, 1);
+    }
+    {
+      std::lock_guard lock(m_mutex);
+      m_dialled.push_back(mode + number);
+    }
+    if (m_script.onDial) m_script.onDial(number);
+    const auto it = m_script.numbers.find(number);
+    const DialAnswer answer = it != m_script.numbers.end() ? it->second : m_script.dialAnswer;
+    if (answer == DialAnswer::Silent) {
+      m_dialling = true;
+      return;
+    }
+    if (answer == DialAnswer::Connect) {
+      Reply(m_script.connectText);
+      m_dataMode = true;
+      return;
+    }
+    return Reply(AnswerText(answer));
+  }
+  Reply("OK");
+}
+
+}  // namespace fakemodem
