@@ -240,3 +240,28 @@ BOOL CDatabaseConnection::TableExists(const char* table, BOOL* exists) {
 BOOL CDatabaseConnection::ColumnExists(const char* table, const char* column, BOOL* exists) {
   return CatalogHas(true, table, column, exists);
 }
+
+BOOL CDatabaseConnection::ListTables(std::vector<std::string>* tables) {
+  tables->clear();
+  if (!m_hDbc) {
+    m_strLastError = "Соединение с базой данных не открыто!"_cp;
+    return FALSE;
+  }
+  odbc::OdbcHandle stmt(SQL_HANDLE_STMT, m_hDbc.get());
+  if (!stmt || !odbc::Succeeded(m_Text.Tables(stmt.get(), "%", "TABLE"))) {
+    m_strLastError = m_Text.Diagnostics(stmt ? SQL_HANDLE_STMT : SQL_HANDLE_DBC, stmt ? stmt.get() : m_hDbc.get());
+    if (m_strLastError.empty()) m_strLastError = "Ошибка чтения каталога базы данных!"_cp;
+    return FALSE;
+  }
+  for (;;) {
+    const SQLRETURN rc = SQLFetch(stmt.get());
+    if (rc == SQL_NO_DATA) return TRUE;
+    if (!odbc::Succeeded(rc)) {
+      m_strLastError = m_Text.Diagnostics(SQL_HANDLE_STMT, stmt.get());
+      if (m_strLastError.empty()) m_strLastError = "Ошибка чтения каталога базы данных!"_cp;
+      return FALSE;
+    }
+    std::string name;
+    if (ReadCatalogText(m_Text, stmt.get(), 3, name)) tables->push_back(name);
+  }
+}

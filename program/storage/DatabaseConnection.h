@@ -2,6 +2,7 @@
 // The program's one class for an ODBC connection. Every statement is one call that reports 1 or 0
 // and keeps the driver's text; nothing throws and nothing shows a message.
 #include <string>
+#include <vector>
 
 #include "program/storage/OdbcHandle.h"
 #include "program/storage/SqlDialect.h"
@@ -49,6 +50,9 @@ public:
   // is never taken for one that has the table.
   BOOL TableExists(const char* table, BOOL* exists);
   BOOL ColumnExists(const char* table, const char* column, BOOL* exists);
+
+  // The names of the database's tables, as the catalog gives them.
+  BOOL ListTables(std::vector<std::string>* tables);
 
   DbDialect GetDialect() const { return m_Dialect; }
   // Sets the dialect and its type words; Open does this from the connection string.
