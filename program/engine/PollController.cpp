@@ -1,0 +1,289 @@
+// Poll start, the poll controller thread and stop.
+#include <algorithm>
+
+#include "driver/MeterProtocol.h"
+#include "platform/connection/Connection.h"
+#include "program/engine/EngineTexts.h"
+#include "program/engine/PollEngine.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool IsModem(WORD type) { return type == CONNECT_MODEM || type == CONNECT_MODEM_RS485; }
+bool IsNetwork(WORD type) { return type == CONNECT_TCP_CLIENT || type == CONNECT_TCP_SERVER; }
+
+// Sleeps in short slices so that a stop request is not kept waiting by a connection delay.
+template <typename Stop>
+void InterruptibleSleep(std::chrono::milliseconds total, Stop stop) {
+  const auto until = std::chrono::steady_clock::now() + total;
+  while (!stop() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+}
+
+}  // namespace
+
+BOOL CPollEngine::StartPoll(WORD count, const WORD* ids, BOOL automatic, const QUERY_PROP* common) {
+  if (IsPollRunning() || count == 0 || !ids) return FALSE;
+  if (m_PollController.joinable()) m_PollController.join();  // the last poll's finished controller
+  m_PollCounters.clear();
+  for (WORD i = 0; i < count; ++i) {
+    COUNTER_RECORD record{};
+    // A calculator deleted since the list was made is left out rather than polled as a zero record.
+    if (m_Services.pConfiguration && m_Services.pConfiguration->GetCounter(ids[i], &record))
+      m_PollCounters.push_back(record);
+  }
+  if (m_PollCounters.empty()) return FALSE;
+  m_wPollCount = static_cast<WORD>(m_PollCounters.size());
+  m_bAutoPoll = automatic;
+  m_bCommonQueryProp = common ? TRUE : FALSE;
+  if (common) CopyRecord(m_CommonQueryProp, *common);
+  m_PollTasks.clear();
+  CreateProgressWindow(FALSE);
+  WriteLog(0, automatic ? "Запуск автоматического опроса..."_cp : "Запуск ручного опроса..."_cp, FALSE);
+  WriteLog(0, "Подключение к базе данных..."_cp, FALSE);
+  if (m_ArchiveDb.IsOpen()) {
+    m_ArchiveDb.Close();
+    std::this_thread::sleep_for(m_CloseSettleTime);
+  }
+  if (!m_ArchiveDb.Open(m_strArchiveConnect.c_str())) {
+    WriteLog(0, m_ArchiveDb.m_strLastError.c_str(), FALSE);
+    return FALSE;
+  }
+  WriteLog(0, "Подключение к базе данных успешно завершено."_cp, FALSE);
+  m_PollState.store(RUN_RUNNING);
+  if (!StartWorker(m_PollController, [this] { PollControllerThread(); })) {
+    m_ArchiveDb.Close();
+    m_PollState.store(RUN_IDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CPollEngine::StopPoll() {
+  int running = RUN_RUNNING;
+  if (!m_PollState.compare_exchange_strong(running, RUN_STOPPING)) return TRUE;
+  WriteLog(0, m_bAutoPoll ? "Останов автоматического опроса..."_cp : "Останов ручного опроса..."_cp, FALSE);
+  std::lock_guard lock(m_hTaskListMutex);
+  for (POLL_TASK& task : m_PollTasks)
+    if (task.pConnection) {
+      DWORD ignored = 0;
+      task.pConnection->Close(&ignored, 0xFFFFFFFF);
+    }
+  return TRUE;
+}
+
+void CPollEngine::WaitForPollEnd() {
+  if (m_PollController.joinable()) m_PollController.join();
+}
+
+void CPollEngine::PollControllerThread() {
+  PauseMonitoring(TRUE);
+  if (m_pOpcServerLock && !m_pOpcServerLock->TryLock()) {
+    LockedLog("Приостанавливается работа программы \"Velmora OPC-сервер\"..."_cp, FALSE);
+    m_bOpcServerWaited = true;
+    // The wait ends on a stop request too: a stopped poll must not hang on the other program.
+    if (m_pOpcServerLock->Lock([this] { return IsPollStopRequested() == TRUE; }, 20ms))
+      LockedLog("Работа программы \"Velmora OPC-сервер\" приостановлена."_cp, FALSE);
+  }
+  ClearAnonymousClientSockets();
+  std::vector<WORD> states(m_PollCounters.size(), CALC_WAITING);
+  for (;;) {
+    PollControllerPass(states);
+    CollectFinishedPollTask(states);
+    if (std::all_of(states.begin(), states.end(), [](WORD s) { return s == CALC_DONE; })) {
+      std::lock_guard lock(m_hTaskListMutex);
+      if (m_PollTasks.empty()) break;
+    }
+  }
+  {
+    std::lock_guard lock(m_hLogMutex);
+    std::string line = m_bAutoPoll ? "Автоматический опрос"_cp : "Ручной опрос"_cp;
+    line += IsPollStopRequested() ? " остановлен!"_cp : " завершен."_cp;
+    WriteLog(0, line.c_str(), FALSE);
+  }
+  if (m_pPollWindow) m_pPollWindow->EnableSurveyIndication(FALSE);
+  ClearAnonymousClientSockets();
+  if (m_pOpcServerLock) m_pOpcServerLock->Unlock();
+  if (m_bOpcServerWaited.exchange(false)) LockedLog("Работа программы \"Velmora OPC-сервер\" возобновлена."_cp, FALSE);
+  PauseMonitoring(FALSE);
+  std::this_thread::sleep_for(m_CloseSettleTime);
+  m_ArchiveDb.Close();
+  m_wPollCount = 0;
+  // Stop request and running flag end as one state, so a stop of this poll never reaches the next.
+  m_PollState.store(RUN_IDLE);
+}
+
+void CPollEngine::PollControllerPass(std::vector<WORD>& states) {
+  for (std::size_t i = 0; i < m_PollCounters.size(); ++i) {
+    if (states[i] != CALC_WAITING) continue;
+    if (IsPollStopRequested()) {
+      states[i] = CALC_DONE;
+      return;
+    }
+    POLL_TASK task;
+    CopyRecord(task.Record, m_PollCounters[i]);
+    const CONNECTION_PROP& prop = task.Record.DeviceProp.ConnectionProp;
+    {
+      std::lock_guard lock(m_hTaskListMutex);
+      if (m_PollTasks.size() >= std::max<DWORD>(m_nPollParallel, 1)) return;
+      const bool shared = std::any_of(m_PollTasks.begin(), m_PollTasks.end(), [&](const POLL_TASK& t) {
+        return IsSharedConnectionChannel(&prop, &t.Record.DeviceProp.ConnectionProp) != 0;
+      });
+      if (shared) continue;  // stays waiting until the channel is free
+      // Monitoring is paused, so its kept connections can be lent to the poll.
+      for (const POLL_TASK& t : m_MonitorTasks)
+        if (t.Record.wCounterId == task.Record.wCounterId && t.pConnection && t.pConnection->IsOpen()) {
+          task.pConnection = t.pConnection;
+          task.bBorrowed = TRUE;
+          break;
+        }
+    }
+    if (task.bBorrowed) {
+      LockedCalculatorLog(texts::kBorrowed, ".", &task.Record, FALSE, engine::POLL_STATUS_IN_PROCESS, true);
+    } else if (!OpenPollConnection(task)) {
+      states[i] = CALC_DONE;
+      continue;
+    }
+    HandOverPollTask(task, states, i);
+  }
+}
+
+bool CPollEngine::OpenPollConnection(POLL_TASK& task) {
+  CONNECTION_PROP prop;
+  CopyRecord(prop, task.Record.DeviceProp.ConnectionProp);
+  if (prop.wDelay) InterruptibleSleep(std::chrono::milliseconds(prop.wDelay), [this] { return IsPollStopRequested(); });
+  task.pConnection = std::make_shared<CConnection>(&prop);
+  CConnection& connection = *task.pConnection;
+  const COUNTER_RECORD* record = &task.Record;
+  for (DWORD attempt = 0; attempt < std::max<DWORD>(m_nPollAttempts, 1); ++attempt) {
+    const char* connecting = IsModem(prop.wConnectType) ? texts::kModemConnecting
+                             : IsNetwork(prop.wConnectType) ? texts::kNetConnecting
+                                                            : nullptr;
+    LockedCalculatorLog(connecting, texts::kEllipsis, record, FALSE, engine::POLL_STATUS_CONNECTING, true);
+    if (prop.wIdentify == 1) {
+      connection.m_pfnIdentify = &CPollEngine::IdentifyCalculator;
+      connection.m_pIdentifyContext = &task;
+    }
+    DWORD error = 0;
+    if (!connection.AsyncOpen(m_nPollTimeout * 1000)) {
+      error = ERR_THREAD_START;
+    } else {
+      bool closed = false;
+      while (!connection.GetAsyncOpenResult(&error, 0)) {
+        if (!closed && IsPollStopRequested()) {
+          DWORD ignored = 0;
+          connection.Close(&ignored, 0xFFFFFFFF);
+          closed = true;
+        }
+        std::this_thread::sleep_for(10ms);
+      }
+    }
+    if (error == 0 && !IsPollStopRequested()) {
+      if (IsModem(prop.wConnectType))
+        LockedCalculatorLog(texts::kModemPrefix, texts::kModemConnected, record, FALSE, engine::POLL_STATUS_IN_PROCESS, true);
+      else if (IsNetwork(prop.wConnectType))
+        LockedCalculatorLog(texts::kNetPrefix, texts::kNetConnected, record, FALSE, engine::POLL_STATUS_IN_PROCESS, true);
+      else
+        LockedStatus(record->wCounterId, engine::POLL_STATUS_IN_PROCESS, FALSE);
+      return true;
+    }
+    {
+      std::lock_guard lock(m_hLogMutex);
+      engine::IProgressWindow* window = m_pPollWindow.get();
+      if (IsPollStopRequested()) {
+        WriteCalculatorLog(texts::kLinkPrefix, texts::kInterrupted, record, FALSE);
+        if (window) window->SetStatus(record->wCounterId, engine::POLL_STATUS_STOPPED);
+      } else {
+        WriteErrorLog(record, &connection, error == 0 ? ERR_ATTEMPTS : error, FALSE);
+        if (window) window->SetStatus(record->wCounterId, engine::POLL_STATUS_FAILED);
+      }
+    }
+    if (IsPollStopRequested()) break;
+  }
+  task.pConnection.reset();
+  return false;
+}
+
+void CPollEngine::HandOverPollTask(POLL_TASK& task, std::vector<WORD>& states, std::size_t index) {
+  m_hPollTaskTaken.Reset();
+  task.hDone = std::make_shared<engine::CManualEvent>(false);
+  task.hThread = std::make_shared<std::thread>();
+  std::shared_ptr<std::thread> thread = task.hThread;
+  WORD taskIndex = 0;
+  {
+    std::lock_guard lock(m_hTaskListMutex);
+    taskIndex = static_cast<WORD>(m_PollTasks.size());
+    m_wPollTaskIndex = taskIndex;
+    m_PollTasks.push_back(task);
+    // A stop that came between the open and this append found no task to close: close it here.
+    if (IsPollStopRequested() && task.pConnection) {
+      DWORD ignored = 0;
+      task.pConnection->Close(&ignored, 0xFFFFFFFF);
+    }
+  }
+  if (StartWorker(*thread, [this, taskIndex] { PollCalculatorThread(taskIndex); })) {
+    m_hPollTaskTaken.Wait();
+    states[index] = CALC_RUNNING;
+    return;
+  }
+  {
+    std::lock_guard lock(m_hTaskListMutex);
+    ReleaseTask(&m_PollTasks[taskIndex]);
+    m_PollTasks.erase(m_PollTasks.begin() + taskIndex);
+  }
+  // Only this calculator fails; the others keep their real results.
+  {
+    std::lock_guard lock(m_hLogMutex);
+    WriteLog(0, "Ошибка при запуске потока соединения!"_cp, FALSE);
+    if (m_pPollWindow) m_pPollWindow->SetStatus(task.Record.wCounterId, engine::POLL_STATUS_FAILED);
+  }
+  states[index] = CALC_DONE;
+}
+
+void CPollEngine::CollectFinishedPollTask(std::vector<WORD>& states) {
+  std::vector<engine::CManualEvent*> events;
+  {
+    std::lock_guard lock(m_hTaskListMutex);
+    for (const POLL_TASK& t : m_PollTasks) events.push_back(t.hDone.get());
+  }
+  if (events.empty()) return;
+  int k = -1;
+  while ((k = engine::CManualEvent::WaitAny(events, 1h)) < 0) {
+  }
+  // Only this thread changes the list, so index k still names the finished task.
+  std::shared_ptr<std::thread> thread;
+  WORD id = 0;
+  {
+    std::lock_guard lock(m_hTaskListMutex);
+    thread = m_PollTasks[k].hThread;
+    id = m_PollTasks[k].Record.wCounterId;
+  }
+  if (thread && thread->joinable()) thread->join();
+  for (std::size_t i = 0; i < m_PollCounters.size(); ++i)
+    if (m_PollCounters[i].wCounterId == id && states[i] == CALC_RUNNING) {
+      states[i] = CALC_DONE;
+      break;
+    }
+  std::lock_guard lock(m_hTaskListMutex);
+  ReleaseTask(&m_PollTasks[k]);
+  m_PollTasks.erase(m_PollTasks.begin() + k);
+}
+
+int CPollEngine::IdentifyCalculator(void* context, CConnection* connection, char* serial) {
+  const auto* task = static_cast<const POLL_TASK*>(context);
+  if (!task || !connection || !serial) return FALSE;
+  CMeterProtocol driver;
+  if (!driver.Create(task->Record.DeviceProp.wDeviceType, connection, TIME_SOURCE_DEVICE)) return FALSE;
+  if (!driver.SetTimeOuts(2, 0, 0)) return FALSE;
+  char* text = nullptr;
+  DWORD error = 0;
+  if (FAILED(driver.GetSerialNumber(FALSE, &text, &error)) || !text) return FALSE;
+  // The identification text is the serial number without its first four characters; Connection
+  // compares four characters, so no more are copied.
+  const std::size_t length = std::strlen(text);
+  std::size_t n = 0;
+  for (std::size_t i = 4; i < length && n < 4; ++i) serial[n++] = text[i];
+  serial[n] = '\0';
+  driver.FreeMemory(text);
+  return TRUE;
+}

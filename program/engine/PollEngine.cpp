@@ -1,0 +1,181 @@
+#include "program/engine/PollEngine.h"
+
+#include <ctime>
+
+#include "driver/MeterProtocol.h"
+#include "platform/connection/Connection.h"
+#include "platform/text/Cp1251.h"
+#include "program/engine/EngineTexts.h"
+#include "texts/FaultMessageText.h"
+
+namespace {
+
+// The driver's request and response notifications carry only an id; they reach the windows of the
+// engine that exists now.
+std::atomic<CPollEngine*> g_pNotifiedEngine{nullptr};
+
+}  // namespace
+
+CPollEngine* CPollEngine_NotifiedEngine() { return g_pNotifiedEngine.load(); }
+
+CPollEngine::CPollEngine(ENGINE_SERVICES services) : m_Services(std::move(services)) {
+  if (!m_Services.opcLockPath.empty()) m_pOpcServerLock = std::make_unique<osfs::CLockFile>(m_Services.opcLockPath);
+  g_pNotifiedEngine.store(this);
+}
+
+CPollEngine::~CPollEngine() {
+  StopPoll();
+  WaitForPollEnd();
+  StopMonitoring();
+  WaitForMonitoringEnd();
+  {
+    std::lock_guard lock(m_hTaskListMutex);
+    for (POLL_TASK& task : m_PollTasks) ReleaseTask(&task);
+    m_PollTasks.clear();
+    for (POLL_TASK& task : m_MonitorTasks) ReleaseTask(&task);
+    m_MonitorTasks.clear();
+  }
+  m_Log.Close();
+  m_pMonitorWindow.reset();
+  m_pPollWindow.reset();
+  m_ArchiveDb.Close();
+  m_MonitorDb.Close();
+  CPollEngine* self = this;
+  g_pNotifiedEngine.compare_exchange_strong(self, nullptr);
+}
+
+void CPollEngine::LocalTime(SYSTEMTIME* t) const {
+  if (m_Services.getLocalTime) {
+    m_Services.getLocalTime(t);
+    return;
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  *t = SYSTEMTIME{static_cast<WORD>(local.tm_year + 1900), static_cast<WORD>(local.tm_mon + 1),
+                  static_cast<WORD>(local.tm_wday), static_cast<WORD>(local.tm_mday), static_cast<WORD>(local.tm_hour),
+                  static_cast<WORD>(local.tm_min), static_cast<WORD>(local.tm_sec),
+                  static_cast<WORD>(now.tv_nsec / 1000000)};
+}
+
+bool CPollEngine::StartWorker(std::thread& thread, std::function<void()> body) {
+  if (m_Services.startThread) return m_Services.startThread(thread, std::move(body));
+  try {
+    thread = std::thread(std::move(body));
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+BOOL CPollEngine::OpenLogFile() { return m_Log.Open(m_strLogPath) ? TRUE : FALSE; }
+
+BOOL CPollEngine::CreateProgressWindow(BOOL monitoring) {
+  const std::vector<COUNTER_RECORD>& counters = monitoring ? m_MonitorCounters : m_PollCounters;
+  std::vector<WORD> ids, types;
+  std::vector<std::string> names, groups;
+  for (const COUNTER_RECORD& r : counters) {
+    ids.push_back(r.wCounterId);
+    types.push_back(r.DeviceProp.wDeviceType);
+    names.emplace_back(r.DeviceProp.szDescription);
+    GROUP_RECORD group{};
+    const bool found = r.wGroupId != 0 && m_Services.pConfiguration &&
+                       m_Services.pConfiguration->GetGroup(r.wGroupId, &group);
+    groups.emplace_back(found ? group.szName : "");
+  }
+  std::vector<const char*> namePtrs, groupPtrs;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    namePtrs.push_back(names[i].c_str());
+    groupPtrs.push_back(groups[i].c_str());
+  }
+  std::unique_ptr<engine::IProgressWindow>& window = monitoring ? m_pMonitorWindow : m_pPollWindow;
+  window.reset();
+  if (!m_Services.pWindows) return FALSE;
+  const DWORD mode = monitoring ? engine::PROGRESS_MODE_MONITORING : (m_bAutoPoll ? engine::PROGRESS_MODE_AUTOMATIC : 0);
+  window = m_Services.pWindows->Create("Orvisto", mode);
+  if (!window) return FALSE;
+  window->Reset();
+  const int result = window->Init(static_cast<DWORD>(ids.size()), ids.data(), types.data(), namePtrs.data(), groupPtrs.data());
+  window->ShowWindow(engine::SW_SHOWNORMAL);
+  window->EnableSurveyIndication(TRUE);
+  return result ? TRUE : FALSE;
+}
+
+void CPollEngine::QuoteCalculatorName(const COUNTER_RECORD* record, std::string* out) const {
+  *out = " \"";
+  *out += record->DeviceProp.szDescription;
+  *out += "\" ";
+}
+
+void CPollEngine::WriteLog(WORD calculatorId, const char* text, BOOL monitoring) {
+  SYSTEMTIME now{};
+  LocalTime(&now);
+  engine::IProgressWindow* window = monitoring ? m_pMonitorWindow.get() : m_pPollWindow.get();
+  if (window) window->AddString(calculatorId, &now, text);
+  m_Log.WriteLine(now, text);
+}
+
+void CPollEngine::WriteCalculatorLog(const char* prefix, const char* suffix, const COUNTER_RECORD* record,
+                                     BOOL monitoring) {
+  std::string line = prefix;
+  std::string name;
+  QuoteCalculatorName(record, &name);
+  line += name;
+  line += suffix;
+  WriteLog(record->wCounterId, line.c_str(), monitoring);
+}
+
+void CPollEngine::WriteErrorLog(const COUNTER_RECORD* record, CConnection* connection, DWORD error, BOOL monitoring) {
+  // A calculator whose connection a stop request closed is not reported as failed.
+  if (monitoring ? IsMonitorStopRequested() : IsPollStopRequested()) return;
+  std::string name;
+  QuoteCalculatorName(record, &name);
+  std::string line;
+  if (error == ERR_TIMEOUT || error == ERR_ATTEMPTS) {
+    line = std::string(texts::kCalculator) + name + texts::kNotAnswering;
+  } else {
+    char text[1000];
+    FaultMessageText(error, text, sizeof text);
+    line = std::string(texts::kCalculator) + name + ": " + text + "!";
+  }
+  WriteLog(record->wCounterId, line.c_str(), monitoring);
+  if (connection) {
+    DWORD ignored = 0;
+    connection->Close(&ignored, 0xFFFFFFFF);
+  }
+}
+
+void CPollEngine::ReleaseTask(POLL_TASK* task) {
+  if (task->hThread && task->hThread->joinable() && task->hThread->get_id() != std::this_thread::get_id())
+    task->hThread->join();
+  task->hThread.reset();
+  task->hDone.reset();
+  // A borrowed connection belongs to its monitoring task: dropping this reference leaves it open.
+  task->pConnection.reset();
+}
+
+void CPollEngine::LockedLog(const char* text, BOOL monitoring, WORD id) {
+  std::lock_guard lock(m_hLogMutex);
+  WriteLog(id, text, monitoring);
+}
+
+void CPollEngine::LockedStatus(WORD id, WORD status, BOOL monitoring) {
+  std::lock_guard lock(m_hLogMutex);
+  engine::IProgressWindow* window = monitoring ? m_pMonitorWindow.get() : m_pPollWindow.get();
+  if (window) window->SetStatus(id, status);
+}
+
+void CPollEngine::LockedCalculatorLog(const char* prefix, const char* suffix, const COUNTER_RECORD* record,
+                                      BOOL monitoring, WORD status, bool setStatus) {
+  std::lock_guard lock(m_hLogMutex);
+  engine::IProgressWindow* window = monitoring ? m_pMonitorWindow.get() : m_pPollWindow.get();
+  if (setStatus && window) window->SetStatus(record->wCounterId, status);
+  if (prefix) WriteCalculatorLog(prefix, suffix, record, monitoring);
+}
+
+void CPollEngine::BuildRequestList(WORD kind, WORD nodes, WORD channels, const DWORD* nodeFlags,
+                                   const DWORD* channelFlags, const NODE_STRUCT* nodeStructs,
+                                   const CHANNEL_STRUCT* channelStructs, DWORD* count, PARAM_DESCRIPTION* list) {
+  engine::BuildRequestList(kind, nodes, channels, nodeFlags, channelFlags, nodeStructs, channelStructs, count, list);
+}

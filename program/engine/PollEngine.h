@@ -1,0 +1,214 @@
+#pragma once
+// The one poll and monitoring engine of the program. The user-interface thread starts and stops
+// polls and monitoring; worker threads (one poll controller per poll, one thread per polled
+// calculator, one cycle thread per monitoring cycle, one thread per calculator in a cycle) do the
+// work and store what they read.
+//
+// What the original kept in globals next to the engine (the two progress windows, the stop requests,
+// the OPC wait flag and lock) lives inside the object, so that tests can run one engine after another.
+//
+// Locks: a worker holds at most one of the four mutexes at a time and none while it waits for an
+// event or calls the driver. The journal mutex is held around a journal line and its status change;
+// the progress window may block on the user-interface thread there, so the user-interface thread
+// never takes it.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "include/ConfigRecords.h"
+#include "platform/os/LockFile.h"
+#include "program/engine/EventLog.h"
+#include "program/engine/ManualEvent.h"
+#include "program/engine/MonitorDisplay.h"
+#include "program/engine/ProgressWindow.h"
+#include "program/storage/DatabaseConnection.h"
+
+class CConnection;
+class CMeterProtocol;
+
+// The work record of one calculator in a poll or a monitoring cycle.
+struct POLL_TASK {
+  COUNTER_RECORD Record{};
+  // Shared so that a lent monitoring connection and a stop request's Close never meet a deleted object.
+  std::shared_ptr<CConnection> pConnection;
+  BOOL bBorrowed = FALSE;
+  std::shared_ptr<engine::CManualEvent> hDone;
+  std::shared_ptr<std::thread> hThread;  // joined by whoever releases the task
+};
+
+enum CALC_STATE : WORD { CALC_WAITING = 0, CALC_RUNNING = 1, CALC_DONE = 2 };
+
+// What the engine reads of the configuration; the program passes theConfiguration.
+class IEngineConfiguration {
+public:
+  virtual ~IEngineConfiguration() = default;
+  virtual BOOL GetCounter(WORD id, COUNTER_RECORD* record) = 0;
+  virtual BOOL GetGroup(WORD id, GROUP_RECORD* group) = 0;
+};
+
+// Seams for the outside world. Production code fills them with the real ones.
+struct ENGINE_SERVICES {
+  engine::IProgressWindowFactory* pWindows = nullptr;
+  IEngineConfiguration* pConfiguration = nullptr;
+  std::function<void(SYSTEMTIME*)> getLocalTime;  // empty: the system's local time
+  // Starts a worker thread; false when it could not be started. Empty: std::thread.
+  std::function<bool(std::thread&, std::function<void()>)> startThread;
+  std::filesystem::path opcLockPath;  // the OPC-server lock file; empty: no OPC server to wait for
+  // Called (from a worker) when a live display has something new to draw; the user-interface side
+  // queues DrawPendingDisplays and returns at once.
+  std::function<void()> notifyDisplayChanged;
+};
+
+// Kept monitoring connections serve every calculator at once, so they are allowed only when no two
+// calculators share a channel and there are no more of them than the parallel limit.
+BOOL CanKeepMonitorConnections(const std::vector<COUNTER_RECORD>& counters, DWORD parallelLimit);
+
+class CPollEngine {
+public:
+  explicit CPollEngine(ENGINE_SERVICES services);
+  ~CPollEngine();
+  CPollEngine(const CPollEngine&) = delete;
+  CPollEngine& operator=(const CPollEngine&) = delete;
+
+  // Event log and journal.
+  BOOL OpenLogFile();
+  BOOL CreateProgressWindow(BOOL monitoring);
+  void QuoteCalculatorName(const COUNTER_RECORD* record, std::string* out) const;
+  void WriteLog(WORD calculatorId, const char* text, BOOL monitoring);
+  void WriteCalculatorLog(const char* prefix, const char* suffix, const COUNTER_RECORD* record, BOOL monitoring);
+  void WriteErrorLog(const COUNTER_RECORD* record, CConnection* connection, DWORD error, BOOL monitoring);
+  void ReleaseTask(POLL_TASK* task);
+
+  // Polls.
+  BOOL StartPoll(WORD count, const WORD* ids, BOOL automatic, const QUERY_PROP* common);
+  BOOL StopPoll();
+  BOOL IsPollRunning() const { return m_PollState.load() != RUN_IDLE; }
+  BOOL IsPollStopRequested() const { return m_PollState.load() == RUN_STOPPING; }
+  // Blocks until the running poll (if any) has ended and its controller thread is joined.
+  void WaitForPollEnd();
+
+  // Monitoring.
+  BOOL StartMonitoring(WORD count, const WORD* ids, BOOL keepConnections);
+  BOOL StartMonitoringCycle();
+  BOOL PauseMonitoring(BOOL pause);
+  BOOL StopMonitoring();
+  BOOL IsMonitorRunning() const { return m_MonitorState.load() != RUN_IDLE; }
+  BOOL IsMonitorStopRequested() const { return m_MonitorState.load() == RUN_STOPPING; }
+  BOOL IsCycleIdle() const { return m_hCycleIdle.IsSet() ? TRUE : FALSE; }
+  void WaitForMonitoringEnd();
+  BOOL ShowMonitoringValues(WORD calculatorId, WORD node, engine::IDataListView* view);
+  // Draws the displays that workers changed since the last call; user-interface thread only.
+  void DrawPendingDisplays();
+
+  static void BuildRequestList(WORD kind, WORD nodes, WORD channels, const DWORD* nodeFlags, const DWORD* channelFlags,
+                               const NODE_STRUCT* nodeStructs, const CHANNEL_STRUCT* channelStructs, DWORD* count,
+                               PARAM_DESCRIPTION* list);
+
+  // The identification callback given to connections that identify their calculator.
+  static int IdentifyCalculator(void* context, CConnection* connection, char* serial);
+
+  engine::IProgressWindow* GetPollWindow() const { return m_pPollWindow.get(); }
+  engine::IProgressWindow* GetMonitorWindow() const { return m_pMonitorWindow.get(); }
+  const engine::CEventLog& GetLog() const { return m_Log; }
+
+  // Settings (loaded from and saved to the settings rows by the configuration).
+  BOOL m_bAutoPoll = FALSE;
+  DWORD m_nPollAttempts = 3;
+  DWORD m_nMonitorAttempts = 1;
+  DWORD m_nPollTimeout = 30;
+  DWORD m_nMonitorTimeout = 30;
+  DWORD m_nPollParallel = 10;
+  DWORD m_nMonitorParallel = 10;
+  BOOL m_bAutoPollEnabled = FALSE;
+  SYSTEMTIME m_AutoPollTime{};
+  BOOL m_bAutoPollMaximize = TRUE;
+  DWORD m_nMonitorPeriod = 60;
+  BOOL m_bKeepMonitorConnections = TRUE;
+  BOOL m_bMonitorAutostart = FALSE;
+  WORD m_nMonitorSamples = 20;
+  std::string m_strArchiveConnect;
+  std::string m_strMonitorConnect;
+  std::filesystem::path m_strLogPath;
+  // Unit settings of the live display's titles and values.
+  engine::DISPLAY_UNITS m_DisplayUnits;
+  // Pause after a database close before it is opened again, and at a poll's end.
+  std::chrono::milliseconds m_CloseSettleTime{100};
+
+private:
+  enum RunState : int { RUN_IDLE = 0, RUN_RUNNING = 1, RUN_STOPPING = 2 };
+
+  void LocalTime(SYSTEMTIME* time) const;
+  bool StartWorker(std::thread& thread, std::function<void()> body);
+  void LockedLog(const char* text, BOOL monitoring, WORD id = 0);
+  void LockedStatus(WORD id, WORD status, BOOL monitoring);
+  void LockedCalculatorLog(const char* prefix, const char* suffix, const COUNTER_RECORD* record, BOOL monitoring,
+                           WORD status, bool setStatus);
+
+  // Poll controller and calculator.
+  void PollControllerThread();
+  void PollControllerPass(std::vector<WORD>& states);
+  bool OpenPollConnection(POLL_TASK& task);
+  void HandOverPollTask(POLL_TASK& task, std::vector<WORD>& states, std::size_t index);
+  void CollectFinishedPollTask(std::vector<WORD>& states);
+  void PollCalculatorThread(WORD taskIndex);
+  int PollCalculator(POLL_TASK& task, const QUERY_PROP& query, CMeterProtocol& driver, DWORD& error,
+                     std::string& writerError);
+
+  // Monitoring cycle and calculator.
+  void MonitorCycleThread();
+  void MonitorCyclePass(std::vector<WORD>& states);
+  void CollectFinishedMonitorTask(std::vector<WORD>& states);
+  void TeardownMonitoring();
+  void MonitorCalculatorThread(WORD taskIndex);
+  int MonitorCalculator(POLL_TASK& task, std::size_t index, CMeterProtocol& driver, DWORD& error,
+                        std::string& writerError);
+  void WriteLatestValues(const COUNTER_RECORD& record, DWORD count, const PARAM_DESCRIPTION* params,
+                         const CURRENT_VALUE* values, const DWORD* showFlags);
+  int ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeterProtocol& driver, DWORD& error,
+                           std::string& writerError, class CCounterArchive& writer);
+
+  ENGINE_SERVICES m_Services;
+
+  std::atomic<int> m_PollState{RUN_IDLE};
+  std::atomic<int> m_MonitorState{RUN_IDLE};
+  WORD m_wPollTaskIndex = 0;
+  WORD m_wMonitorTaskIndex = 0;
+  WORD m_wPollCount = 0;
+  WORD m_wMonitorCount = 0;
+  std::vector<COUNTER_RECORD> m_PollCounters;
+  std::vector<COUNTER_RECORD> m_MonitorCounters;
+  std::vector<POLL_TASK> m_PollTasks;
+  std::vector<POLL_TASK> m_MonitorTasks;
+  CDatabaseConnection m_ArchiveDb;
+  CDatabaseConnection m_MonitorDb;
+  QUERY_PROP m_CommonQueryProp{};
+  BOOL m_bCommonQueryProp = FALSE;
+  std::vector<engine::MonitorSelection> m_MonitorSelections;  // per monitored calculator
+  std::vector<std::unique_ptr<engine::MONITOR_DISPLAY>> m_MonitorDisplays;
+
+  engine::CManualEvent m_hPollTaskTaken{false};
+  engine::CManualEvent m_hMonitorTaskTaken{false};
+  engine::CManualEvent m_hCycleIdle{true};
+  engine::CManualEvent m_hMonitorNotPaused{true};
+  // Taken with the two events above so that a cycle never starts once a pause has begun.
+  std::mutex m_CycleStartMutex;
+  std::mutex m_hLogMutex;
+  std::mutex m_hTaskListMutex;
+  std::mutex m_hArchiveDbMutex;
+  std::mutex m_hMonitorDbMutex;
+
+  engine::CEventLog m_Log;
+  std::unique_ptr<engine::IProgressWindow> m_pPollWindow;
+  std::unique_ptr<engine::IProgressWindow> m_pMonitorWindow;
+  std::unique_ptr<osfs::CLockFile> m_pOpcServerLock;
+  std::atomic<bool> m_bOpcServerWaited{false};
+
+  std::thread m_PollController;
+  std::thread m_MonitorCycle;
+};
