@@ -6,6 +6,7 @@
 #include "driver/MeterProtocol.h"
 #include "platform/connection/Connection.h"
 #include "program/engine/EngineTexts.h"
+#include "program/engine/RequestList.h"
 #include "program/engine/PollEngine.h"
 #include "program/storage/CounterArchive.h"
 

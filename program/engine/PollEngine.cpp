@@ -6,6 +6,7 @@
 #include "platform/connection/Connection.h"
 #include "platform/text/Cp1251.h"
 #include "program/engine/EngineTexts.h"
+#include "program/engine/RequestList.h"
 #include "texts/FaultMessageText.h"
 
 namespace {

@@ -5,22 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "include/ConfigRecords.h"
 #include "include/DriverRecords.h"
 #include "include/WinTypes.h"
 
-// The range kinds 0..6 of the poll, display and export range dialogs. Part of QUERY_PROP, 34 bytes.
-#ifndef ORVISTO_ARCHIVE_RANGE_DEFINED
-#define ORVISTO_ARCHIVE_RANGE_DEFINED
-#pragma pack(push, 2)
-struct ARCHIVE_RANGE {
-  WORD wKind;
-  SYSTEMTIME stBegin;
-  SYSTEMTIME stEnd;
-};
-#pragma pack(pop)
-static_assert(sizeof(ARCHIVE_RANGE) == 34);
-static_assert(offsetof(ARCHIVE_RANGE, stBegin) == 2 && offsetof(ARCHIVE_RANGE, stEnd) == 18);
-#endif
 
 // NULL for size 0; a block from the C heap, zero-filled on request. Returned with FreeBuffer.
 void* AllocBuffer(UINT size, BOOL zeroFill);
