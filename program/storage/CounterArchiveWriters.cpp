@@ -22,15 +22,15 @@ int ChannelNodeNumber(WORD kind, WORD index) {
   return kind == PARAM_KIND_CHANNEL ? index + 1 : kind == PARAM_KIND_NODE ? index + 1001 : 0;
 }
 
-}  // namespace
-
-static BOOL WriteStructRow(CCounterArchive& a, int channelNode, const std::string& text, const SYSTEMTIME* time) {
+BOOL WriteStructRow(CCounterArchive& a, int channelNode, const std::string& text, const SYSTEMTIME* time) {
   a.EnsureStructTable();
   const std::string number = cnum::Format("%d", channelNode);
   a.m_RowColumns = {"Time_Stamp", "Channel_Node", "Struct_Info"};
   a.m_RowValues = {Timestamp(time), number, text};
   return a.WriteRow("Channel_Node", number.c_str());
 }
+
+}  // namespace
 
 BOOL CCounterArchive::WriteSerialNumber(const char* serial, const SYSTEMTIME* time) {
   return WriteStructRow(*this, 0, Text(serial ? serial : "", STRUCT_INFO_LENGTH), time);
