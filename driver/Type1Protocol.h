@@ -1,0 +1,52 @@
+#pragma once
+// Protocol object of device type 1: 8-byte CRC-16 requests, a fixed set of 10 channels and 10 nodes
+// described by one 240-byte structure block, archives addressed by distance back from the present.
+#include "driver/ProtocolBase.h"
+#include "driver/Type1Tables.h"
+
+class CArchiveResult;
+
+class CType1Protocol : public CProtocolBase {
+public:
+  CType1Protocol(WORD deviceType, CConnection* connection, WORD timeSource);
+
+  LONG GetSerialNumber(BOOL checkModel, char** serial, DWORD* error) override;
+  LONG GetTime(SYSTEMTIME* time, DWORD* error) override;
+  LONG GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* error) override;
+  LONG GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) override;
+  LONG GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) override;
+  LONG GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) override;
+  LONG GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
+                        DWORD* error) override;
+  LONG GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params,
+                  DWORD* records, WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values,
+                  DWORD* error) override;
+  LONG GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count, INTARCHIVE_VALUE** values,
+                          DWORD* error) override;
+
+private:
+  // One request of `function` with its fields; the accepted reply is left in the response buffer.
+  BOOL Exchange(BYTE function, BYTE f2, BYTE f3, BYTE f4, BYTE f5, DWORD* error);
+  BOOL SendFrame(BYTE* frame, DWORD* error);
+  BOOL ConfirmExchange(DWORD* error);
+  BOOL ReadStructure(DWORD* error);
+  BOOL ReadContractHour(DWORD* error);
+  BOOL ReadScaleFactor(WORD kind, WORD index, float& factor, DWORD* error);
+  float ResponseFloat(int dataOffset) const;
+
+  LONG ReadHourly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
+                  CArchiveResult& archive, DWORD* error);
+  LONG ReadDaily(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
+                 CArchiveResult& archive, DWORD* error);
+  LONG ReadMonthly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
+                   CArchiveResult& archive, DWORD* error);
+
+  BYTE m_byStructure[type1::STRUCTURE_SIZE] = {};
+  BOOL m_bStructureRead = FALSE;
+  WORD m_wContractHour = 0;
+  BOOL m_bContractHourRead = FALSE;
+  float m_fChannelScale[type1::CHANNELS] = {};
+  BOOL m_bChannelScaleSet[type1::CHANNELS] = {};
+  float m_fNodeScale[type1::NODES] = {};
+  BOOL m_bNodeScaleSet[type1::NODES] = {};
+};
