@@ -56,7 +56,8 @@ void CType741Device::Receive(const std::uint8_t* data, std::size_t size, std::ve
       if (m_pending.empty()) {
         // Between frames a run of 0xFF is the wake-up train; inside a frame 0xFF is data.
         if (b == 0xFF) {
-          if (++m_ffRun == assume::k741WakeRun) {
+          m_lastRun = ++m_ffRun;
+          if (m_ffRun == assume::k741WakeRun) {
             ++m_trains;
             m_awake = true;
           }
@@ -150,9 +151,10 @@ void CType741Device::Answer(const std::vector<std::uint8_t>& request, std::vecto
     letter = '!';
     data = {assume::k741RefuseOther};
   }
-  if (fault == Fault::OtherLetter) {
+  if (fault == Fault::OtherLetter || fault == Fault::OtherOnly) {
     const auto other = Frame('S', {1, 2, 3, 4});
     out.insert(out.end(), other.begin(), other.end());
+    if (fault == Fault::OtherOnly) return;
   }
   auto frame = Frame(letter, data);
   if (fault == Fault::BadSum) frame[frame.size() - 2] ^= 0x33;
@@ -236,6 +238,11 @@ void CType741Device::SetAsleep() {
 int CType741Device::WakeTrains() const {
   std::lock_guard lock(m_mutex);
   return m_trains;
+}
+
+int CType741Device::LastWakeRun() const {
+  std::lock_guard lock(m_mutex);
+  return m_lastRun;
 }
 
 int CType741Device::Requests(char letter) const {

@@ -25,6 +25,7 @@ public:
     BadSum,       // the reply with its sum broken
     BadEnd,       // the reply with a wrong last byte
     OtherLetter,  // a reply with another letter, then the right one
+    OtherOnly,    // only a reply with another letter
     Refuse,       // '!' with the refusal code 1
   };
   enum class ArchiveKind { Hourly = 'H', Daily = 'Y', Monthly = 'M' };
@@ -57,6 +58,7 @@ public:
   void SetAsleep();
 
   int WakeTrains() const;
+  int LastWakeRun() const;  // 0xFF bytes in the last run
   int Requests(char letter) const;
   std::vector<std::vector<std::uint8_t>> RequestLog() const;
   bool Awake() const;
@@ -80,6 +82,7 @@ private:
   int m_ffRun = 0;
   std::chrono::steady_clock::time_point m_lastByte{};
   int m_trains = 0;
+  int m_lastRun = 0;
   std::vector<std::uint8_t> m_pending;
   std::map<char, int> m_requests;
   std::vector<std::vector<std::uint8_t>> m_log;

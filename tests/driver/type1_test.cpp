@@ -1,0 +1,437 @@
+// Type 1 protocol against the simulated calculator over TCP loopback.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "driver/MeterProtocol.h"
+#include "driver/Type1Protocol.h"
+#include "platform/calendar/CalendarMath.h"
+#include "platform/text/Cp1251.h"
+#include "tests/driver/SimPeer1741.h"
+#include "tools/calcsim/Type1Device.h"
+
+using calcsim::CivilTime;
+using Fault = calcsim::CType1Device::Fault;
+
+namespace {
+
+SYSTEMTIME At(int y, int mo, int d, int h, int mi = 0) {
+  SYSTEMTIME t = {};
+  t.wYear = static_cast<WORD>(y);
+  t.wMonth = static_cast<WORD>(mo);
+  t.wDay = static_cast<WORD>(d);
+  t.wHour = static_cast<WORD>(h);
+  t.wMinute = static_cast<WORD>(mi);
+  return t;
+}
+
+float HourValue(const SYSTEMTIME& t) { return static_cast<float>(t.wMonth * 10000 + t.wDay * 100 + t.wHour); }
+
+class Type1Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    device.SetClock(CivilTime{2026, 3, 15, 12, 30, 0});
+    ASSERT_TRUE(peer.Start(device));
+    protocol = std::make_unique<CType1Protocol>(DEVICE_TYPE_1, peer.Connection(), TIME_SOURCE_DEVICE);
+    // One second is the shortest first-byte time-out; silence costs a second per attempt.
+    protocol->SetTimeOuts(0, 2, 1);
+  }
+
+  struct Archive {
+    LONG result = 0;
+    DWORD error = 0, records = 0;
+    WORD* paramStatus = nullptr;
+    WORD* recordStatus = nullptr;
+    PARAM_VALUE* values = nullptr;
+    DWORD params = 0;
+    ~Archive() { CMeterProtocol().FreeMemoryForArchive(&paramStatus, &recordStatus, &values, records * params); }
+  };
+  void Read(Archive& a, WORD kind, SYSTEMTIME begin, SYSTEMTIME end, std::vector<PARAM_DESCRIPTION> params) {
+    TIME_SPAN span = {begin, end};
+    a.params = static_cast<DWORD>(params.size());
+    a.result = protocol->GetArchive(kind, &span, a.params, params.data(), &a.records, &a.paramStatus,
+                                    &a.recordStatus, &a.values, &a.error);
+  }
+
+  calcsim::CType1Device device;
+  SimPeer peer;
+  std::unique_ptr<CType1Protocol> protocol;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Exchange discipline
+
+TEST_F(Type1Test, ExchangeResendsDamagedRepliesRereadsStaleOnesAndConfirmsRepeats) {
+  struct Case {
+    const char* name;
+    std::initializer_list<Fault> faults;
+    WORD attempts;
+    LONG result;
+    DWORD error;
+    int structureRequests;  // 0xB2 sent
+    int confirmations;      // 0xB1 sent to confirm a repeated request
+  };
+  const Case cases[] = {
+      {"clean", {}, 5, S_OK, 0, 1, 0},
+      {"bad CRC once", {Fault::BadCrc}, 5, S_OK, 0, 2, 1},
+      {"stale reply first", {Fault::StaleFirst}, 5, S_OK, 0, 1, 0},
+      {"short reply, then good", {Fault::Short}, 5, S_OK, 0, 2, 1},
+      // The last attempt ends on a well-formed reply to another function: the earlier silence is no
+      // longer the reason, the attempts are used up.
+      {"stale reply on the last attempt", {Fault::Silent, Fault::StaleOnly}, 2, E_FAIL, ERR_ATTEMPTS, 2, 0},
+      {"confirmation fails", {Fault::BadCrc, Fault::None, Fault::Silent}, 2, E_FAIL, 206, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    calcsim::CType1Device fresh;
+    SimPeer local;
+    ASSERT_TRUE(local.Start(fresh));
+    CType1Protocol p(DEVICE_TYPE_1, local.Connection(), TIME_SOURCE_DEVICE);
+    p.SetTimeOuts(c.attempts, 2, 1);
+    fresh.QueueFaults(c.faults);
+    CHANNEL_STRUCT s;
+    DWORD error = 77;
+    EXPECT_EQ(p.GetChannelStructure(0, &s, &error), c.result);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(fresh.Requests(0xB2), c.structureRequests);
+    EXPECT_EQ(fresh.Requests(0xB1), c.confirmations);
+  }
+}
+
+TEST_F(Type1Test, SilenceEndsAfterFiveAttemptsWithTheTransportError) {
+  device.QueueFaults({Fault::Silent, Fault::Silent, Fault::Silent, Fault::Silent, Fault::Silent});
+  CHANNEL_STRUCT s;
+  DWORD error = 0;
+  EXPECT_EQ(protocol->GetChannelStructure(0, &s, &error), E_FAIL);
+  EXPECT_NE(error, 0u);
+  EXPECT_NE(error, static_cast<DWORD>(ERR_ATTEMPTS));
+  EXPECT_EQ(device.Requests(0xB2), 5);
+  // Every request after the first is the same frame, sent again.
+  const auto log = device.RequestLog();
+  ASSERT_EQ(log.size(), 5u);
+  for (const auto& r : log) EXPECT_EQ(r, log[0]);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Identity, clock, structure
+
+TEST_F(Type1Test, SerialNumberIsTheFourBytesReversedAndANullPointerIsAccepted) {
+  device.SetSerial(0x0A1B2C3D);
+  char* serial = nullptr;
+  DWORD error = 1;
+  ASSERT_EQ(protocol->GetSerialNumber(TRUE, &serial, &error), S_OK);
+  EXPECT_STREQ(serial, "0A1B2C3D");
+  CMeterProtocol().FreeMemory(serial);
+  EXPECT_EQ(protocol->GetSerialNumber(FALSE, nullptr, &error), S_OK);
+  EXPECT_EQ(error, 0u);
+  EXPECT_EQ(device.Requests(0xB1), 2);
+}
+
+TEST_F(Type1Test, ClockComesFromTheIdentityReply) {
+  device.SetClock(CivilTime{2027, 11, 30, 23, 59, 58});
+  SYSTEMTIME t;
+  DWORD error = 1;
+  ASSERT_EQ(protocol->GetTime(&t, &error), S_OK);
+  EXPECT_EQ(t.wYear, 2027);
+  EXPECT_EQ(t.wMonth, 11);
+  EXPECT_EQ(t.wDay, 30);
+  EXPECT_EQ(t.wHour, 23);
+  EXPECT_EQ(t.wMinute, 59);
+  EXPECT_EQ(t.wSecond, 58);
+}
+
+TEST_F(Type1Test, StructureBlockIsReadOnceAndDecodedPerChannelAndNode) {
+  BYTE block[240] = {};
+  block[0] = 0x20;  // channel 0, BCD text form 0, last byte first: t = "52000020"
+  block[1] = 0x00;
+  block[2] = 0x00;
+  block[3] = 0x52;
+  block[4 + 3] = 0x13;  // channel 1: t = "13000000"
+  block[4 + 0] = 0x21;  // t = "13000021"
+  std::memcpy(block + 120 + 12 * 2, "70110", 5);
+  device.SetStructure(block);
+  device.SetContractHour(9);
+
+  CHANNEL_STRUCT c0, c1;
+  DWORD error = 1;
+  ASSERT_EQ(protocol->GetChannelStructure(0, &c0, &error), S_OK);
+  ASSERT_EQ(protocol->GetChannelStructure(1, &c1, &error), S_OK);
+  EXPECT_EQ(c0.wType, 5);
+  EXPECT_EQ(c0.wKind, 2);
+  EXPECT_EQ(c0.wFlowKind, 2);
+  EXPECT_EQ(c0.wAttr2, 2);
+  EXPECT_EQ(c1.wType, 1);
+  EXPECT_EQ(c1.wKind, 1);
+  EXPECT_EQ(c1.wFlowKind, 1);
+  EXPECT_EQ(c1.wAttr2, 2);
+  EXPECT_EQ(c1.wAttr3, 1);
+
+  NODE_STRUCT gas, unused;
+  ASSERT_EQ(protocol->GetNodeStructure(2, &gas, &error), S_OK);
+  ASSERT_EQ(protocol->GetNodeStructure(0, &unused, &error), S_OK);
+  EXPECT_EQ(gas.wKind, 2);
+  EXPECT_EQ(gas.wType, 7);
+  EXPECT_EQ(gas.wContractHour, 9);
+  ASSERT_EQ(gas.wChannelCount, 2);
+  EXPECT_EQ(gas.wChannels[0], 1);
+  EXPECT_EQ(gas.wChannels[1], 2);
+  EXPECT_EQ(unused.wKind, 0);
+  EXPECT_EQ(unused.wChannelCount, 0);
+  EXPECT_EQ(device.Requests(0xB2), 1);
+  EXPECT_EQ(device.Requests(0xB0), 1);  // contract hour, once
+
+  EXPECT_EQ(protocol->GetChannelStructure(10, &c0, &error), E_INVALIDARG);
+  EXPECT_EQ(error, static_cast<DWORD>(ERR_ARGUMENT));
+  EXPECT_EQ(protocol->GetNodeStructure(10, &gas, &error), E_INVALIDARG);
+  EXPECT_EQ(device.TotalRequests(), 2);
+  WORD channels = 0, nodes = 0;
+  EXPECT_EQ(protocol->GetChannelsNodes(&channels, &nodes, &error), S_OK);
+  EXPECT_EQ(channels, 10);
+  EXPECT_EQ(nodes, 10);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Current values
+
+TEST_F(Type1Test, CurrentValuesFollowEightZeroBytesAndTakeTheirGroupSlots) {
+  BYTE block[240] = {};
+  std::memcpy(block + 120 + 12 * 1, "701", 3);  // gas node 1 flags channel 1
+  device.SetStructure(block);
+  device.SetParameterFloat(0x82, 1, 1000.0f);   // node 1 counts in thousands
+  for (int slot = 0; slot < 6; ++slot) {
+    device.SetChannelValue(0, slot, 10.0f + slot);
+    device.SetChannelValue(1, slot, 20.0f + slot);
+  }
+  for (int slot = 0; slot < 4; ++slot) device.SetNodeValue(1, slot, 30.0f + slot);
+  device.SetSituation(0, 3, 0x01, 0, 0);
+  device.SetSituation(0, 17, 0x07, 0, 0);
+  device.SetSituation(0, 5, 0x06, 0, 0);  // not active now
+
+  const PARAM_DESCRIPTION params[] = {
+      {1, 0, PC_P},   {1, 0, PC_T},   {1, 0, PC_Tbk}, {1, 0, PC_Qs}, {1, 0, PC_G},  {1, 0, PC_M},
+      {1, 0, PC_Nt},  {1, 0, PC_Vs},  {1, 1, PC_Vs},  {2, 1, PC_Wt}, {2, 1, PC_Ne}, {2, 1, PC_Wem},
+      {2, 1, PC_Vs},  {2, 1, PC_Wel}, {0, 0, PC_NS},  {2, 1, PC_V},  {1, 10, PC_P}, {0, 0, PC_Pa},
+  };
+  const float expected[] = {10, 11, 12, 13, 13, 14, 15, 14, 24000, 30, 31, 32, 32000, 33};
+  const DWORD n = sizeof params / sizeof params[0];
+  CURRENT_VALUE* values = nullptr;
+  DWORD error = 1;
+  ASSERT_EQ(protocol->GetCurrentValues(n, params, &values, &error), S_FALSE);
+  EXPECT_EQ(device.DroppedZeroBytes(), 8);
+  // The zero bytes come before the first request of the call.
+  for (DWORD i = 0; i < 14; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(values[i].wStatus, VALUE_STATUS_GOOD);
+    EXPECT_FLOAT_EQ(values[i].fValue, expected[i]);
+    EXPECT_EQ(values[i].stTime.wYear, 2026);
+    EXPECT_EQ(values[i].stTime.wHour, 12);
+  }
+  ASSERT_EQ(values[14].dwListLength, 4u);
+  EXPECT_EQ(values[14].pList[0], 3);
+  EXPECT_EQ(values[14].pList[1], 17);
+  for (DWORD i = 15; i < n; ++i) EXPECT_EQ(values[i].wStatus, VALUE_STATUS_NOT_SUPPORTED) << i;
+  CMeterProtocol().FreeMemoryForCurrentValues(&values, n);
+}
+
+TEST_F(Type1Test, CurrentValueRequestOfOnlyAnUnsupportedCodeGivesStatus4) {
+  const PARAM_DESCRIPTION params[] = {{2, 0, PC_V}};
+  CURRENT_VALUE* values = nullptr;
+  DWORD error = 1;
+  ASSERT_EQ(protocol->GetCurrentValues(1, params, &values, &error), S_FALSE);
+  EXPECT_EQ(values[0].wStatus, VALUE_STATUS_NOT_SUPPORTED);
+  EXPECT_EQ(device.Requests(0xB3), 0);
+  CMeterProtocol().FreeMemoryForCurrentValues(&values, 1);
+  EXPECT_EQ(protocol->GetCurrentValues(0, params, &values, &error), E_INVALIDARG);
+  EXPECT_EQ(error, static_cast<DWORD>(ERR_ARGUMENT));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Archives
+
+TEST_F(Type1Test, ThirtyHourRangeIsReadWithTwoRequestsTwentyFourHoursApart) {
+  // Now is 12:30 on the 15th: 06:00 on the 14th is 30 hours back, 11:00 today 1 hour back.
+  Archive a;
+  Read(a, ARCHIVE_HOURLY, At(2026, 3, 14, 6), At(2026, 3, 15, 11), {{1, 0, PC_P}, {2, 0, PC_Wt}, {1, 0, PC_V}});
+  ASSERT_EQ(a.result, S_FALSE);
+  ASSERT_EQ(a.records, 30u);
+  EXPECT_EQ(a.paramStatus[0], VALUE_STATUS_GOOD);
+  EXPECT_EQ(a.paramStatus[1], VALUE_STATUS_GOOD);
+  EXPECT_EQ(a.paramStatus[2], VALUE_STATUS_NOT_SUPPORTED);
+  std::vector<int> distances;
+  for (const auto& r : device.RequestLog())
+    if (r[1] == 0xA2 && r[3] == 43) distances.push_back(r[4] << 8 | r[5]);
+  EXPECT_EQ(distances, (std::vector<int>{30, 6}));
+  SYSTEMTIME t = At(2026, 3, 14, 6);
+  for (DWORD r = 0; r < a.records; ++r, IncrementHour(&t)) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(a.recordStatus[r], VALUE_STATUS_GOOD);
+    EXPECT_FLOAT_EQ(a.values[r * 3 + 0].fValue, HourValue(t));
+    EXPECT_FLOAT_EQ(a.values[r * 3 + 1].fValue, HourValue(t));
+  }
+}
+
+TEST_F(Type1Test, HourlyReadRestartsAParameterWhenTheClockHourTurns) {
+  int hourly = 0;
+  device.OnRequest([&](BYTE function) {
+    if (function == 0xA2 && ++hourly == 1) device.AdvanceClock(3600);
+  });
+  Archive a;
+  Read(a, ARCHIVE_HOURLY, At(2026, 3, 14, 6), At(2026, 3, 15, 11), {{1, 2, PC_T}});
+  ASSERT_EQ(a.result, S_OK);
+  std::vector<int> distances;
+  for (const auto& r : device.RequestLog())
+    if (r[1] == 0xA2) distances.push_back(r[4] << 8 | r[5]);
+  // 30 and 6 before the hour turned, 31 and 7 after it.
+  EXPECT_EQ(distances, (std::vector<int>{30, 6, 31, 7}));
+  SYSTEMTIME t = At(2026, 3, 14, 6);
+  for (DWORD r = 0; r < a.records; ++r, IncrementHour(&t)) EXPECT_FLOAT_EQ(a.values[r].fValue, HourValue(t)) << r;
+}
+
+TEST_F(Type1Test, ArchiveRangesOutsideTheDepthFailWith1008) {
+  struct Case {
+    WORD kind;
+    SYSTEMTIME begin, end;
+  };
+  const Case cases[] = {
+      {ARCHIVE_HOURLY, At(2026, 3, 15, 10), At(2026, 3, 15, 12)},  // ends in the current hour
+      {ARCHIVE_HOURLY, At(2026, 1, 4, 0), At(2026, 3, 15, 10)},    // more than 959 hours back
+      {ARCHIVE_DAILY, At(2026, 3, 10, 0), At(2026, 3, 15, 0)},     // ends today
+      {ARCHIVE_DAILY, At(2026, 1, 10, 0), At(2026, 3, 14, 0)},     // more than 63 days back
+      {ARCHIVE_MONTHLY, At(2026, 1, 1, 0), At(2026, 3, 1, 0)},     // two months back
+  };
+  for (const auto& c : cases) {
+    Archive a;
+    Read(a, c.kind, c.begin, c.end, {{0, 0, PC_NST}, {1, 0, PC_P}, {0, 0, PC_PP}});
+    EXPECT_EQ(a.result, E_INVALIDARG) << c.kind;
+    EXPECT_EQ(a.error, static_cast<DWORD>(ERR_ARCHIVE_RANGE)) << c.kind;
+    EXPECT_EQ(a.values, nullptr);
+  }
+  Archive other;
+  Read(other, ARCHIVE_CONTROL, At(2026, 3, 10, 0), At(2026, 3, 14, 0), {{1, 0, PC_P}});
+  EXPECT_EQ(other.result, E_INVALIDARG);
+  EXPECT_EQ(other.error, static_cast<DWORD>(ERR_ARCHIVE_KIND));
+}
+
+TEST_F(Type1Test, DailyValuesAreIndexedBackFromTheEndAndMinutesBecomeSeconds) {
+  device.SetContractHour(0);
+  device.SetDaily([](BYTE, BYTE parameter, const CivilTime& day) {
+    return parameter == 24 ? 15.0f : static_cast<float>(day.month * 100 + day.day);
+  });
+  Archive a;
+  Read(a, ARCHIVE_DAILY, At(2026, 3, 10, 0), At(2026, 3, 14, 0), {{0, 0, PC_PP}, {1, 3, PC_T}, {0, 0, PC_Tn}});
+  ASSERT_EQ(a.result, S_FALSE);
+  ASSERT_EQ(a.records, 5u);
+  for (DWORD r = 0; r < 5; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(a.values[r * 3].dwValue, 900u);
+    EXPECT_FLOAT_EQ(a.values[r * 3 + 1].fValue, static_cast<float>(310 + r));
+  }
+  EXPECT_EQ(a.paramStatus[2], VALUE_STATUS_NOT_SUPPORTED);
+}
+
+TEST_F(Type1Test, DailyReadStartsOverWhenTheArchiveDayTurns) {
+  device.SetContractHour(12);  // now 12:30: the archive day began half an hour ago
+  int daily = 0;
+  device.OnRequest([&](BYTE function) {
+    if (function == 0xA1 && ++daily == 1) device.AdvanceClock(24 * 3600);
+  });
+  Archive a;
+  Read(a, ARCHIVE_DAILY, At(2026, 3, 10, 12), At(2026, 3, 12, 12), {{1, 0, PC_P}, {1, 1, PC_P}});
+  ASSERT_EQ(a.result, S_OK);
+  EXPECT_EQ(daily, 3);  // the first parameter twice, the second once
+  for (DWORD r = 0; r < 3; ++r)
+    for (DWORD p = 0; p < 2; ++p) EXPECT_FLOAT_EQ(a.values[r * 2 + p].fValue, static_cast<float>(310 + r));
+}
+
+TEST_F(Type1Test, MonthlySituationDurationsComeFromTheMonthBits) {
+  device.SetSituation(1, 2, 0x06, 10, 20);   // channel 0: this and last month
+  device.SetSituation(1, 4, 0x04, 30, 40);   // last month only
+  device.SetSituation(1, 5, 0x02, 50, 60);   // this month only
+  Archive a;
+  Read(a, ARCHIVE_MONTHLY, At(2026, 2, 1, 0), At(2026, 3, 1, 0), {{1, 0, PC_NST}, {1, 0, PC_P}});
+  ASSERT_EQ(a.result, S_FALSE);
+  ASSERT_EQ(a.records, 2u);
+  struct Expect {
+    DWORD record;
+    int k;
+    DWORD seconds;
+  };
+  const Expect expects[] = {{0, 2, 1200}, {0, 4, 2400}, {0, 5, 0}, {1, 2, 600}, {1, 4, 0}, {1, 5, 3000}};
+  for (const auto& e : expects) {
+    const PARAM_VALUE& v = a.values[e.record * 2];
+    ASSERT_EQ(v.dwListLength, 28u * sizeof(NS_DURATION));
+    const auto* items = reinterpret_cast<const NS_DURATION*>(v.pList);
+    EXPECT_EQ(items[e.k].wNumber, e.k);
+    EXPECT_EQ(items[e.k].dwDuration, e.seconds) << e.record << " " << e.k;
+  }
+}
+
+TEST_F(Type1Test, ArchiveOfOnlyUnsupportedParametersFailsAndIntervalArchivesAreUnavailable) {
+  Archive a;
+  Read(a, ARCHIVE_HOURLY, At(2026, 3, 15, 6), At(2026, 3, 15, 11), {{0, 0, PC_PP}, {2, 0, PC_V}});
+  EXPECT_EQ(a.result, E_FAIL);
+  EXPECT_EQ(a.error, static_cast<DWORD>(ERR_ARGUMENT));
+  EXPECT_EQ(a.values, nullptr);
+
+  DWORD count = 5, error = 0;
+  INTARCHIVE_VALUE* entries = nullptr;
+  EXPECT_EQ(protocol->GetIntervalArchive(INTARCHIVE_ABNORMAL, nullptr, &count, &entries, &error), E_INVALIDARG);
+  EXPECT_EQ(error, static_cast<DWORD>(ERR_ARCHIVE_KIND));
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(entries, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Configuration
+
+TEST_F(Type1Test, DeviceConfigurationEntriesAndTheContractHour) {
+  const BYTE serial[4] = {0x78, 0x56, 0x34, 0x12};
+  device.SetParameter(0, 0, serial);
+  const BYTE version[4] = {0, 0, 0x50, 0x21};  // 5 + 10 * 1 + 100 * 2
+  device.SetParameter(0, 3, version);
+  const BYTE date[4] = {5, 3, 0, 0};
+  device.SetParameter(0, 7, date);
+  device.SetParameterFloat(0, 8, 12.5f);
+  device.SetParameterFloat(0, 9, 0.5f);
+  device.SetContractHour(23);
+  DWORD count = 0, error = 1;
+  CONFIG_PARAM* list = nullptr;
+  ASSERT_EQ(protocol->GetConfig(PARAM_KIND_DEVICE, 0, &count, &list, &error), S_OK);
+  std::map<std::string, std::string> entries;
+  for (DWORD i = 0; i < count; ++i) entries[list[i].pszCode] = list[i].pszValue;
+  EXPECT_EQ(entries[" 000"], "12345678");
+  EXPECT_EQ(entries[" 003"], "215");
+  EXPECT_EQ(entries[" 007"], "03-05");
+  EXPECT_EQ(entries[" 008"], "    12,5");
+  EXPECT_EQ(entries[" 009"], "      0,5");
+  EXPECT_EQ(entries[" 028"], "23");
+  EXPECT_EQ(count, 13u);
+  CMeterProtocol().FreeMemoryForConfig(&list, count);
+
+  NODE_STRUCT node;
+  ASSERT_EQ(protocol->GetNodeStructure(0, &node, &error), S_OK);
+  EXPECT_EQ(node.wContractHour, 23);
+  EXPECT_EQ(device.Requests(0xB0), 1);  // the hour came with the configuration
+
+  EXPECT_EQ(protocol->GetConfig(PARAM_KIND_DEVICE, 1, &count, &list, &error), E_INVALIDARG);
+  EXPECT_EQ(protocol->GetConfig(PARAM_KIND_NODE, 10, &count, &list, &error), E_INVALIDARG);
+  EXPECT_EQ(protocol->GetConfig(3, 0, &count, &list, &error), E_INVALIDARG);
+  EXPECT_EQ(error, static_cast<DWORD>(ERR_ARGUMENT));
+}
+
+TEST_F(Type1Test, FacadeCreatesTheType1Protocol) {
+  CMeterProtocol meter;
+  ASSERT_TRUE(meter.Create(DEVICE_TYPE_1, peer.Connection(), TIME_SOURCE_DEVICE));
+  WORD channels = 0, nodes = 0;
+  DWORD error = 1;
+  EXPECT_EQ(meter.GetChannelsNodes(&channels, &nodes, &error), S_OK);
+  EXPECT_EQ(channels, 10);
+  EXPECT_EQ(nodes, 10);
+  DWORD count = 1;
+  INTARCHIVE_VALUE* entries = nullptr;
+  EXPECT_EQ(meter.GetIntervalArchive(INTARCHIVE_POWER, nullptr, &count, &entries, &error), E_INVALIDARG);
+  EXPECT_EQ(error, static_cast<DWORD>(ERR_ARCHIVE_KIND));
+}
+
+}  // namespace
