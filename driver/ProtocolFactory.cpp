@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "driver/Type1Protocol.h"
 #include "driver/Type2to6Protocol.h"
+#include "driver/Type741Protocol.h"
 
 std::unique_ptr<CProtocolBase> CreateProtocol(WORD deviceType, CConnection* connection, WORD timeSource) {
   try {
@@ -13,7 +15,10 @@ std::unique_ptr<CProtocolBase> CreateProtocol(WORD deviceType, CConnection* conn
       case DEVICE_TYPE_5:
       case DEVICE_TYPE_6:
         return std::make_unique<CType2to6Protocol>(deviceType, connection, timeSource);
-      // Types 1 and 741 get their protocol objects here.
+      case DEVICE_TYPE_1:
+        return std::make_unique<CType1Protocol>(deviceType, connection, timeSource);
+      case DEVICE_TYPE_741:
+        return std::make_unique<CType741Protocol>(deviceType, connection, timeSource);
       default:
         return nullptr;
     }

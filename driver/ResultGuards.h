@@ -1,6 +1,7 @@
 #pragma once
-// Result arrays held until they are complete and then handed to the caller; an early return frees
-// them, item lists included. Everything comes from and goes back to the driver's heap.
+// Result arrays of types 1 and 741 held until they are complete and then handed to the caller; an
+// early return frees them, item lists included, through the driver's own guards.
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/ProtocolBase.h"
@@ -12,34 +13,23 @@ inline WORD* CopyList(const void* items, DWORD bytes) {
   return list;
 }
 
+// A current-value array with its item lists, released whole unless handed out.
 class CCurrentValues {
 public:
-  CCurrentValues(CURRENT_VALUE* values, DWORD count) : m_pValues(values), m_dwCount(count) {}
-  ~CCurrentValues() {
-    if (!m_pValues) return;
-    for (DWORD i = 0; i < m_dwCount; ++i) CProtocolBase::FreeBlock(m_pValues[i].pList);
-    CProtocolBase::FreeBlock(m_pValues);
-  }
-  CCurrentValues(const CCurrentValues&) = delete;
-  CCurrentValues& operator=(const CCurrentValues&) = delete;
-
-  explicit operator bool() const { return m_pValues != nullptr; }
-  CURRENT_VALUE& operator[](DWORD i) { return m_pValues[i]; }
+  CCurrentValues(CURRENT_VALUE* values, DWORD count) : m_guard(values, count) {}
+  explicit operator bool() const { return m_guard.get() != nullptr; }
+  CURRENT_VALUE& operator[](DWORD i) { return m_guard.get()[i]; }
   BOOL SetList(DWORD i, const WORD* items, DWORD n) {
-    m_pValues[i].pList = CopyList(items, n * sizeof(WORD));
-    if (!m_pValues[i].pList) return FALSE;
-    m_pValues[i].dwListLength = n * sizeof(WORD);
+    CURRENT_VALUE& v = m_guard.get()[i];
+    v.pList = CopyList(items, n * sizeof(WORD));
+    if (!v.pList) return FALSE;
+    v.dwListLength = n * sizeof(WORD);
     return TRUE;
   }
-  CURRENT_VALUE* Release() {
-    CURRENT_VALUE* values = m_pValues;
-    m_pValues = nullptr;
-    return values;
-  }
+  CURRENT_VALUE* Release() { return m_guard.release(); }
 
 private:
-  CURRENT_VALUE* m_pValues;
-  DWORD m_dwCount;
+  driver::CurrentValuesGuard m_guard;
 };
 
 class CArchiveResult {
@@ -64,7 +54,7 @@ public:
   // Frees every item list and zeroes the values and the statuses, for a read that starts over.
   void ClearValues() {
     for (DWORD i = 0; m_pValues && i < m_dwRecords * m_dwParams; ++i) {
-      CProtocolBase::FreeBlock(m_pValues[i].pList);
+      std::free(m_pValues[i].pList);
       ZeroRecord(m_pValues[i]);
     }
     for (DWORD r = 0; m_pRecordStatus && r < m_dwRecords; ++r) m_pRecordStatus[r] = 0;
@@ -74,7 +64,7 @@ public:
   PARAM_VALUE& Value(DWORD record, DWORD param) { return m_pValues[record * m_dwParams + param]; }
   BOOL SetList(DWORD record, DWORD param, const void* items, DWORD bytes) {
     PARAM_VALUE& v = Value(record, param);
-    CProtocolBase::FreeBlock(v.pList);
+    std::free(v.pList);
     v.dwListLength = 0;
     v.pList = bytes ? CopyList(items, bytes) : nullptr;
     if (bytes && !v.pList) return FALSE;
@@ -86,7 +76,7 @@ public:
   DWORD Records() const { return m_dwRecords; }
 
   // Parameter statuses other than "not supported" become good; the result by how many are supported.
-  LONG Finish(DWORD* error) {
+  RESULT Finish(DWORD* error) {
     DWORD unsupported = 0;
     for (DWORD p = 0; p < m_dwParams; ++p) {
       if (m_pParamStatus[p] == VALUE_STATUS_NOT_SUPPORTED) ++unsupported;
@@ -107,10 +97,11 @@ public:
 
 private:
   void Release() {
-    ClearValues();
-    CProtocolBase::FreeBlock(m_pValues);
-    CProtocolBase::FreeBlock(m_pRecordStatus);
-    CProtocolBase::FreeBlock(m_pParamStatus);
+    driver::ArchiveGuard guard;
+    guard.paramStatus = m_pParamStatus;
+    guard.recordStatus = m_pRecordStatus;
+    guard.values = m_pValues;
+    guard.valueCount = m_pValues ? m_dwRecords * m_dwParams : 0;
     m_pValues = nullptr;
     m_pRecordStatus = m_pParamStatus = nullptr;
   }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "driver/ResultGuards.h"
+#include "platform/connection/Connection.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/CNumber.h"
 
@@ -20,6 +21,7 @@ constexpr WORD kFirstByteTimeOut = 7;
 constexpr WORD kGprsFirstByteTimeOut = 20;
 constexpr WORD kCurrentExtraTimeOut = 8;  // the device gathers its values after the wake bytes
 constexpr int kMaxArchiveRestarts = 5;    // a clock that keeps turning over ends the read
+constexpr DWORD kSendPauseMs = 10;
 
 WORD BcdByte(BYTE b) { return static_cast<WORD>((b >> 4) * 10 + (b & 0x0F)); }
 
@@ -47,79 +49,62 @@ CType1Protocol::CType1Protocol(WORD deviceType, CConnection* connection, WORD ti
   const bool tcp = m_ConnectionProp.wConnectType == CONNECT_TCP_CLIENT ||
                    m_ConnectionProp.wConnectType == CONNECT_TCP_SERVER;
   m_wRecvTimeOut = (tcp && m_ConnectionProp.bUseGprsModem) ? kGprsFirstByteTimeOut : kFirstByteTimeOut;
-  InitConfigList(7, 16);
+  m_WorkList = ConfigWorkList(100, 7, 16);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Frames and the exchange
 
 BOOL CType1Protocol::SendFrame(BYTE* frame, DWORD* error) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  SleepMs(kSendPauseMs);
   const WORD crc = ComputeCrc16(frame, 6);
   frame[6] = static_cast<BYTE>(crc & 0xFF);
   frame[7] = static_cast<BYTE>(crc >> 8);
-  if (!m_pConnection->Send(frame, 8, m_wSendTimeOut * 1000u, error)) return FALSE;
-  NotifyRequestSent();
-  return TRUE;
+  return SendBytes(frame, 8, TRUE, error);
 }
 
-BOOL CType1Protocol::Exchange(BYTE function, BYTE f2, BYTE f3, BYTE f4, BYTE f5, DWORD* error) {
-  BYTE* request = m_byRequest;
-  std::memset(request, 0, 8);
-  request[0] = static_cast<BYTE>(m_ConnectionProp.wAddress);
-  request[1] = function;
-  request[2] = f2;
-  request[3] = f3;
-  request[4] = f4;
-  request[5] = f5;
+BOOL CType1Protocol::SendRequest(DWORD* error) { return SendFrame(m_Request, error); }
+
+BOOL CType1Protocol::Request(BYTE function, BYTE f2, BYTE f3, BYTE f4, BYTE f5, DWORD* error) {
+  std::memset(m_Request, 0, 8);
+  m_Request[0] = static_cast<BYTE>(m_ConnectionProp.wAddress);
+  m_Request[1] = function;
+  m_Request[2] = f2;
+  m_Request[3] = f3;
+  m_Request[4] = f4;
+  m_Request[5] = f5;
+  m_dwRequestLength = 8;
+  return Exchange(error);
+}
+
+ReplyVerdict CType1Protocol::JudgeReply(const BYTE* reply, DWORD, DWORD*) {
+  // The device knows no exception replies: another function byte is a late reply to an earlier
+  // request, and a reply of another length than this function returns is not taken either.
   bool exact = false;
-  const int needed = ReplyDataLength(request, exact);
-
-  *error = ERR_NONE;
-  WORD counter = 0;
-  WORD sendings = 0;
-  bool send = true;
-  while (counter < m_wAttempts) {
-    ++counter;
-    if (send) {
-      if (++sendings > 1) m_pConnection->ClearBuffer(0, 1);
-      if (!SendFrame(request, error)) return FALSE;
-    }
-    if (ReceiveCrcFrame(m_byResponse, sizeof m_byResponse, error) <= 0) {
-      send = true;  // silence or a damaged frame: ask again
-      continue;
-    }
-    *error = ERR_NONE;
-    const int length = m_byResponse[2];
-    // The device knows no exception replies: another function byte is a late reply to an earlier
-    // request, and a reply too short for what this function returns is not taken either.
-    if (m_byResponse[1] != function || (exact ? length != needed : length < needed)) {
-      send = false;
-      continue;
-    }
-    if (sendings > 1 && function != FN_IDENTITY && !ConfirmExchange(error)) return FALSE;
-    m_dwReadCursor = 3;
-    return TRUE;
-  }
-  // A last attempt that ended on a well-formed but unusable reply leaves no transport error behind.
-  if (*error == ERR_NONE) *error = ERR_ATTEMPTS;
-  return FALSE;
+  const int needed = ReplyDataLength(m_Request, exact);
+  const int length = reply[2];
+  if (reply[1] != m_Request[1] || (exact ? length != needed : length < needed)) return ReplyVerdict::ReadAgain;
+  return ReplyVerdict::Accept;
 }
 
-BOOL CType1Protocol::ConfirmExchange(DWORD* error) {
+BOOL CType1Protocol::NeedsConfirmation() const { return m_Request[1] != FN_IDENTITY; }
+
+BOOL CType1Protocol::ConfirmReply(DWORD* error) {
+  // Its own frame and its own buffer: the reply being confirmed stays where it is.
   BYTE frame[8] = {static_cast<BYTE>(m_ConnectionProp.wAddress), FN_IDENTITY, 0, 0, 0, 0, 0, 0};
-  BYTE reply[sizeof m_byResponse];
+  BYTE reply[RESPONSE_SIZE];
   if (!SendFrame(frame, error)) return FALSE;
   for (WORD reads = 0; reads < m_wAttempts; ++reads) {
-    if (ReceiveCrcFrame(reply, sizeof reply, error) <= 0) return FALSE;
-    if (reply[1] == FN_IDENTITY && reply[2] >= 12) return SetError(error, ERR_NONE, TRUE);
+    DWORD length = 0;
+    if (!ReceiveCrcFrame(frame[0], reply, sizeof reply, &length, error)) return FALSE;
+    if (reply[1] == FN_IDENTITY && reply[2] >= 12) return TRUE;
   }
   return SetError(error, ERR_ATTEMPTS, FALSE);
 }
 
 float CType1Protocol::ResponseFloat(int dataOffset) const {
   float value;
-  std::memcpy(&value, m_byResponse + 3 + dataOffset, sizeof value);
+  std::memcpy(&value, m_Response + 3 + dataOffset, sizeof value);
   return value;
 }
 
@@ -128,16 +113,16 @@ float CType1Protocol::ResponseFloat(int dataOffset) const {
 
 BOOL CType1Protocol::ReadStructure(DWORD* error) {
   if (m_bStructureRead) return TRUE;
-  if (!Exchange(FN_STRUCTURE, 0, 0, 0, 0, error)) return FALSE;
-  std::memcpy(m_byStructure, m_byResponse + 3, STRUCTURE_SIZE);
+  if (!Request(FN_STRUCTURE, 0, 0, 0, 0, error)) return FALSE;
+  std::memcpy(m_byStructure, m_Response + 3, STRUCTURE_SIZE);
   m_bStructureRead = TRUE;
   return TRUE;
 }
 
 BOOL CType1Protocol::ReadContractHour(DWORD* error) {
   if (m_bContractHourRead) return TRUE;
-  if (!Exchange(FN_PARAMETERS, 0, 28, 0, 1, error)) return FALSE;
-  m_wContractHour = BcdByte(m_byResponse[3 + 3]);
+  if (!Request(FN_PARAMETERS, 0, 28, 0, 1, error)) return FALSE;
+  m_wContractHour = BcdByte(m_Response[3 + 3]);
   m_bContractHourRead = TRUE;
   return TRUE;
 }
@@ -164,7 +149,7 @@ BOOL CType1Protocol::ReadScaleFactor(WORD kind, WORD index, float& factor, DWORD
     return SetError(error, ERR_ARGUMENT, FALSE);
   }
   if (!m_bNodeScaleSet[node]) {
-    if (!Exchange(FN_PARAMETERS, Selector(PARAM_KIND_NODE, node), 1, 0, 1, error)) return FALSE;
+    if (!Request(FN_PARAMETERS, Selector(PARAM_KIND_NODE, node), 1, 0, 1, error)) return FALSE;
     m_fNodeScale[node] = ResponseFloat(0) == 1000.0f ? 1000.0f : 1.0f;
     m_bNodeScaleSet[node] = TRUE;
   }
@@ -179,43 +164,44 @@ BOOL CType1Protocol::ReadScaleFactor(WORD kind, WORD index, float& factor, DWORD
 // ---------------------------------------------------------------------------------------------------
 // Identity, clock, structure
 
-LONG CType1Protocol::GetSerialNumber(BOOL /*checkModel*/, char** serial, DWORD* error) {
+RESULT CType1Protocol::GetSerialNumber(BOOL /*checkModel*/, char** serial, DWORD* error) {
   if (serial) *serial = nullptr;
-  if (!Exchange(FN_IDENTITY, 0, 0, 0, 0, error)) return E_FAIL;
+  if (!Request(FN_IDENTITY, 0, 0, 0, 0, error)) return E_FAIL;
   // Without a place for the text the call still reads the identity, as on the other types.
   if (!serial) return SetError(error, ERR_NONE, S_OK);
   char* text = static_cast<char*>(AllocateBlock(SERIAL_TEXT_SIZE, TRUE));
   if (!text) return SetError(error, ERR_MEMORY, E_FAIL);
-  const BYTE* data = m_byResponse + 3;
+  const BYTE* data = m_Response + 3;
   cnum::FormatTo(text, SERIAL_TEXT_SIZE, "%02X%02X%02X%02X", data[3], data[2], data[1], data[0]);
   *serial = text;
   return SetError(error, ERR_NONE, S_OK);
 }
 
-LONG CType1Protocol::GetTime(SYSTEMTIME* time, DWORD* error) {
-  if (!Exchange(FN_IDENTITY, 0, 0, 0, 0, error)) return E_FAIL;
-  m_dwReadCursor = 3 + 4;
+RESULT CType1Protocol::GetTime(SYSTEMTIME* time, DWORD* error) {
+  if (!Request(FN_IDENTITY, 0, 0, 0, 0, error)) return E_FAIL;
+  m_dwCursor = 3 + 4;
   ReadDateTime(time, 1);
   return SetError(error, ERR_NONE, S_OK);
 }
 
-LONG CType1Protocol::GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* error) {
+RESULT CType1Protocol::GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* error) {
   *channels = CHANNELS;
   *nodes = NODES;
   return SetError(error, ERR_NONE, S_OK);
 }
 
-LONG CType1Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) {
+RESULT CType1Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) {
   *error = ERR_NONE;
   if (channel >= CHANNELS) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadStructure(error)) return E_FAIL;
   char text[9];
-  DecodeBcdText(m_byStructure + 4 * channel, text, 0);
+  ByteCursor bytes{m_byStructure + 4 * channel, 4, 0};
+  ::ReadBcdText(bytes, text, 0);
   DecodeChannelStructure(text, *structure);
   return S_OK;
 }
 
-LONG CType1Protocol::GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) {
+RESULT CType1Protocol::GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) {
   *error = ERR_NONE;
   if (node >= NODES) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadStructure(error) || !ReadContractHour(error)) return E_FAIL;
@@ -227,7 +213,7 @@ LONG CType1Protocol::GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* 
 // ---------------------------------------------------------------------------------------------------
 // Configuration
 
-LONG CType1Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) {
+RESULT CType1Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) {
   *error = ERR_NONE;
   *count = 0;
   *list = nullptr;
@@ -235,76 +221,80 @@ LONG CType1Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM
                      ((kind == PARAM_KIND_CHANNEL || kind == PARAM_KIND_NODE) && index < CHANNELS);
   if (!valid) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadStructure(error)) return E_FAIL;
-  ClearConfigList();
+  m_WorkList.Clear();
 
-  // One entry of the work list: the code of parameter p and a value text.
-  auto add = [&](int p) -> char* {
-    if (m_dwConfigCount >= m_dwConfigCapacity) return nullptr;
-    CONFIG_PARAM& entry = m_pConfigList[m_dwConfigCount++];
-    FormatConfigCode(kind, index, p, entry.pszCode);
-    return entry.pszValue;
+  // One entry: the code of parameter p and its value text.
+  auto add = [&](int p, const char* value) {
+    char code[8];
+    FormatConfigCode(kind, index, p, code);
+    m_WorkList.Add(code, value);
   };
   auto addFloat = [&](int p, int item) {
-    if (char* value = add(p)) {
-      m_dwReadCursor = 3 + 4 * item;
-      float f = 0;
-      ReadFloat(&f, 0);
-      const int width = f >= 1.0f ? 8 : 9;
-      FormatFloat(value, f, width, width - 2, TRUE);
-    }
+    m_dwCursor = 3 + 4 * static_cast<DWORD>(item);
+    float f = 0;
+    ReadFloat(&f, 0);
+    const int width = f >= 1.0f ? 8 : 9;
+    char value[16] = {};
+    FormatFloat(value, f, width, width - 2, TRUE);
+    add(p, value);
   };
   auto addDateTime = [&](int p, int item) {
-    m_dwReadCursor = 3 + 4 * item;
+    m_dwCursor = 3 + 4 * static_cast<DWORD>(item);
     SYSTEMTIME t;
     ReadDateTime(&t, 1);
-    if (char* value = add(p)) FormatDateTime(value, &t, TRUE, FALSE);
-    if (char* value = add(p + 1)) FormatDateTime(value, &t, FALSE, TRUE);
+    char value[20];
+    FormatDateTime(value, t, TRUE, FALSE);
+    add(p, value);
+    FormatDateTime(value, t, FALSE, TRUE);
+    add(p + 1, value);
   };
+  char value[20] = {};
 
   if (kind == PARAM_KIND_DEVICE) {
-    if (!Exchange(FN_PARAMETERS, 0, 0, 0, 39, error)) return E_FAIL;
-    const BYTE* item = m_byResponse + 3;
-    if (char* v = add(0)) cnum::FormatTo(v, 16, "%02X%02X%02X%02X", item[3], item[2], item[1], item[0]);
+    if (!Request(FN_PARAMETERS, 0, 0, 0, 39, error)) return E_FAIL;
+    const BYTE* item = m_Response + 3;
+    cnum::FormatTo(value, sizeof value, "%02X%02X%02X%02X", item[3], item[2], item[1], item[0]);
+    add(0, value);
     addDateTime(1, 1);
     const BYTE* i3 = item + 12;
-    if (char* v = add(3))
-      cnum::FormatTo(v, 16, "%03d", (i3[2] >> 4) + 10 * (i3[3] & 0x0F) + 100 * (i3[3] >> 4));
+    cnum::FormatTo(value, sizeof value, "%03d", (i3[2] >> 4) + 10 * (i3[3] & 0x0F) + 100 * (i3[3] >> 4));
+    add(3, value);
     const BYTE* i6 = item + 24;
-    if (char* v = add(6)) {
-      v[0] = static_cast<char>((i6[3] >> 4) | 0x30);
-      v[1] = static_cast<char>((i6[3] & 0x0F) | 0x30);
-      v[2] = static_cast<char>((i6[2] >> 4) | 0x30);
-      v[3] = static_cast<char>((i6[2] & 0x0F) | 0x30);
-      if (i6[2] > 31) v[2] = '0';
-      if (i6[2] & 0x08) v[3] = '0';
-    }
+    char v6[5] = {static_cast<char>((i6[3] >> 4) | 0x30), static_cast<char>((i6[3] & 0x0F) | 0x30),
+                  static_cast<char>((i6[2] >> 4) | 0x30), static_cast<char>((i6[2] & 0x0F) | 0x30), 0};
+    if (i6[2] > 31) v6[2] = '0';
+    if (i6[2] & 0x08) v6[3] = '0';
+    add(6, v6);
     const BYTE* i7 = item + 28;
-    if (char* v = add(7)) cnum::FormatTo(v, 16, "%02d-%02d", i7[1], i7[0]);
+    cnum::FormatTo(value, sizeof value, "%02d-%02d", i7[1], i7[0]);
+    add(7, value);
     addFloat(8, 8);
     addFloat(9, 9);
     m_wContractHour = BcdByte(item[4 * 28 + 3]);
     m_bContractHourRead = TRUE;
-    if (char* v = add(28)) cnum::FormatTo(v, 16, "%02d", m_wContractHour);
+    cnum::FormatTo(value, sizeof value, "%02d", m_wContractHour);
+    add(28, value);
     for (int p : {29, 31, 33, 35}) addFloat(p, p);
   } else if (kind == PARAM_KIND_CHANNEL) {
-    if (char* v = add(0)) DecodeBcdText(m_byStructure + 4 * index, v, 0);
-    if (!Exchange(FN_PARAMETERS, Selector(kind, index), 1, 0, 63, error)) return E_FAIL;
+    ByteCursor text{m_byStructure + 4 * index, 4, 0};
+    ::ReadBcdText(text, value, 0);
+    add(0, value);
+    if (!Request(FN_PARAMETERS, Selector(kind, index), 1, 0, 63, error)) return E_FAIL;
     for (int p = 1; p <= 63; ++p)
       if (IsChannelFloatParameter(p)) addFloat(p, p - 1);
   } else {
-    if (char* v = add(0)) {
-      const BYTE* record = m_byStructure + NODE_RECORDS_OFFSET + NODE_RECORD_SIZE * index;
-      for (int i = 0; i < NODE_RECORD_SIZE; ++i) v[i] = record[i] < '0' ? '\0' : static_cast<char>(record[i]);
-    }
-    if (!Exchange(FN_PARAMETERS, Selector(kind, index), 1, 0, 19, error)) return E_FAIL;
+    const BYTE* record = m_byStructure + NODE_RECORDS_OFFSET + NODE_RECORD_SIZE * index;
+    for (int i = 0; i < NODE_RECORD_SIZE; ++i) value[i] = record[i] < '0' ? '\0' : static_cast<char>(record[i]);
+    value[NODE_RECORD_SIZE] = 0;
+    add(0, value);
+    if (!Request(FN_PARAMETERS, Selector(kind, index), 1, 0, 19, error)) return E_FAIL;
     addFloat(1, 0);
     addFloat(2, 1);
     addDateTime(18, 17);
   }
-  CONFIG_PARAM* out = AllocateConfigList(m_dwConfigCount, m_dwCodeLength, m_dwValueLength);
-  if (!out && m_dwConfigCount) return SetError(error, ERR_MEMORY, E_FAIL);
-  CopyConfigList(out, m_pConfigList, m_dwConfigCount);
-  *count = m_dwConfigCount;
+  CONFIG_PARAM* out = m_WorkList.Copy();
+  if (!out && m_WorkList.Count()) return SetError(error, ERR_MEMORY, E_FAIL);
+  *count = m_WorkList.Count();
   *list = out;
   return SetError(error, ERR_NONE, S_OK);
 }
@@ -312,7 +302,7 @@ LONG CType1Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM
 // ---------------------------------------------------------------------------------------------------
 // Current values
 
-LONG CType1Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
+RESULT CType1Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
                                       DWORD* error) {
   *error = ERR_NONE;
   *values = nullptr;
@@ -322,7 +312,7 @@ LONG CType1Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* para
 
   // The device answers its value requests only after a train of zero bytes.
   static const BYTE kWake[8] = {};
-  if (!m_pConnection->Send(kWake, sizeof kWake, m_wSendTimeOut * 1000u, error)) return E_FAIL;
+  if (!SendBytes(kWake, sizeof kWake, FALSE, error)) return E_FAIL;
   CTimeOutExtension longer(m_wRecvTimeOut, kCurrentExtraTimeOut);
 
   bool needChannels = false, needNodes = false, needDevice = false;
@@ -361,17 +351,17 @@ LONG CType1Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* para
   BYTE nodeValues[NODES * CURRENT_NODE_FLOATS * 4] = {};
   BYTE situations[1 + CHANNELS][SITUATIONS] = {};
   if (needChannels) {
-    if (!Exchange(FN_CURRENT, SELECTOR_CHANNELS, 0, 0, 0, error)) return E_FAIL;
-    std::memcpy(channelValues, m_byResponse + 3, sizeof channelValues);
+    if (!Request(FN_CURRENT, SELECTOR_CHANNELS, 0, 0, 0, error)) return E_FAIL;
+    std::memcpy(channelValues, m_Response + 3, sizeof channelValues);
   }
   if (needNodes) {
-    if (!Exchange(FN_CURRENT, SELECTOR_NODES, 0, 0, 0, error)) return E_FAIL;
-    std::memcpy(nodeValues, m_byResponse + 3, sizeof nodeValues);
+    if (!Request(FN_CURRENT, SELECTOR_NODES, 0, 0, 0, error)) return E_FAIL;
+    std::memcpy(nodeValues, m_Response + 3, sizeof nodeValues);
   }
   for (int level = 0; level <= CHANNELS; ++level) {
     if (level == 0 ? !needDevice : !needChannelSituations[level - 1]) continue;
-    if (!Exchange(FN_SITUATIONS, static_cast<BYTE>(level), 0, 0, 0, error)) return E_FAIL;
-    std::memcpy(situations[level], m_byResponse + 3, SITUATIONS);
+    if (!Request(FN_SITUATIONS, static_cast<BYTE>(level), 0, 0, 0, error)) return E_FAIL;
+    std::memcpy(situations[level], m_Response + 3, SITUATIONS);
   }
 
   for (DWORD i = 0; i < count; ++i) {
@@ -405,7 +395,7 @@ LONG CType1Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* para
 // ---------------------------------------------------------------------------------------------------
 // Archives
 
-LONG CType1Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount,
+RESULT CType1Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount,
                                 const PARAM_DESCRIPTION* params, DWORD* records, WORD** paramStatus,
                                 WORD** recordStatus, PARAM_VALUE** values, DWORD* error) {
   *error = ERR_NONE;
@@ -418,7 +408,7 @@ LONG CType1Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCou
   SYSTEMTIME now;
   if (FAILED(GetTime(&now, error))) return E_FAIL;
 
-  LONG result;
+  RESULT result;
   switch (kind) {
     case ARCHIVE_HOURLY: result = ReadHourly(*span, now, paramCount, params, archive, error); break;
     case ARCHIVE_DAILY: result = ReadDaily(*span, now, paramCount, params, archive, error); break;
@@ -435,7 +425,7 @@ LONG CType1Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCou
   return result;
 }
 
-LONG CType1Protocol::ReadHourly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount,
+RESULT CType1Protocol::ReadHourly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount,
                                 const PARAM_DESCRIPTION* params, CArchiveResult& archive, DWORD* error) {
   long start = GetHourDelta(&span.stBegin, &now);
   long end = GetHourDelta(&span.stEnd, &now);
@@ -455,7 +445,7 @@ LONG CType1Protocol::ReadHourly(const TIME_SPAN& span, SYSTEMTIME now, DWORD par
     for (int restarts = 0;; ++restarts) {
       for (DWORD r = 0; r < records; r += HOURLY_VALUES) {
         const long distance = start - static_cast<long>(r);
-        if (!Exchange(FN_HOURLY, Selector(d.wKind, d.wIndex), parameter, static_cast<BYTE>(distance >> 8),
+        if (!Request(FN_HOURLY, Selector(d.wKind, d.wIndex), parameter, static_cast<BYTE>(distance >> 8),
                       static_cast<BYTE>(distance & 0xFF), error))
           return E_FAIL;
         for (DWORD i = 0; i < HOURLY_VALUES && r + i < records; ++i)
@@ -475,7 +465,7 @@ LONG CType1Protocol::ReadHourly(const TIME_SPAN& span, SYSTEMTIME now, DWORD par
   return S_OK;
 }
 
-LONG CType1Protocol::ReadDaily(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount,
+RESULT CType1Protocol::ReadDaily(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount,
                                const PARAM_DESCRIPTION* params, CArchiveResult& archive, DWORD* error) {
   if (!ReadContractHour(error)) return E_FAIL;
   for (int restarts = 0;; ++restarts) {
@@ -498,7 +488,7 @@ LONG CType1Protocol::ReadDaily(const TIME_SPAN& span, SYSTEMTIME now, DWORD para
       }
       float factor = 1.0f;
       if (d.wCode == PC_Vs && !ReadScaleFactor(d.wKind, d.wIndex, factor, error)) return E_FAIL;
-      if (!Exchange(FN_DAILY, Selector(d.wKind, d.wIndex), parameter, 0, 0, error)) return E_FAIL;
+      if (!Request(FN_DAILY, Selector(d.wKind, d.wIndex), parameter, 0, 0, error)) return E_FAIL;
       for (DWORD r = 0; r < records; ++r) {
         const float f = ResponseFloat(4 * static_cast<int>(DAILY_VALUES - start + r));
         PARAM_VALUE& v = archive.Value(r, p);
@@ -518,7 +508,7 @@ LONG CType1Protocol::ReadDaily(const TIME_SPAN& span, SYSTEMTIME now, DWORD para
   }
 }
 
-LONG CType1Protocol::ReadMonthly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount,
+RESULT CType1Protocol::ReadMonthly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount,
                                  const PARAM_DESCRIPTION* params, CArchiveResult& archive, DWORD* error) {
   if (!ReadContractHour(error)) return E_FAIL;
   for (int restarts = 0;; ++restarts) {
@@ -537,8 +527,8 @@ LONG CType1Protocol::ReadMonthly(const TIME_SPAN& span, SYSTEMTIME now, DWORD pa
         archive.ParamStatus(p) = VALUE_STATUS_NOT_SUPPORTED;
         continue;
       }
-      if (!Exchange(FN_SITUATIONS, Selector(d.wKind, d.wIndex), 0, 0, 0, error)) return E_FAIL;
-      const BYTE* data = m_byResponse + 3;
+      if (!Request(FN_SITUATIONS, Selector(d.wKind, d.wIndex), 0, 0, 0, error)) return E_FAIL;
+      const BYTE* data = m_Response + 3;
       for (DWORD r = 0; r < records; ++r) {
         const bool lastMonth = start - static_cast<long>(r) == 1;
         const BYTE bit = lastMonth ? 0x04 : 0x02;
@@ -559,7 +549,7 @@ LONG CType1Protocol::ReadMonthly(const TIME_SPAN& span, SYSTEMTIME now, DWORD pa
   }
 }
 
-LONG CType1Protocol::GetIntervalArchive(WORD, const TIME_SPAN*, DWORD* count, INTARCHIVE_VALUE** values,
+RESULT CType1Protocol::GetIntervalArchive(WORD, const TIME_SPAN*, DWORD* count, INTARCHIVE_VALUE** values,
                                         DWORD* error) {
   *count = 0;
   *values = nullptr;

@@ -10,35 +10,40 @@ class CType1Protocol : public CProtocolBase {
 public:
   CType1Protocol(WORD deviceType, CConnection* connection, WORD timeSource);
 
-  LONG GetSerialNumber(BOOL checkModel, char** serial, DWORD* error) override;
-  LONG GetTime(SYSTEMTIME* time, DWORD* error) override;
-  LONG GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* error) override;
-  LONG GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) override;
-  LONG GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) override;
-  LONG GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) override;
-  LONG GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
+  RESULT GetSerialNumber(BOOL checkModel, char** serial, DWORD* error) override;
+  RESULT GetTime(SYSTEMTIME* time, DWORD* error) override;
+  RESULT GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* error) override;
+  RESULT GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) override;
+  RESULT GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) override;
+  RESULT GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) override;
+  RESULT GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
                         DWORD* error) override;
-  LONG GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params,
+  RESULT GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params,
                   DWORD* records, WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values,
                   DWORD* error) override;
-  LONG GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count, INTARCHIVE_VALUE** values,
+  RESULT GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count, INTARCHIVE_VALUE** values,
                           DWORD* error) override;
+
+protected:
+  BOOL SendRequest(DWORD* error) override;
+  ReplyVerdict JudgeReply(const BYTE* reply, DWORD length, DWORD* error) override;
+  BOOL ConfirmReply(DWORD* error) override;
+  BOOL NeedsConfirmation() const override;
 
 private:
   // One request of `function` with its fields; the accepted reply is left in the response buffer.
-  BOOL Exchange(BYTE function, BYTE f2, BYTE f3, BYTE f4, BYTE f5, DWORD* error);
+  BOOL Request(BYTE function, BYTE f2, BYTE f3, BYTE f4, BYTE f5, DWORD* error);
   BOOL SendFrame(BYTE* frame, DWORD* error);
-  BOOL ConfirmExchange(DWORD* error);
   BOOL ReadStructure(DWORD* error);
   BOOL ReadContractHour(DWORD* error);
   BOOL ReadScaleFactor(WORD kind, WORD index, float& factor, DWORD* error);
   float ResponseFloat(int dataOffset) const;
 
-  LONG ReadHourly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
+  RESULT ReadHourly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
                   CArchiveResult& archive, DWORD* error);
-  LONG ReadDaily(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
+  RESULT ReadDaily(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
                  CArchiveResult& archive, DWORD* error);
-  LONG ReadMonthly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
+  RESULT ReadMonthly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
                    CArchiveResult& archive, DWORD* error);
 
   BYTE m_byStructure[type1::STRUCTURE_SIZE] = {};

@@ -1,5 +1,6 @@
 // Archives of device type 741: one record per request, addressed by its date, and the interval
 // archives of abnormal situations and configuration changes read from memory blocks.
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/ResultGuards.h"
@@ -37,7 +38,7 @@ int RecordOffset(const PARAM_DESCRIPTION& p) {
 
 }  // namespace
 
-LONG CType741Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount,
+RESULT CType741Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount,
                                   const PARAM_DESCRIPTION* params, DWORD* records, WORD** paramStatus,
                                   WORD** recordStatus, PARAM_VALUE** values, DWORD* error) {
   *error = ERR_NONE;
@@ -98,26 +99,26 @@ LONG CType741Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramC
     BOOL ok;
     switch (kind) {
       case ARCHIVE_HOURLY:
-        ok = Exchange('H', year, month, static_cast<BYTE>(t.wDay), static_cast<BYTE>(t.wHour), error);
+        ok = Request('H', year, month, static_cast<BYTE>(t.wDay), static_cast<BYTE>(t.wHour), error);
         IncrementHour(&t);
         break;
       case ARCHIVE_DAILY:
-        ok = Exchange('Y', year, month, static_cast<BYTE>(t.wDay), 0, error);
+        ok = Request('Y', year, month, static_cast<BYTE>(t.wDay), 0, error);
         IncrementDay(&t);
         break;
       default:
-        ok = Exchange('M', year, month, 0, 0, error);
+        ok = Request('M', year, month, 0, 0, error);
         IncrementMonth(&t);
         break;
     }
     if (!ok) {
-      if (*error == ERR_REJECTED && m_byResponse[3] == NO_RECORD) {
+      if (*error == ERR_REJECTED && m_Response[3] == NO_RECORD) {
         *error = ERR_NONE;  // the device keeps no such record: it stays empty with status 0
         continue;
       }
       return E_FAIL;
     }
-    const BYTE* data = m_byResponse + 3;
+    const BYTE* data = m_Response + 3;
     archive.RecordStatus(r) = VALUE_STATUS_GOOD;
     for (DWORD p = 0; p < paramCount; ++p) {
       if (archive.ParamStatus(p) == VALUE_STATUS_NOT_SUPPORTED) continue;
@@ -141,13 +142,13 @@ LONG CType741Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramC
                      : f;
     }
   }
-  const LONG result = archive.Finish(error);
+  const RESULT result = archive.Finish(error);
   if (FAILED(result)) return result;
   archive.HandOut(records, paramStatus, recordStatus, values);
   return result;
 }
 
-LONG CType741Protocol::GetIntervalArchive(WORD kind, const TIME_SPAN* /*span*/, DWORD* count,
+RESULT CType741Protocol::GetIntervalArchive(WORD kind, const TIME_SPAN* /*span*/, DWORD* count,
                                           INTARCHIVE_VALUE** values, DWORD* error) {
   *error = ERR_NONE;
   *count = 0;
@@ -183,7 +184,7 @@ LONG CType741Protocol::GetIntervalArchive(WORD kind, const TIME_SPAN* /*span*/, 
     }
   }
   if (taken == 0) {
-    FreeBlock(entries);
+    std::free(entries);
     return S_OK;
   }
   *count = taken;

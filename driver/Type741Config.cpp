@@ -22,23 +22,22 @@ constexpr int kDisplayLength = 8;
 }  // namespace
 
 BOOL CType741Protocol::AddConfigEntry(const char* code, int position, const char* value, int valueLength) {
-  if (m_dwConfigCount >= m_dwConfigCapacity) return FALSE;
-  CONFIG_PARAM& entry = m_pConfigList[m_dwConfigCount++];
-  if (position > 0) cnum::FormatTo(entry.pszCode, m_dwCodeLength, "%s%d", code, position);
-  else cnum::FormatTo(entry.pszCode, m_dwCodeLength, "%s", code);
-  const int n = std::min<int>(valueLength, static_cast<int>(m_dwValueLength) - 1);
-  for (int i = 0; i < n && value[i]; ++i) entry.pszValue[i] = value[i];
-  return TRUE;
+  char text[32] = {};
+  if (position > 0) cnum::FormatTo(text, sizeof text, "%s%d", code, position);
+  else cnum::FormatTo(text, sizeof text, "%s", code);
+  char shown[32] = {};
+  std::memcpy(shown, value, static_cast<std::size_t>(std::min<int>(valueLength, sizeof shown - 1)));
+  return m_WorkList.Add(text, shown);
 }
 
-LONG CType741Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) {
+RESULT CType741Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) {
   *error = ERR_NONE;
   *count = 0;
   *list = nullptr;
   const bool valid = kind == PARAM_KIND_DEVICE || (kind == PARAM_KIND_CHANNEL && index <= 1) ||
                      (kind == PARAM_KIND_NODE && index == 0);
   if (!valid) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
-  ClearConfigList();
+  m_WorkList.Clear();
   if (!ReadIdentity(error)) return E_FAIL;
   const long scheme = Scheme();
 
@@ -153,10 +152,9 @@ LONG CType741Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PAR
       if (!temperatureGroup(2, nullptr)) return E_FAIL;
     }
   }
-  CONFIG_PARAM* out = AllocateConfigList(m_dwConfigCount, m_dwCodeLength, m_dwValueLength);
-  if (!out && m_dwConfigCount) return SetError(error, ERR_MEMORY, E_FAIL);
-  CopyConfigList(out, m_pConfigList, m_dwConfigCount);
-  *count = m_dwConfigCount;
+  CONFIG_PARAM* out = m_WorkList.Copy();
+  if (!out && m_WorkList.Count()) return SetError(error, ERR_MEMORY, E_FAIL);
+  *count = m_WorkList.Count();
   *list = out;
   return S_OK;
 }

@@ -1,11 +1,13 @@
 #include "driver/Type741Protocol.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "driver/ResultGuards.h"
+#include "platform/connection/Connection.h"
 
 using namespace type741;
 
@@ -14,8 +16,6 @@ namespace {
 constexpr WORD kDefaultAddress = 255;
 constexpr DWORD kWakeSendTimeOutMs = 1000;
 constexpr DWORD kSerialWakeGapMs = 5;
-constexpr DWORD kFrameByteTimeOutMs = 5000;
-constexpr DWORD kFrameRestTimeOutMs = 30000;
 
 constexpr WORD kTimeAddress = 0x00F3;
 constexpr WORD kCurrentAddress0 = 0x0224;
@@ -24,7 +24,12 @@ constexpr WORD kTotalsAddress = 0x02AC;
 constexpr WORD kTotalsBlock0 = 0;
 constexpr WORD kTotalsBlock1 = 132;
 
-void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using Clock = std::chrono::steady_clock;
+
+DWORD MsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<DWORD>(left) : 0;
+}
 
 bool AllZero(const BYTE* bytes, int n) {
   for (int i = 0; i < n; ++i)
@@ -64,44 +69,77 @@ CType741Protocol::CType741Protocol(WORD deviceType, CConnection* connection, WOR
       break;
   }
   if (m_ConnectionProp.wAddress == 0) m_ConnectionProp.wAddress = kDefaultAddress;
-  InitConfigList(8, 16);
+  m_WorkList = ConfigWorkList(100, 8, 16);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Frames, wake-up and the exchange
 
-BOOL CType741Protocol::SendFrame(BYTE* frame, int length, bool wake, DWORD* error) {
-  const BYTE letter = frame[2];
-  if (!IsFrameLetter(letter) || letter == '!' || (length == LONG_FRAME && letter != 'D'))
-    return SetError(error, ERR_ARGUMENT, FALSE);
-  if (wake && !WakeUp(error)) return FALSE;
+BOOL CType741Protocol::SendFrame(BYTE* frame, int length, DWORD* error) {
   frame[0] = FRAME_START;
   frame[1] = static_cast<BYTE>(m_ConnectionProp.wAddress);
   frame[length - 2] = InvertedSum(frame + 1, length - 3);
   frame[length - 1] = FRAME_END;
-  Sleep(1);
-  if (letter == 'R') m_byAskedLength = frame[5];
-  if (!m_pConnection->Send(frame, static_cast<DWORD>(length), m_wSendTimeOut * 1000u, error)) return FALSE;
-  NotifyRequestSent();
-  return TRUE;
+  SleepMs(m_timing.sendPauseMs);
+  if (frame[2] == 'R') m_byAskedLength = frame[5];
+  return SendBytes(frame, static_cast<DWORD>(length), TRUE, error);
 }
 
-BOOL CType741Protocol::ReceiveFrame(BYTE* buffer, BYTE askedLength, DWORD* error) {
+BOOL CType741Protocol::SendRequest(DWORD* error) {
+  const BYTE letter = m_Request[2];
+  const bool longForm = m_dwRequestLength == LONG_FRAME;
+  if (!IsFrameLetter(letter) || letter == '!' || (longForm && letter != 'D')) return SetError(error, ERR_ARGUMENT, FALSE);
+  if (!WakeUp(error)) return FALSE;
+  return SendFrame(m_Request, static_cast<int>(m_dwRequestLength), error);
+}
+
+BOOL CType741Protocol::ReceiveReply(BYTE* buffer, DWORD, DWORD* length, DWORD* error) {
+  return ReceiveFrame(buffer, m_Request[2] == 'R' ? m_byAskedLength : 0, length, error);
+}
+
+BOOL CType741Protocol::ReceiveFrame(BYTE* buffer, BYTE askedLength, DWORD* length, DWORD* error) {
+  *length = 0;
+  // Bytes before the frame are skipped, but only until a deadline: a line that keeps sending noise
+  // cannot hold the exchange.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(FirstByteMs() + m_timing.headerByteMs);
+  auto recv = [&](BYTE* at, DWORD n, DWORD ms) {
+    if (m_pConnection->Recv(at, n, ms, error)) return true;
+    if (*error == ERR_NONE) *error = ERR_TIMEOUT;
+    return false;
+  };
   do {
-    if (!m_pConnection->Recv(buffer, 1, m_wRecvTimeOut * 1000u, error)) return FALSE;
+    if (MsUntil(deadline) == 0) return SetError(error, ERR_TIMEOUT, FALSE);
+    if (!recv(buffer, 1, std::min(MsUntil(deadline), FirstByteMs()))) return FALSE;
   } while (buffer[0] != FRAME_START);
   const BYTE address = static_cast<BYTE>(m_ConnectionProp.wAddress);
   do {
-    if (!m_pConnection->Recv(buffer + 1, 1, kFrameByteTimeOutMs, error)) return FALSE;
+    if (MsUntil(deadline) == 0) return SetError(error, ERR_TIMEOUT, FALSE);
+    if (!recv(buffer + 1, 1, m_timing.headerByteMs)) return FALSE;
   } while (buffer[1] != address);
-  if (!m_pConnection->Recv(buffer + 2, 1, kFrameByteTimeOutMs, error)) return FALSE;
-  const int length = ReplyDataLength(buffer[2], askedLength);
-  const int data = length < 0 ? 0 : length;
-  if (!m_pConnection->Recv(buffer + 3, static_cast<DWORD>(data + 2), kFrameRestTimeOutMs, error)) return FALSE;
+  if (!recv(buffer + 2, 1, m_timing.headerByteMs)) return FALSE;
+  const int expected = ReplyDataLength(buffer[2], askedLength);
+  const int data = expected < 0 ? 0 : expected;
+  if (!recv(buffer + 3, static_cast<DWORD>(data + 2), m_timing.bodyMs)) return FALSE;
   if (buffer[3 + data] != InvertedSum(buffer + 1, data + 2) || buffer[4 + data] != FRAME_END)
     return SetError(error, ERR_CHECKSUM, FALSE);
-  NotifyResponseReceived();
+  NotifyResponse();
+  *length = static_cast<DWORD>(data + 5);
   return SetError(error, ERR_NONE, TRUE);
+}
+
+ReplyVerdict CType741Protocol::JudgeReply(const BYTE* reply, DWORD, DWORD* error) {
+  // A refusal ends the exchange at once; its data byte stays in the buffer and tells why.
+  if (reply[2] == '!') {
+    *error = ERR_REJECTED;
+    return ReplyVerdict::Reject;
+  }
+  return reply[2] == m_Request[2] ? ReplyVerdict::Accept : ReplyVerdict::ReadAgain;
+}
+
+BOOL CType741Protocol::ConfirmReply(DWORD* error) {
+  // A reply that needed a repeated sending is confirmed by waking the device anew.
+  m_bAwake = FALSE;
+  return WakeUp(error);
 }
 
 BOOL CType741Protocol::WakeUp(DWORD* error) {
@@ -109,22 +147,28 @@ BOOL CType741Protocol::WakeUp(DWORD* error) {
   static const BYTE kTrain[WAKE_BYTES] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   const WORD type = m_ConnectionProp.wConnectType;
+  auto send = [&](const BYTE* bytes, DWORD n) {
+    if (m_pConnection->Send(bytes, n, kWakeSendTimeOutMs, error)) return true;
+    if (*error == ERR_NONE) *error = ERR_TIMEOUT;
+    return false;
+  };
   if (type == CONNECT_RS232 || type == CONNECT_RS485) {
     for (int i = 0; i < WAKE_BYTES; ++i) {
-      if (!m_pConnection->Send(kTrain + i, 1, kWakeSendTimeOutMs, error)) return FALSE;
-      Sleep(kSerialWakeGapMs);
+      if (!send(kTrain + i, 1)) return FALSE;
+      SleepMs(kSerialWakeGapMs);
     }
-  } else if (!m_pConnection->Send(kTrain, WAKE_BYTES, kWakeSendTimeOutMs, error)) {
+  } else if (!send(kTrain, WAKE_BYTES)) {
     return FALSE;
   }
-  Sleep(m_dwWakePause);
+  SleepMs(static_cast<DWORD>(std::uint64_t(m_dwWakePause) * m_timing.secondMs / 1000));
 
   // Buffers of its own: a confirming wake-up must leave the reply it confirms intact.
   BYTE frame[SHORT_FRAME] = {0, 0, '?', 0, 0, 0, 0, 0, 0};
-  BYTE reply[3 + LONG_DATA + 2 + 256];
-  if (!SendFrame(frame, SHORT_FRAME, false, error)) return FALSE;
+  BYTE reply[3 + 255 + 2];
+  if (!SendFrame(frame, SHORT_FRAME, error)) return FALSE;
   for (int i = 0; i < WAKE_REPLIES; ++i) {
-    if (!ReceiveFrame(reply, 0, error)) break;
+    DWORD length = 0;
+    if (!ReceiveFrame(reply, 0, &length, error)) break;
     if (reply[2] != '?') continue;
     if (reply[3] != 'G' || reply[4] != ')') return SetError(error, ERR_WRONG_MODEL, FALSE);
     m_byVersion = reply[5];
@@ -134,45 +178,17 @@ BOOL CType741Protocol::WakeUp(DWORD* error) {
   return SetError(error, ERR_NO_WAKEUP, FALSE);
 }
 
-BOOL CType741Protocol::Exchange(BYTE letter, BYTE d3, BYTE d4, BYTE d5, BYTE d6, DWORD* error) {
+BOOL CType741Protocol::Request(BYTE letter, BYTE d3, BYTE d4, BYTE d5, BYTE d6, DWORD* error) {
   *error = ERR_NONE;
   if (letter == 'E' && d5 != 1) return SetError(error, ERR_ARGUMENT, FALSE);
-  BYTE* request = m_byRequest;
-  std::memset(request, 0, SHORT_FRAME);
-  request[2] = letter;
-  request[3] = d3;
-  request[4] = d4;
-  request[5] = d5;
-  request[6] = d6;
-
-  WORD counter = 0;
-  WORD sendings = 0;
-  bool send = true;
-  while (counter < m_wAttempts) {
-    ++counter;
-    if (send) {
-      if (++sendings > 1) m_pConnection->ClearBuffer(0, 1);
-      if (!SendFrame(request, SHORT_FRAME, true, error)) return FALSE;
-    }
-    if (!ReceiveFrame(m_byResponse, letter == 'R' ? m_byAskedLength : 0, error)) {
-      send = true;
-      continue;
-    }
-    const BYTE got = m_byResponse[2];
-    if (got == '!') return SetError(error, ERR_REJECTED, FALSE);  // the data byte tells why
-    if (got != letter) {
-      send = false;
-      continue;
-    }
-    if (sendings > 1) {
-      m_bAwake = FALSE;
-      if (!WakeUp(error)) return FALSE;
-    }
-    m_dwReadCursor = 3;
-    return SetError(error, ERR_NONE, TRUE);
-  }
-  if (*error == ERR_NONE) *error = ERR_ATTEMPTS;
-  return FALSE;
+  std::memset(m_Request, 0, SHORT_FRAME);
+  m_Request[2] = letter;
+  m_Request[3] = d3;
+  m_Request[4] = d4;
+  m_Request[5] = d5;
+  m_Request[6] = d6;
+  m_dwRequestLength = SHORT_FRAME;
+  return Exchange(error);
 }
 
 const BYTE* CType741Protocol::ReadBlocks(WORD first, WORD count, DWORD* error) {
@@ -182,9 +198,9 @@ const BYTE* CType741Protocol::ReadBlocks(WORD first, WORD count, DWORD* error) {
   }
   for (WORD i = 0; i < count; ++i) {
     const WORD block = static_cast<WORD>(first + i);
-    if (!Exchange('E', static_cast<BYTE>(block & 0xFF), static_cast<BYTE>(block >> 8), 1, 0, error))
+    if (!Request('E', static_cast<BYTE>(block & 0xFF), static_cast<BYTE>(block >> 8), 1, 0, error))
       return nullptr;
-    std::memcpy(m_byBlocks + BLOCK_SIZE * i, m_byResponse + 3, BLOCK_SIZE);
+    std::memcpy(m_byBlocks + BLOCK_SIZE * i, m_Response + 3, BLOCK_SIZE);
   }
   return m_byBlocks;
 }
@@ -202,9 +218,9 @@ const BYTE* CType741Protocol::ReadParameters(WORD first, WORD count, DWORD* erro
 
 const BYTE* CType741Protocol::ReadMemory(WORD address, DWORD* error) {
   // The device is always asked for 64 bytes; the callers take what they need from the front.
-  if (!Exchange('R', static_cast<BYTE>(address & 0xFF), static_cast<BYTE>(address >> 8), LONG_DATA, 0, error))
+  if (!Request('R', static_cast<BYTE>(address & 0xFF), static_cast<BYTE>(address >> 8), LONG_DATA, 0, error))
     return nullptr;
-  return m_byResponse + 3;
+  return m_Response + 3;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -297,7 +313,7 @@ BOOL CType741Protocol::ReadTotals(DWORD* error) {
 // ---------------------------------------------------------------------------------------------------
 // Identity, clock, structure
 
-LONG CType741Protocol::GetSerialNumber(BOOL /*checkModel*/, char** serial, DWORD* error) {
+RESULT CType741Protocol::GetSerialNumber(BOOL /*checkModel*/, char** serial, DWORD* error) {
   *error = ERR_NONE;
   if (serial) *serial = nullptr;
   if (!ReadIdentity(error)) return E_FAIL;
@@ -312,7 +328,7 @@ LONG CType741Protocol::GetSerialNumber(BOOL /*checkModel*/, char** serial, DWORD
   return S_OK;
 }
 
-LONG CType741Protocol::GetTime(SYSTEMTIME* time, DWORD* error) {
+RESULT CType741Protocol::GetTime(SYSTEMTIME* time, DWORD* error) {
   const BYTE* data = ReadMemory(kTimeAddress, error);
   if (!data) return E_FAIL;
   ZeroRecord(*time);
@@ -325,13 +341,13 @@ LONG CType741Protocol::GetTime(SYSTEMTIME* time, DWORD* error) {
   return S_OK;
 }
 
-LONG CType741Protocol::GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* error) {
+RESULT CType741Protocol::GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* error) {
   *channels = 2;
   *nodes = 1;
   return SetError(error, ERR_NONE, S_OK);
 }
 
-LONG CType741Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) {
+RESULT CType741Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) {
   *error = ERR_NONE;
   if (channel > 1) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadIdentity(error)) return E_FAIL;
@@ -365,7 +381,7 @@ LONG CType741Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* structu
   return S_OK;
 }
 
-LONG CType741Protocol::GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) {
+RESULT CType741Protocol::GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) {
   *error = ERR_NONE;
   if (node != 0) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadIdentity(error) || !ReadContract(error)) return E_FAIL;
@@ -385,7 +401,7 @@ LONG CType741Protocol::GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD
 // ---------------------------------------------------------------------------------------------------
 // Current values
 
-LONG CType741Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
+RESULT CType741Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
                                         DWORD* error) {
   *error = ERR_NONE;
   *values = nullptr;

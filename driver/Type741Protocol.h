@@ -11,36 +11,41 @@ class CType741Protocol : public CProtocolBase {
 public:
   CType741Protocol(WORD deviceType, CConnection* connection, WORD timeSource);
 
-  LONG GetSerialNumber(BOOL checkModel, char** serial, DWORD* error) override;
-  LONG GetTime(SYSTEMTIME* time, DWORD* error) override;
-  LONG GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* error) override;
-  LONG GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) override;
-  LONG GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) override;
-  LONG GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) override;
-  LONG GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
+  RESULT GetSerialNumber(BOOL checkModel, char** serial, DWORD* error) override;
+  RESULT GetTime(SYSTEMTIME* time, DWORD* error) override;
+  RESULT GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* error) override;
+  RESULT GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) override;
+  RESULT GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) override;
+  RESULT GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) override;
+  RESULT GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
                         DWORD* error) override;
-  LONG GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params,
+  RESULT GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params,
                   DWORD* records, WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values,
                   DWORD* error) override;
-  LONG GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count, INTARCHIVE_VALUE** values,
+  RESULT GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count, INTARCHIVE_VALUE** values,
                           DWORD* error) override;
 
-  // The pause after the wake-up train; tests shorten it.
-  void SetWakePause(DWORD milliseconds) { m_dwWakePause = milliseconds; }
-  DWORD GetWakePause() const { return m_dwWakePause; }
   BOOL IsAwake() const { return m_bAwake; }
   BYTE GetVersion() const { return m_byVersion; }
+  // The pause after the wake-up train, in milliseconds of real time at the default timing.
+  DWORD WakePause() const { return m_dwWakePause; }
 
   // Request of `letter` with four data bytes; the accepted reply is left in the response buffer.
-  BOOL Exchange(BYTE letter, BYTE d3, BYTE d4, BYTE d5, BYTE d6, DWORD* error);
+  BOOL Request(BYTE letter, BYTE d3, BYTE d4, BYTE d5, BYTE d6, DWORD* error);
   // Blocks first .. first + count - 1 into the block buffer; NULL on failure.
   const BYTE* ReadBlocks(WORD first, WORD count, DWORD* error);
   // The 16-byte items of parameters first .. first + count - 1; NULL on failure.
   const BYTE* ReadParameters(WORD first, WORD count, DWORD* error);
 
+protected:
+  BOOL SendRequest(DWORD* error) override;
+  BOOL ReceiveReply(BYTE* buffer, DWORD size, DWORD* length, DWORD* error) override;
+  ReplyVerdict JudgeReply(const BYTE* reply, DWORD length, DWORD* error) override;
+  BOOL ConfirmReply(DWORD* error) override;
+
 private:
-  BOOL SendFrame(BYTE* frame, int length, bool wake, DWORD* error);
-  BOOL ReceiveFrame(BYTE* buffer, BYTE askedLength, DWORD* error);
+  BOOL SendFrame(BYTE* frame, int length, DWORD* error);
+  BOOL ReceiveFrame(BYTE* buffer, BYTE askedLength, DWORD* length, DWORD* error);
   BOOL WakeUp(DWORD* error);
   const BYTE* ReadMemory(WORD address, DWORD* error);
   BOOL ReadIdentity(DWORD* error);

@@ -33,9 +33,14 @@ protected:
   void SetUp() override {
     device.SetClock(CivilTime{2026, 3, 15, 12, 30, 0});
     ASSERT_TRUE(peer.Start(device));
-    protocol = std::make_unique<CType1Protocol>(DEVICE_TYPE_1, peer.Connection(), TIME_SOURCE_DEVICE);
-    // One second is the shortest first-byte time-out; silence costs a second per attempt.
-    protocol->SetTimeOuts(0, 2, 1);
+    protocol = Make(peer);
+  }
+
+  static std::unique_ptr<CType1Protocol> Make(SimPeer& p, WORD attempts = 0) {
+    auto protocol = std::make_unique<CType1Protocol>(DEVICE_TYPE_1, p.Connection(), TIME_SOURCE_DEVICE);
+    protocol->SetTiming(SimPeer::FastTiming());
+    protocol->SetTimeOuts(attempts, 2, 1);
+    return protocol;
   }
 
   struct Archive {
@@ -87,12 +92,11 @@ TEST_F(Type1Test, ExchangeResendsDamagedRepliesRereadsStaleOnesAndConfirmsRepeat
     calcsim::CType1Device fresh;
     SimPeer local;
     ASSERT_TRUE(local.Start(fresh));
-    CType1Protocol p(DEVICE_TYPE_1, local.Connection(), TIME_SOURCE_DEVICE);
-    p.SetTimeOuts(c.attempts, 2, 1);
+    auto p = Make(local, c.attempts);
     fresh.QueueFaults(c.faults);
     CHANNEL_STRUCT s;
     DWORD error = 77;
-    EXPECT_EQ(p.GetChannelStructure(0, &s, &error), c.result);
+    EXPECT_EQ(p->GetChannelStructure(0, &s, &error), c.result);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(fresh.Requests(0xB2), c.structureRequests);
     EXPECT_EQ(fresh.Requests(0xB1), c.confirmations);

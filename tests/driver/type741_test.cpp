@@ -54,7 +54,7 @@ protected:
   }
   static std::unique_ptr<CType741Protocol> Make(SimPeer& p, WORD attempts = 0) {
     auto protocol = std::make_unique<CType741Protocol>(DEVICE_TYPE_741, p.Connection(), TIME_SOURCE_DEVICE);
-    protocol->SetWakePause(10);
+    protocol->SetTiming(SimPeer::FastTiming());
     protocol->SetTimeOuts(attempts, 2, 1);
     return protocol;
   }
@@ -83,18 +83,29 @@ protected:
 // Wake-up and exchange
 
 TEST_F(Type741Test, WakeUpSendsTwentyFfBytesOnceAndKeepsTheVersion) {
-  device.SetVersion(0x14);
-  SYSTEMTIME t;
-  DWORD error = 1;
-  EXPECT_FALSE(protocol->IsAwake());
-  ASSERT_EQ(protocol->GetTime(&t, &error), S_OK);
-  EXPECT_TRUE(protocol->IsAwake());
-  EXPECT_EQ(protocol->GetVersion(), 0x14);
-  EXPECT_EQ(device.LastWakeRun(), 20);
-  ASSERT_EQ(protocol->GetTime(&t, &error), S_OK);
-  EXPECT_EQ(device.WakeTrains(), 1);
-  EXPECT_EQ(device.Requests('?'), 1);
-  EXPECT_EQ(device.Requests('R'), 2);
+  // Over a serial line the train goes out byte by byte, over TCP at once; the device sees 20 either way.
+  for (bool serial : {false, true}) {
+    SCOPED_TRACE(serial ? "serial" : "tcp");
+    CType741Device fresh;
+    Configure(fresh, 0);
+    fresh.SetVersion(0x14);
+    SimPeer local;
+    ASSERT_TRUE(local.Start(fresh, serial));
+    auto p = Make(local);
+    SYSTEMTIME t;
+    DWORD error = 1;
+    EXPECT_FALSE(p->IsAwake());
+    ASSERT_EQ(p->GetTime(&t, &error), S_OK);
+    EXPECT_TRUE(p->IsAwake());
+    EXPECT_EQ(p->GetVersion(), 0x14);
+    EXPECT_EQ(fresh.LastWakeRun(), 20);
+    ASSERT_EQ(p->GetTime(&t, &error), S_OK);
+    EXPECT_EQ(t.wHour, 12);
+    EXPECT_EQ(fresh.WakeTrains(), 1);
+    EXPECT_EQ(fresh.Requests('?'), 1);
+    EXPECT_EQ(fresh.Requests('R'), 2);
+  }
+  EXPECT_EQ(protocol->WakePause(), 4000u);  // TCP without the GPRS modem
 }
 
 TEST_F(Type741Test, WakeUpAnswersDecideBetween204And601) {
@@ -191,9 +202,9 @@ TEST_F(Type741Test, BlockReadsHoldTheLargestReadAndRefuseBadRangesWithoutAnExcha
     EXPECT_EQ(protocol->ReadParameters(c.first, c.count, &error), nullptr);
     EXPECT_EQ(error, static_cast<DWORD>(ERR_ARGUMENT));
   }
-  EXPECT_FALSE(protocol->Exchange('E', 0, 0, 2, 0, &error));
+  EXPECT_FALSE(protocol->Request('E', 0, 0, 2, 0, &error));
   EXPECT_EQ(error, static_cast<DWORD>(ERR_ARGUMENT));
-  EXPECT_FALSE(protocol->Exchange('Z', 0, 0, 0, 0, &error));
+  EXPECT_FALSE(protocol->Request('Z', 0, 0, 0, 0, &error));
   EXPECT_EQ(error, static_cast<DWORD>(ERR_ARGUMENT));
   EXPECT_EQ(device.Requests('E'), 64);
   const BYTE* last = protocol->ReadParameters(198, 1, &error);

@@ -2,20 +2,12 @@
 
 #include <cstring>
 
+#include "tools/calcsim/SimCrc.h"
+
 
 namespace calcsim {
 
 namespace {
-
-// CRC-16/MODBUS of the device's frames.
-std::uint16_t Crc16(const std::uint8_t* data, std::size_t n) {
-  std::uint16_t crc = 0xFFFF;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= data[i];
-    for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-  }
-  return crc;
-}
 
 void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
   for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
@@ -40,6 +32,17 @@ CType1Device::CType1Device(std::uint8_t address) : m_address(address) {
   m_daily = [](std::uint8_t, std::uint8_t, const CivilTime& t) {
     return static_cast<float>(t.month * 100 + t.day);
   };
+}
+
+void CType1Device::Hear(const std::uint8_t* data, std::size_t size, Output& out) {
+  std::vector<std::uint8_t> bytes;
+  Receive(data, size, bytes);
+  if (!bytes.empty()) out.push_back(Chunk{0, std::move(bytes)});
+}
+
+void CType1Device::Reset() {
+  std::lock_guard lock(m_mutex);
+  m_pending.clear();
 }
 
 void CType1Device::Receive(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {

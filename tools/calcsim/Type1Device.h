@@ -12,10 +12,11 @@
 
 #include "tools/calcsim/Assumptions1741.h"
 #include "tools/calcsim/SimClock.h"
+#include "tools/calcsim/SimDevice.h"
 
 namespace calcsim {
 
-class CType1Device {
+class CType1Device : public SimDevice {
 public:
   enum class Fault {
     None,
@@ -30,7 +31,9 @@ public:
 
   explicit CType1Device(std::uint8_t address = assume::kType1DefaultAddress);
 
-  // Bytes from the line; replies are appended to `out`.
+  void Hear(const std::uint8_t* data, std::size_t size, Output& out) override;
+  void Reset() override;
+  // Bytes from the line; the replies as they stand.
   void Receive(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out);
 
   void SetSerial(std::uint32_t serial);

@@ -44,6 +44,17 @@ std::uint32_t CType741Device::EncodeFloat(float value) {
   return exponent << 24 | sign << 23 | mantissa;
 }
 
+void CType741Device::Hear(const std::uint8_t* data, std::size_t size, Output& out) {
+  std::vector<std::uint8_t> bytes;
+  Receive(data, size, bytes);
+  if (!bytes.empty()) out.push_back(Chunk{0, std::move(bytes)});
+}
+
+void CType741Device::Reset() {
+  std::lock_guard lock(m_mutex);
+  m_pending.clear();
+}
+
 void CType741Device::Receive(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
   std::vector<std::vector<std::uint8_t>> requests;
   {

@@ -14,10 +14,11 @@
 
 #include "tools/calcsim/Assumptions1741.h"
 #include "tools/calcsim/SimClock.h"
+#include "tools/calcsim/SimDevice.h"
 
 namespace calcsim {
 
-class CType741Device {
+class CType741Device : public SimDevice {
 public:
   enum class Fault {
     None,
@@ -32,6 +33,9 @@ public:
 
   explicit CType741Device(std::uint8_t address = assume::k741DefaultAddress);
 
+  void Hear(const std::uint8_t* data, std::size_t size, Output& out) override;
+  void Reset() override;
+  // Bytes from the line; the replies as they stand.
   void Receive(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out);
 
   // Device float encoding: sign in bit 23, exponent in bits 24..31.
