@@ -25,6 +25,47 @@ TEST(ArchiveTableNames, AreTheIdWithAtLeastFourDigitsAndTheSuffix) {
   EXPECT_EQ(a.GetColumnName(&none, 0), "");
 }
 
+TEST(ArchiveTableStatements, CarryTheDialectsWordsAndOneColumnPerAlter) {
+  struct Case { DbDialect dialect; std::vector<std::string> statements; };
+  const Case cases[] = {
+      {DbDialect::Access,
+       {"CREATE TABLE ID0007_INT_NS (Time_Stamp DATETIME NOT NULL,Record_Index INTEGER,Channel_Node INTEGER,"
+        "Code_Field INTEGER,Date_Time1 DATETIME,Date_Time2 DATETIME)",
+        "CREATE TABLE ID0007_HOUR (Time_Stamp DATETIME NOT NULL)", "ALTER TABLE ID0007_HOUR ADD T_CH1 REAL",
+        "ALTER TABLE ID0007_HOUR ADD PP_Sys INTEGER", "ALTER TABLE ID0007_HOUR ADD NS_ND1 varchar(64)",
+        "CREATE TABLE ID0007_CONFIG (Time_Stamp DATETIME NOT NULL,Record_Index INTEGER)",
+        "ALTER TABLE ID0007_CONFIG ADD Name_CH2 varchar(7)", "ALTER TABLE ID0007_CONFIG ADD Value_CH2 varchar(31)"}},
+      {DbDialect::SqlServer,
+       {"CREATE TABLE ID0007_INT_NS (Time_Stamp datetime NOT NULL,Record_Index int,Channel_Node int,"
+        "Code_Field int,Date_Time1 datetime,Date_Time2 datetime)",
+        "CREATE TABLE ID0007_HOUR (Time_Stamp datetime NOT NULL)", "ALTER TABLE ID0007_HOUR ADD T_CH1 real",
+        "ALTER TABLE ID0007_HOUR ADD PP_Sys int", "ALTER TABLE ID0007_HOUR ADD NS_ND1 varchar(64)",
+        "CREATE TABLE ID0007_CONFIG (Time_Stamp datetime NOT NULL,Record_Index int)",
+        "ALTER TABLE ID0007_CONFIG ADD Name_CH2 varchar(7)", "ALTER TABLE ID0007_CONFIG ADD Value_CH2 varchar(31)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.dialect));
+    CDatabaseConnection db;  // never opened: every statement is recorded and refused
+    db.SelectDialect(c.dialect);
+    dbtest::StatementRecorder recorder;
+    recorder.refuseAll = true;
+    db.SetStatementHook(&recorder);
+    CCounterArchive a(7, &db, 0);
+    a.SetTableName("INT_NS");
+    a.EnsureTable(0, nullptr, nullptr, TABLE_LAYOUT_INT_NS, nullptr);
+    a.SetTableName("HOUR");
+    const PARAM_DESCRIPTION params[] = {{1, 0, 12}, {0, 0, 1}, {2, 0, 90}};
+    const WORD statuses[] = {192, 192, 192};
+    a.EnsureTable(3, params, statuses, TABLE_LAYOUT_ARCHIVE, nullptr);
+    char code[] = "01", value[] = "1";
+    const CONFIG_PARAM entry{code, value};
+    const SYSTEMTIME t = Time(2008, 3, 5);
+    EXPECT_EQ(a.WriteConfig(1, 1, 1, &entry, &t), 0);  // its row cannot be written here
+    recorder.statements.resize(std::min<std::size_t>(recorder.statements.size(), c.statements.size()));
+    EXPECT_EQ(recorder.statements, c.statements);
+  }
+}
+
 TEST_P(ArchiveTables, EnsureTableTwiceChangesNothingAndANewParameterAddsItsColumn) {
   CCounterArchive a(7, &db, 0);
   a.SetTableName("HOUR");
