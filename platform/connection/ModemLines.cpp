@@ -115,11 +115,13 @@ bool CConnection::Impl::WaitForOk(const std::string& command, const Deadline& de
 }
 
 DWORD CConnection::Impl::InitModem(const CONNECTION_PROP& p, const Deadline& deadline) {
-  if (!WaitForOk("AT", deadline, 2, kCommandTryMs)) return abort || deadline.Passed() ? conn::kErrOpenWait : conn::kErrModemInit;
+  // A modem that does not answer is an initialisation failure whatever time is left; only a Close
+  // makes it an abandoned open.
+  if (!WaitForOk("AT", deadline, 2, kCommandTryMs)) return abort ? conn::kErrOpenWait : conn::kErrModemInit;
   const std::string init = Trimmed(FieldText(p.szInitString));
   if (init.empty()) return 0;
   if (!IsCommandText(init)) return conn::kErrModemInit;
-  if (!WaitForOk(init, deadline, 1, kInitStringMs)) return abort || deadline.Passed() ? conn::kErrOpenWait : conn::kErrModemInit;
+  if (!WaitForOk(init, deadline, 1, kInitStringMs)) return abort ? conn::kErrOpenWait : conn::kErrModemInit;
   return 0;
 }
 
