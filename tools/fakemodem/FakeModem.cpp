@@ -140,8 +140,8 @@ void FakeModem::OnCommand(const std::string& line) {
       return;
     }
     if (answer == DialAnswer::Connect) {
+      m_dataMode = true;  // before the answer: whoever reads CONNECT sees the modem in data mode
       Reply(m_script.connectText);
-      m_dataMode = true;
       return;
     }
     return Reply(AnswerText(answer));
