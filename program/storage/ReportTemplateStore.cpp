@@ -8,6 +8,7 @@
 #include "platform/sheet_template/SheetTemplateEditor.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
+#include "program/storage/Configuration.h"
 #include "program/storage/DatabaseConnection.h"
 #include "program/storage/SqlLiterals.h"
 #include "program/storage/TableRecordset.h"
@@ -65,7 +66,8 @@ std::string FormatRequisiteQuestion(const std::vector<std::string>& names) {
   return text;
 }
 
-CReportTemplateStore::CReportTemplateStore(CDatabaseConnection* configDb) : m_pConfigDb(configDb) {}
+CReportTemplateStore::CReportTemplateStore(CDatabaseConnection* configDb)
+    : m_pConfigDb(configDb ? configDb : &theConfiguration.m_ConfigDb) {}
 
 WORD CReportTemplateStore::GetFreeTemplateId() {
   std::vector<bool> taken(MAX_REPORT_TEMPLATE_ID + 1, false);
@@ -224,6 +226,24 @@ BOOL CReportTemplateStore::WriteCounterReports(WORD counterId, WORD count, const
     }
   }
   return TRUE;
+}
+
+BOOL CReportTemplateStore::CheckRequisites(WORD counterId, const REPORT_PROP* prop, IQuestionBox* parent) {
+  COUNTER_RECORD counter;
+  ZeroRecord(counter);
+  if (!theConfiguration.GetCounter(counterId, &counter)) {
+    m_strLastError = theConfiguration.m_strLastError;
+    return FALSE;
+  }
+  if (!prop) return TRUE;
+  const DEVICE_PROP& device = counter.DeviceProp;
+  const char* const requisites[REPORT_REQUISITE_COUNT] = {device.szContract, device.szProvider, device.szAbonent,
+                                                          device.szObject,   device.szAddress,  device.szPhone,
+                                                          device.szPerson};
+  const std::vector<std::string> missing = FindMissingRequisites(*prop, requisites);
+  if (missing.empty()) return TRUE;
+  if (!parent) return FALSE;
+  return parent->AskYesNo(FormatRequisiteQuestion(missing), "Orvisto") ? TRUE : FALSE;
 }
 
 BOOL CReportTemplateStore::ImportTemplateFiles() {

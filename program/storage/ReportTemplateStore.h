@@ -57,6 +57,9 @@ public:
   BOOL DeleteTemplate(WORD id);
   BOOL ReadCounterReports(WORD counterId, WORD* count, WORD* ids);
   BOOL WriteCounterReports(WORD counterId, WORD count, const WORD* ids);
+  // TRUE when every requisite the title lines use is set, or the user chose to go on; FALSE without
+  // a question when there is no one to ask.
+  BOOL CheckRequisites(WORD counterId, const REPORT_PROP* prop, IQuestionBox* parent);
   // Rows for the readable REPORT/*.rpt files, ids 1, 2, 3, ... in the byte order of their file names.
   BOOL ImportTemplateFiles();
 
