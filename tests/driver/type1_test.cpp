@@ -52,11 +52,12 @@ protected:
     DWORD params = 0;
     ~Archive() { CMeterProtocol().FreeMemoryForArchive(&paramStatus, &recordStatus, &values, records * params); }
   };
-  void Read(Archive& a, WORD kind, SYSTEMTIME begin, SYSTEMTIME end, std::vector<PARAM_DESCRIPTION> params) {
+  void Read(Archive& a, WORD kind, SYSTEMTIME begin, SYSTEMTIME end, std::vector<PARAM_DESCRIPTION> params,
+            bool noRange = false) {
     TIME_SPAN span = {begin, end};
     a.params = static_cast<DWORD>(params.size());
-    a.result = protocol->GetArchive(kind, &span, a.params, params.data(), &a.records, &a.paramStatus,
-                                    &a.recordStatus, &a.values, &a.error);
+    a.result = protocol->GetArchive(kind, noRange ? nullptr : &span, a.params, params.data(), &a.records,
+                                    &a.paramStatus, &a.recordStatus, &a.values, &a.error);
   }
 
   calcsim::CType1Device device;
@@ -238,6 +239,24 @@ TEST_F(Type1Test, CurrentValuesFollowEightZeroBytesAndTakeTheirGroupSlots) {
   CMeterProtocol().FreeMemoryForCurrentValues(&values, n);
 }
 
+int g_requestsShown = 0;
+int g_responsesShown = 0;
+void ShowRequest(WORD id) { g_requestsShown += id; }
+void ShowResponse(WORD id) { g_responsesShown += id; }
+
+TEST_F(Type1Test, CallbacksFollowRequestFramesButNotTheZeroBytes) {
+  protocol->SetShowParameters(ShowRequest, ShowResponse, 1, 1);
+  g_requestsShown = g_responsesShown = 0;
+  const PARAM_DESCRIPTION params[] = {{1, 0, PC_P}};
+  CURRENT_VALUE* values = nullptr;
+  DWORD error = 1;
+  ASSERT_EQ(protocol->GetCurrentValues(1, params, &values, &error), S_OK);
+  CMeterProtocol().FreeMemoryForCurrentValues(&values, 1);
+  EXPECT_EQ(g_requestsShown, 2);  // the clock for the value time and the channel values
+  EXPECT_EQ(g_responsesShown, 2);
+  EXPECT_EQ(device.DroppedZeroBytes(), 8);
+}
+
 TEST_F(Type1Test, CurrentValueRequestOfOnlyAnUnsupportedCodeGivesStatus4) {
   const PARAM_DESCRIPTION params[] = {{2, 0, PC_V}};
   CURRENT_VALUE* values = nullptr;
@@ -311,6 +330,10 @@ TEST_F(Type1Test, ArchiveRangesOutsideTheDepthFailWith1008) {
     EXPECT_EQ(a.error, static_cast<DWORD>(ERR_ARCHIVE_RANGE)) << c.kind;
     EXPECT_EQ(a.values, nullptr);
   }
+  Archive missing;
+  Read(missing, ARCHIVE_DAILY, At(2026, 3, 10, 0), At(2026, 3, 14, 0), {{1, 0, PC_P}}, true);
+  EXPECT_EQ(missing.result, E_INVALIDARG);
+  EXPECT_EQ(missing.error, static_cast<DWORD>(ERR_ARGUMENT));
   Archive other;
   Read(other, ARCHIVE_CONTROL, At(2026, 3, 10, 0), At(2026, 3, 14, 0), {{1, 0, PC_P}});
   EXPECT_EQ(other.result, E_INVALIDARG);

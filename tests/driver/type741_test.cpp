@@ -67,11 +67,12 @@ protected:
     PARAM_VALUE* values = nullptr;
     ~Archive() { CMeterProtocol().FreeMemoryForArchive(&paramStatus, &recordStatus, &values, records * params); }
   };
-  void Read(Archive& a, WORD kind, SYSTEMTIME begin, SYSTEMTIME end, std::vector<PARAM_DESCRIPTION> params) {
+  void Read(Archive& a, WORD kind, SYSTEMTIME begin, SYSTEMTIME end, std::vector<PARAM_DESCRIPTION> params,
+            bool noRange = false) {
     TIME_SPAN span = {begin, end};
     a.params = static_cast<DWORD>(params.size());
-    a.result = protocol->GetArchive(kind, &span, a.params, params.data(), &a.records, &a.paramStatus,
-                                    &a.recordStatus, &a.values, &a.error);
+    a.result = protocol->GetArchive(kind, noRange ? nullptr : &span, a.params, params.data(), &a.records,
+                                    &a.paramStatus, &a.recordStatus, &a.values, &a.error);
   }
 
   CType741Device device;
@@ -209,6 +210,33 @@ TEST_F(Type741Test, BlockReadsHoldTheLargestReadAndRefuseBadRangesWithoutAnExcha
   EXPECT_EQ(device.Requests('E'), 64);
   const BYTE* last = protocol->ReadParameters(198, 1, &error);
   ASSERT_NE(last, nullptr);
+
+  // 0xFF inside a frame is data, not a wake-up byte: block 255 puts it in the data, block 187 makes
+  // it the sum (255 + 'E' + 187 + 1 is 512).
+  for (WORD block : {255, 187}) {
+    std::vector<std::uint8_t> bytes(64, static_cast<std::uint8_t>(block));
+    device.WriteBlocks(64u * block, bytes);
+    const BYTE* read = protocol->ReadBlocks(block, 1, &error);
+    ASSERT_NE(read, nullptr) << block;
+    EXPECT_EQ(read[63], block);
+  }
+  EXPECT_EQ(device.WakeTrains(), 1);
+}
+
+int g_requestsShown = 0;
+int g_responsesShown = 0;
+void ShowRequest(WORD id) { g_requestsShown += id; }
+void ShowResponse(WORD id) { g_responsesShown += id; }
+
+TEST_F(Type741Test, CallbacksFollowRequestFramesAndGoodRepliesButNotWakeBytes) {
+  device.QueueFaults({Fault::BadSum});
+  protocol->SetShowParameters(ShowRequest, ShowResponse, 1, 1);
+  g_requestsShown = g_responsesShown = 0;
+  SYSTEMTIME t;
+  DWORD error = 1;
+  ASSERT_EQ(protocol->GetTime(&t, &error), S_OK);
+  EXPECT_EQ(g_requestsShown, 4);   // '?', 'R', 'R' again, '?' of the confirming wake-up
+  EXPECT_EQ(g_responsesShown, 3);  // the damaged reply is not shown
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -415,10 +443,22 @@ TEST_F(Type741Test, HourlyRecordsAreAskedForByTheEndOfTheirHour) {
   Read(deep, ARCHIVE_MONTHLY, At(2022, 1, 1), At(2026, 3, 1), {{1, 0, PC_T}});
   EXPECT_EQ(deep.result, E_INVALIDARG);
   EXPECT_EQ(deep.error, static_cast<DWORD>(ERR_ARCHIVE_RANGE));
+  Archive missing;
+  Read(missing, ARCHIVE_DAILY, At(2026, 3, 1), At(2026, 3, 2), {{1, 0, PC_T}}, true);
+  EXPECT_EQ(missing.result, E_INVALIDARG);
+  EXPECT_EQ(missing.error, static_cast<DWORD>(ERR_ARGUMENT));
   Archive control;
   Read(control, ARCHIVE_CONTROL, At(2026, 3, 1), At(2026, 3, 2), {{1, 0, PC_T}});
   EXPECT_EQ(control.result, E_INVALIDARG);
   EXPECT_EQ(control.error, static_cast<DWORD>(ERR_ARCHIVE_KIND));
+  Archive monthly;
+  Read(monthly, ARCHIVE_MONTHLY, At(2026, 1, 1), At(2026, 3, 1), {{2, 0, PC_Vs}});
+  ASSERT_EQ(monthly.result, S_OK);
+  EXPECT_EQ(monthly.records, 3u);
+  std::vector<std::vector<int>> months;
+  for (const auto& r : device.RequestLog())
+    if (r[2] == 'M') months.push_back({r[3] + 1900, r[4], r[5], r[6]});
+  EXPECT_EQ(months, (std::vector<std::vector<int>>{{2026, 1, 0, 0}, {2026, 2, 0, 0}, {2026, 3, 0, 0}}));
   Archive none;
   Read(none, ARCHIVE_DAILY, At(2026, 3, 1), At(2026, 3, 2), {{1, 0, PC_Q}, {2, 0, PC_P}});
   EXPECT_EQ(none.result, E_FAIL);

@@ -3,6 +3,7 @@
 //   calcsim --type 5 --tcp 127.0.0.1:PORT
 //   calcsim --pty --device 2:1 --device 5:2:`:12      (type:address[:model[:version]] on one bus)
 //   calcsim --type 4 --model S --version 33 --fault badcrc@1 --pty
+//   calcsim --type 1 --pty, calcsim --type 741 --tcp 127.0.0.1:PORT   (faults are for types 2 to 6)
 // It prints "pty PATH" or "tcp HOST:PORT" on a line of its own and serves until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
@@ -15,7 +16,9 @@
 #include <pthread.h>
 
 #include "tools/calcsim/SimServer.h"
+#include "tools/calcsim/Type1Device.h"
 #include "tools/calcsim/Type2to6Device.h"
+#include "tools/calcsim/Type741Device.h"
 
 namespace {
 
@@ -37,8 +40,11 @@ bool Number(const char* s, long lo, long hi, long* out) {
   return true;
 }
 
+// Types 1 to 6 and 741.
+bool DeviceType(const char* s, long* out) { return Number(s, 1, 6, out) || Number(s, 741, 741, out); }
+
 struct Spec {
-  long type = 0, address = 254, version = 60, channels = -1, nodes = -1;
+  long type = 0, address = 0, version = 60, channels = -1, nodes = -1;  // address 0: the type's default
   int model = 0;
 };
 
@@ -60,7 +66,7 @@ int main(int argc, char** argv) {
       if (!(v = value())) return Usage("--tcp needs HOST:PORT");
       tcp = v;
     } else if (a == "--type") {
-      if (!(v = value()) || !Number(v, 2, 6, &single.type)) return Usage("--type is 2 to 6");
+      if (!(v = value()) || !DeviceType(v, &single.type)) return Usage("--type is 1 to 6 or 741");
     } else if (a == "--address") {
       if (!(v = value()) || !Number(v, 1, 255, &single.address)) return Usage("--address is 1 to 255");
     } else if (a == "--model") {
@@ -83,7 +89,7 @@ int main(int argc, char** argv) {
         if (colon == std::string::npos) break;
         at = colon + 1;
       }
-      if (parts.size() < 2 || !Number(parts[0].c_str(), 2, 6, &s.type) ||
+      if (parts.size() < 2 || !DeviceType(parts[0].c_str(), &s.type) ||
           !Number(parts[1].c_str(), 1, 255, &s.address))
         return Usage("bad --device");
       if (parts.size() > 2) {
@@ -106,7 +112,15 @@ int main(int argc, char** argv) {
   auto bus = std::make_shared<calcsim::SimBus>();
   for (std::size_t k = 0; k < specs.size(); ++k) {
     const Spec& s = specs[k];
-    auto dev = std::make_shared<calcsim::Type2to6Device>(static_cast<int>(s.type), static_cast<std::uint8_t>(s.address),
+    if (s.type == 1 || s.type == 741) {
+      if (!faults.empty() && k == 0) return Usage("--fault is for types 2 to 6");
+      const auto address = static_cast<std::uint8_t>(s.address ? s.address : s.type == 1 ? 254 : 255);
+      if (s.type == 1) bus->Attach(std::make_shared<calcsim::CType1Device>(address));
+      else bus->Attach(std::make_shared<calcsim::CType741Device>(address));
+      continue;
+    }
+    auto dev = std::make_shared<calcsim::Type2to6Device>(static_cast<int>(s.type),
+                                                         static_cast<std::uint8_t>(s.address ? s.address : 254),
                                                          static_cast<std::uint8_t>(s.model), static_cast<int>(s.version));
     if (s.channels > 0 || s.nodes > 0)
       dev->SetChannelsNodes(s.channels > 0 ? int(s.channels) : dev->Channels(), s.nodes > 0 ? int(s.nodes) : dev->Nodes());
