@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <atomic>
+#include <cstring>
+
+#include "program/storage/DatabaseConnection.h"
+#include "program/storage/TableRecordset.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace enginetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+long CountRows(const std::string& connect, const std::string& table) {
+  CDatabaseConnection db;
+  if (!db.Open(connect.c_str())) return -1;
+  CTableRecordset rs(&db);
+  if (!rs.Open(table.c_str(), nullptr, nullptr)) return -1;
+  long n = 0;
+  for (; !rs.IsEOF(); rs.MoveNext()) ++n;
+  return n;
+}
+
+class PollEngineTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ENGINE_SERVICES services;
+    services.pWindows = &windows;
+    services.pConfiguration = &config;
+    services.opcLockPath = folder.Path() / "opc.lock";
+    engine = std::make_unique<CPollEngine>(services);
+    engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
+    engine->m_strMonitorConnect = folder.SqliteConnect("Monitoring.sqlite");
+    engine->m_strLogPath = folder.Path() / "LOG" / "log.txt";
+    engine->m_nPollTimeout = 2;
+    engine->m_CloseSettleTime = 1ms;
+    ASSERT_TRUE(engine->OpenLogFile());
+  }
+  void TearDown() override { engine.reset(); }
+
+  static QUERY_PROP Query(bool current = false) {
+    QUERY_PROP q{};
+    q.bNodes[0] = TRUE;
+    q.bCurrent = current ? TRUE : FALSE;
+    return q;
+  }
+
+  std::string Journal() const {
+    std::string lines;
+    if (windows.Poll())
+      for (const auto& l : windows.Poll()->Lines()) lines += l.text + "\n";
+    return lines;
+  }
+
+  bool RunPoll(std::vector<WORD> ids, const QUERY_PROP* common = nullptr) {
+    if (!engine->StartPoll(static_cast<WORD>(ids.size()), ids.data(), FALSE, common)) return false;
+    engine->WaitForPollEnd();
+    return true;
+  }
+
+  TempFolder folder;
+  RecordingWindows windows;
+  MemoryConfiguration config;
+  std::unique_ptr<CPollEngine> engine;
+};
+
+TEST_F(PollEngineTest, PollsOneCalculatorAndStoresWhatItRead) {
+  SimCalculator sim = StartTcpCalculator(2);
+  COUNTER_RECORD r = TcpCounter(1, "Котельная", 2, sim.server->Port());
+  r.QueryProp = Query();
+  config.counters[1] = r;
+  ASSERT_TRUE(RunPoll({1}));
+  RecordingWindow* w = windows.Poll();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
+  const std::vector<std::string> expected = {
+      "Установка сетевого соединения с вычислителем \"Котельная\" ...",
+      "Сетевое соединение с вычислителем \"Котельная\" успешно установлено.",
+      "Запрос состава вычислителя \"Котельная\" ...",
+      "Запрос состава вычислителя \"Котельная\" успешно завершен.",
+      "Опрос вычислителя \"Котельная\" успешно завершен.",
+  };
+  EXPECT_EQ(w->Texts(1), expected) << Journal();
+  EXPECT_EQ(w->Count("Ручной опрос завершен."), 1) << Journal();
+  EXPECT_GT(w->Queries(1), 0);
+  EXPECT_GT(CountRows(engine->m_strArchiveConnect, "ID0001_STRUCT"), 0);
+  EXPECT_FALSE(engine->IsPollRunning());
+  EXPECT_FALSE(w->Indication());
+  // The log holds the same journal, line for line.
+  std::ifstream log(folder.Path() / "LOG" / "log.txt", std::ios::binary);
+  std::string first;
+  std::getline(log, first);
+  EXPECT_EQ(first.substr(22), "Запуск ручного опроса...\r");
+}
+
+TEST_F(PollEngineTest, ParallelLimitAndSharedChannels) {
+  struct Case { const char* what; DWORD limit; int calculators; bool sharedPty; int most; };
+  const Case cases[] = {
+      {"limit 2, five separate channels", 2, 5, false, 2},
+      {"limit 10, two calculators on one RS-485 line", 10, 2, true, 1},
+      {"limit 100, a hundred calculators", 100, 100, false, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto timeline = std::make_shared<Timeline>();
+    std::vector<SimCalculator> sims;
+    std::vector<WORD> ids;
+    config.counters.clear();
+    std::string ptyVariable;
+    if (c.sharedPty) {
+      SimCalculator bus;
+      bus.bus = std::make_shared<calcsim::SimBus>();
+      for (int i = 0; i < c.calculators; ++i) {
+        auto device = std::make_shared<calcsim::Type2to6Device>(2, static_cast<std::uint8_t>(i + 1));
+        calcsim::FaultRule delay;
+        delay.kind = calcsim::FaultKind::Delay;
+        delay.arg = 10;
+        delay.to = 0;
+        device->Faults().Add(delay);
+        bus.bus->Attach(std::make_shared<TimelineDevice>(device, timeline, i));
+      }
+      std::string reason;
+      bus.server = calcsim::SimServer::OpenPty(bus.bus, &reason);
+      ASSERT_TRUE(bus.server) << reason;
+      ptyVariable = "ORVISTO_COM" + std::to_string(40 + ::getpid() % 200);
+      setenv(ptyVariable.c_str(), bus.server->Path().c_str(), 1);
+      for (int i = 0; i < c.calculators; ++i) {
+        COUNTER_RECORD r = TcpCounter(static_cast<WORD>(i + 1), "Узел", 2, 0, static_cast<WORD>(i + 1));
+        r.DeviceProp.ConnectionProp.wConnectType = CONNECT_RS485;
+        r.DeviceProp.ConnectionProp.byPort = static_cast<BYTE>(40 + ::getpid() % 200);
+        r.DeviceProp.ConnectionProp.dwBaudRate = 19200;
+        r.DeviceProp.ConnectionProp.wNetPort = 0;
+        std::memset(r.DeviceProp.ConnectionProp.byIpAddress, 0, 4);
+        r.QueryProp = Query();
+        config.counters[r.wCounterId] = r;
+        ids.push_back(r.wCounterId);
+      }
+      sims.push_back(std::move(bus));
+    } else {
+      for (int i = 0; i < c.calculators; ++i) {
+        sims.push_back(StartTimedCalculator(2, timeline, i, 10));
+        COUNTER_RECORD r = TcpCounter(static_cast<WORD>(i + 1), "Узел", 2, sims.back().server->Port());
+        r.QueryProp = Query();
+        config.counters[r.wCounterId] = r;
+        ids.push_back(r.wCounterId);
+      }
+    }
+    engine->m_nPollParallel = c.limit;
+    ASSERT_TRUE(RunPoll(ids));
+    for (WORD id : ids) EXPECT_EQ(windows.Poll()->Status(id), engine::POLL_STATUS_SUCCEEDED) << Journal();
+    if (c.sharedPty)
+      EXPECT_EQ(timeline->MaxAtOnce(), 1);
+    else
+      EXPECT_LE(timeline->MaxAtOnce(), c.most);
+    // Enough at once to show the limit is used, not just obeyed.
+    if (!c.sharedPty) EXPECT_GE(timeline->MaxAtOnce(), std::min(c.most, 2));
+    if (!ptyVariable.empty()) unsetenv(ptyVariable.c_str());
+  }
+}
+
+TEST_F(PollEngineTest, ACalculatorThatNeverConnectsGetsEveryAttemptLogged) {
+  // A port nobody listens on: bind one, note it, close it.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  const std::uint16_t port = ntohs(a.sin_port);
+  ::close(fd);
+  COUNTER_RECORD r = TcpCounter(3, "Насосная", 2, port);
+  r.QueryProp = Query();
+  config.counters[3] = r;
+  ASSERT_TRUE(RunPoll({3}));
+  RecordingWindow* w = windows.Poll();
+  EXPECT_EQ(w->Count("Установка сетевого соединения с вычислителем \"Насосная\" ..."), 3) << Journal();
+  int errors = 0;
+  for (const std::string& t : w->Texts(3)) errors += t.rfind("Вычислитель \"Насосная\" ", 0) == 0;
+  EXPECT_EQ(errors, 3) << Journal();
+  EXPECT_EQ(w->Status(3), engine::POLL_STATUS_FAILED);
+  EXPECT_EQ(w->Count("Ручной опрос завершен."), 1);
+}
+
+TEST_F(PollEngineTest, AThreadThatCannotStartFailsOnlyItsCalculator) {
+  std::vector<SimCalculator> sims;
+  std::vector<WORD> ids;
+  for (WORD id = 1; id <= 3; ++id) {
+    sims.push_back(StartTcpCalculator(2));
+    COUNTER_RECORD r = TcpCounter(id, "К", 2, sims.back().server->Port());
+    r.QueryProp = Query();
+    config.counters[id] = r;
+    ids.push_back(id);
+  }
+  ENGINE_SERVICES services;
+  services.pWindows = &windows;
+  services.pConfiguration = &config;
+  std::atomic<int> starts{0};
+  // The controller is start 1; the calculator threads follow; the second of them fails.
+  services.startThread = [&starts](std::thread& t, std::function<void()> body) {
+    if (++starts == 3) return false;
+    t = std::thread(std::move(body));
+    return true;
+  };
+  engine = std::make_unique<CPollEngine>(services);
+  engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
+  engine->m_nPollParallel = 1;
+  engine->m_CloseSettleTime = 1ms;
+  ASSERT_TRUE(RunPoll(ids));
+  RecordingWindow* w = windows.Poll();
+  EXPECT_EQ(w->Count("Ошибка при запуске потока соединения!"), 1) << Journal();
+  EXPECT_EQ(w->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
+  EXPECT_EQ(w->Status(2), engine::POLL_STATUS_FAILED) << Journal();
+  EXPECT_EQ(w->Status(3), engine::POLL_STATUS_SUCCEEDED) << Journal();
+  EXPECT_EQ(w->Count("Ручной опрос завершен."), 1);
+}
+
+TEST_F(PollEngineTest, CalculatorsWithoutAGroupShowAnEmptyGroupName) {
+  SimCalculator sim = StartTcpCalculator(2);
+  GROUP_RECORD g{};
+  g.wGroupId = 5;
+  CopyText(g.szName, "North");
+  config.groups[5] = g;
+  for (WORD id : {1, 2, 3}) {
+    COUNTER_RECORD r = TcpCounter(id, "К", 2, sim.server->Port());
+    r.wGroupId = id == 1 ? 0 : id == 2 ? 5 : 9;  // 9: a group that was deleted
+    r.QueryProp = Query();
+    config.counters[id] = r;
+  }
+  engine->m_nPollParallel = 1;
+  ASSERT_TRUE(RunPoll({1, 2, 3}));
+  EXPECT_EQ(windows.Poll()->Group(1), "");
+  EXPECT_EQ(windows.Poll()->Group(2), "North");
+  EXPECT_EQ(windows.Poll()->Group(3), "");
+}
+
+TEST_F(PollEngineTest, RefusesAPollWhileOneRunsOrWithNothingToPoll) {
+  WORD none = 42;
+  EXPECT_FALSE(engine->StartPoll(0, &none, FALSE, nullptr));
+  EXPECT_FALSE(engine->StartPoll(1, nullptr, FALSE, nullptr));
+  EXPECT_FALSE(engine->StartPoll(1, &none, FALSE, nullptr));  // no such calculator
+  engine->m_strArchiveConnect = "DRIVER={SQLite3};Database=/nonexistent/dir/x.sqlite;";
+  SimCalculator sim = StartTcpCalculator(2);
+  config.counters[1] = TcpCounter(1, "К", 2, sim.server->Port());
+  WORD one = 1;
+  EXPECT_FALSE(engine->StartPoll(1, &one, FALSE, nullptr));
+  EXPECT_FALSE(engine->IsPollRunning());
+}
+
+// A child process that holds the OPC-server lock until killed, as the OPC server program would.
+pid_t HoldLockInChild(const std::filesystem::path& path) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    osfs::CLockFile lock(path);
+    const char ok = lock.TryLock() ? '1' : '0';
+    (void)!::write(ready[1], &ok, 1);
+    for (;;) ::pause();
+  }
+  char ok = 0;
+  (void)!::read(ready[0], &ok, 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  return ok == '1' ? pid : -1;
+}
+
+std::uint16_t FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+TEST_F(PollEngineTest, WaitsForTheOpcServerAndResumesIt) {
+  const pid_t holder = HoldLockInChild(folder.Path() / "opc.lock");
+  ASSERT_GT(holder, 0);
+  SimCalculator sim = StartTcpCalculator(2);
+  COUNTER_RECORD r = TcpCounter(1, "К", 2, sim.server->Port());
+  r.QueryProp = Query();
+  config.counters[1] = r;
+  WORD id = 1;
+  ASSERT_TRUE(engine->StartPoll(1, &id, FALSE, nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return windows.Poll()->Count("Приостанавливается работа программы \"Velmora OPC-сервер\"...") == 1; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(windows.Poll()->Status(1), engine::POLL_STATUS_STOPPED);  // not started while the other program works
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  engine->WaitForPollEnd();
+  RecordingWindow* w = windows.Poll();
+  EXPECT_EQ(w->Count("Работа программы \"Velmora OPC-сервер\" приостановлена."), 1) << Journal();
+  EXPECT_EQ(w->Count("Работа программы \"Velmora OPC-сервер\" возобновлена."), 1) << Journal();
+  EXPECT_EQ(w->Status(1), engine::POLL_STATUS_SUCCEEDED);
+  // The lock is free again for the other program.
+  osfs::CLockFile other(folder.Path() / "opc.lock");
+  EXPECT_TRUE(other.TryLock());
+}
+
+TEST_F(PollEngineTest, WithAFreeOpcServerNoSuspensionLinesAreWritten) {
+  SimCalculator sim = StartTcpCalculator(2);
+  COUNTER_RECORD r = TcpCounter(1, "К", 2, sim.server->Port());
+  r.QueryProp = Query();
+  config.counters[1] = r;
+  ASSERT_TRUE(RunPoll({1}));
+  for (const auto& l : windows.Poll()->Lines()) EXPECT_EQ(l.text.find("OPC"), std::string::npos) << l.text;
+}
+
+TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
+  enum Phase { OpcWait, Open, Reading };
+  for (Phase phase : {OpcWait, Open, Reading}) {
+    SCOPED_TRACE(phase);
+    pid_t holder = -1;
+    if (phase == OpcWait) {
+      holder = HoldLockInChild(folder.Path() / "opc.lock");
+      ASSERT_GT(holder, 0);
+    }
+    SimCalculator sim = StartTcpCalculator(2);
+    if (phase == Reading) {
+      calcsim::FaultRule slow;
+      slow.kind = calcsim::FaultKind::Delay;
+      slow.arg = 150;
+      slow.to = 0;
+      sim.device->Faults().Add(slow);
+    }
+    config.counters.clear();
+    COUNTER_RECORD r = TcpCounter(1, "К", 2, sim.server->Port());
+    if (phase == Open) {
+      // The computer as server: the open waits for the calculator to call in, which it never does.
+      r.DeviceProp.ConnectionProp.wConnectType = CONNECT_TCP_SERVER;
+      r.DeviceProp.ConnectionProp.wNetPort = FreePort();
+      std::memset(r.DeviceProp.ConnectionProp.byIpAddress, 0, 4);
+    }
+    r.QueryProp = Query();
+    config.counters[1] = r;
+    config.counters[2] = TcpCounter(2, "Второй", 2, sim.server->Port());
+    engine->m_nPollParallel = 1;
+    engine->m_nPollTimeout = 30;
+    WORD ids[] = {1, 2};
+    ASSERT_TRUE(engine->StartPoll(2, ids, FALSE, nullptr));
+    RecordingWindow* w = windows.Poll();
+    if (phase == OpcWait)
+      ASSERT_TRUE(WaitUntil([&] { return w->Count("Приостанавливается работа программы \"Velmora OPC-сервер\"...") == 1; }));
+    else if (phase == Open)
+      ASSERT_TRUE(WaitUntil([&] { return w->Status(1) == engine::POLL_STATUS_CONNECTING; }));
+    else
+      ASSERT_TRUE(WaitUntil([&] { return w->Count("Запрос состава вычислителя \"К\" ...") == 1; }));
+    const auto stop = std::chrono::steady_clock::now();
+    engine->StopPoll();
+    engine->WaitForPollEnd();
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, 1s);
+    EXPECT_FALSE(engine->IsPollRunning());
+    EXPECT_EQ(w->Count("Ручной опрос остановлен!"), 1) << Journal();
+    EXPECT_EQ(w->Status(1), engine::POLL_STATUS_STOPPED) << Journal();
+    EXPECT_TRUE(w->Texts(2).empty()) << Journal();  // never started, no line
+    if (phase == Open) EXPECT_EQ(w->Count("Связь с вычислителем \"К\" прервана по команде останова."), 1) << Journal();
+    if (phase == Reading) EXPECT_EQ(w->Count("Опрос вычислителя \"К\" завершен по команде останова."), 1) << Journal();
+    for (const std::string& t : w->Texts(1)) EXPECT_EQ(t.find("не отвечает"), std::string::npos) << t;
+    if (holder > 0) {
+      ::kill(holder, SIGKILL);
+      ::waitpid(holder, nullptr, 0);
+    }
+    // The stop of one poll never reaches the next.
+    sim.device->Faults().Clear();
+    config.counters[1] = TcpCounter(1, "К", 2, sim.server->Port());
+    config.counters[1].QueryProp = Query();
+    ASSERT_TRUE(RunPoll({1}));
+    EXPECT_EQ(windows.Poll()->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
+  }
+}
+
+}  // namespace
