@@ -20,6 +20,9 @@ constexpr const char* kMonitorSuffixes[] = {"STRUCT", "CURRENT", "MON"};
 // Shared tables with one calculator's rows.
 constexpr const char* kSharedCounterTables[] = {"COUNTER_REPORTS", "CURRENT_VALUES_UPDATE", "DAILY_TIME_ARCHIVE"};
 
+// Every text column of the configuration tables is varchar(255).
+constexpr std::size_t kMaxPropertyText = 255;
+
 std::string CounterTable(WORD id, const char* suffix) { return cnum::Format("ID%04d_", id) + suffix; }
 
 std::string FieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
@@ -315,6 +318,8 @@ BOOL CConfiguration::SaveGroup(const GROUP_RECORD* record, BOOL update) {
   if (!m_ConfigDb.IsOpen()) return FailWith("Нельзя добавить группу в БД до открытия БД!"_cp);
   std::string query;
   FormatQueryProp(&record->QueryProp, &query);
+  if (query.size() > kMaxPropertyText + 2)  // the literal carries two quotes
+    return FailWith("Параметры опроса группы не помещаются в столбец базы данных (255 символов)!"_cp);
   const std::string version = proptext::ProgramVersionText();
   const std::string id = cnum::Format("%04d", record->wGroupId);
   std::string sql;
@@ -341,7 +346,13 @@ BOOL CConfiguration::SaveCounter(const COUNTER_RECORD* record, BOOL update) {
   std::string query, autoQuery;
   FormatQueryProp(&record->QueryProp, &query);
   FormatQueryProp(&record->AutoQueryProp, &autoQuery);
-  const std::string monitor = QuoteSqlText(proptext::FormatMonitorPropText(record->MonitorProp));
+  const std::string monitorText = proptext::FormatMonitorPropText(record->MonitorProp);
+  // Every property column holds 255 characters; a longer text would be cut by one database and
+  // refused by another, so it is refused here for all of them.
+  if (connect.size() > kMaxPropertyText || query.size() > kMaxPropertyText + 2 ||
+      autoQuery.size() > kMaxPropertyText + 2 || monitorText.size() > kMaxPropertyText)
+    return FailWith("Параметры вычислителя не помещаются в столбец базы данных (255 символов)!"_cp);
+  const std::string monitor = QuoteSqlText(monitorText);
   struct Column { const char* name; std::string value; };
   const Column columns[] = {
       {"Group_ID", cnum::Format("%04d", record->wGroupId)},
