@@ -323,6 +323,64 @@ TEST_P(ConfigurationLoad, OldAndDamagedRowsLoadWithTheDefaultsAndBadRowsAreSkipp
   EXPECT_EQ(drops.back(), "ALTER TABLE ID0007_DAY DROP COLUMN Tep_ND5");
 }
 
+TEST_P(ConfigurationLoad, TemplateFilesFoundAtTheFirstOpeningAreImportedAndLoaded) {
+  const auto report = m_db->folder() / "REPORT";
+  tpltest::WriteTemplateFile(report / "Суточный.rpt", MakeTemplate("Суточный"_cp, {"[АДРЕС]"_cp}));
+  tpltest::WriteTemplateFile(report / "Архив.rpt", MakeTemplate("Архив"_cp));
+  tpltest::WriteTemplateFile(report / "moved.rpt", MakeTemplate("Старое имя"_cp));  // stored name differs
+  CConfiguration config;
+  OpenNew(config);
+  ASSERT_TRUE(config.LoadConfiguration()) << cp1251::ToUtf8(config.m_strLastError);
+  // Byte order of the UTF-8 file names: "moved" before the Cyrillic names, "Архив" before "Суточный".
+  EXPECT_EQ(tpltest::Rows(config.m_ConfigDb, "REPORT_TEMPLATES", nullptr, "Report_ID", {"Report_ID", "Report_Name"}),
+            (std::vector<std::string>{"1|Старое имя", "2|Архив", "3|Суточный"}));
+  // The row of the file whose stored name differs finds no file of that name.
+  EXPECT_EQ(g_ReportTemplateIds, (std::vector<WORD>{2, 3}));
+  EXPECT_STREQ(g_ReportTemplates[1].szName, "Суточный"_cp);
+  EXPECT_EQ(config.m_wGroupCount, 0);
+  EXPECT_EQ(config.m_wCounterCount, 0);
+
+  // A second opening finds the table and imports nothing again.
+  tpltest::WriteTemplateFile(report / "Новый.rpt", MakeTemplate("Новый"_cp));
+  CConfiguration again;
+  OpenNew(again);
+  EXPECT_EQ(tpltest::Rows(again.m_ConfigDb, "REPORT_TEMPLATES", nullptr, "Report_ID", {"Report_ID"}).size(), 3u);
+}
+
+TEST_P(ConfigurationLoad, EmptyTablesAndTwinTemplateIdsLoad) {
+  CConfiguration writer;
+  OpenNew(writer);
+  // A template table without its key, as a damaged or hand-made database may have it.
+  ASSERT_TRUE(writer.m_ConfigDb.DropTable("REPORT_TEMPLATES"));
+  Execute(writer, "CREATE TABLE REPORT_TEMPLATES (Report_ID INTEGER,Report_Name varchar(63))");
+  SaveTemplateWithFile(writer, 4, MakeTemplate("first"));
+  SaveTemplateWithFile(writer, 6, MakeTemplate("other"));
+  tpltest::WriteTemplateFile(CReportTemplateStore::GetTemplatePath("second"), MakeTemplate("second"));
+  Execute(writer, "INSERT INTO REPORT_TEMPLATES (Report_ID,Report_Name) VALUES (4,'second')");
+
+  CConfiguration reader;
+  OpenNew(reader);
+  Execute(reader, "DELETE FROM GROUPS");
+  Execute(reader, "DELETE FROM COUNTERS");
+  ASSERT_TRUE(reader.LoadConfiguration()) << cp1251::ToUtf8(reader.m_strLastError);
+  GROUP_RECORD zeroGroup;
+  ZeroRecord(zeroGroup);
+  COUNTER_RECORD zeroCounter;
+  ZeroRecord(zeroCounter);
+  EXPECT_TRUE(reader.m_Groups.empty());
+  EXPECT_TRUE(reader.m_Counters.empty());
+  EXPECT_TRUE(SameRecord(reader.m_DefaultGroup, zeroGroup));
+  EXPECT_TRUE(SameRecord(reader.m_DefaultCounter, zeroCounter));
+  ASSERT_EQ(g_ReportTemplateIds.size(), 2u);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < g_ReportTemplateIds.size(); ++i)
+    names.push_back(std::to_string(g_ReportTemplateIds[i]) + "|" + g_ReportTemplates[i].szName);
+  std::sort(names.begin(), names.end());
+  // One of the two rows of id 4 is cached, never both.
+  EXPECT_TRUE(names[0] == "4|first" || names[0] == "4|second") << names[0];
+  EXPECT_EQ(names[1], "6|other");
+}
+
 TEST_P(ConfigurationLoad, AFailureWhileReadingEndsTheLoadWithItsText) {
   CConfiguration closed;
   EXPECT_FALSE(closed.LoadConfiguration());
