@@ -1,10 +1,7 @@
 #include "driver/Type1Protocol.h"
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "driver/ResultGuards.h"
 #include "platform/connection/Connection.h"

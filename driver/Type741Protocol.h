@@ -27,7 +27,7 @@ public:
 
   BOOL IsAwake() const { return m_bAwake; }
   BYTE GetVersion() const { return m_byVersion; }
-  // The pause after the wake-up train, in milliseconds of real time at the default timing.
+  // The pause after the wake-up train in milliseconds; it scales with the timing of a second.
   DWORD WakePause() const { return m_dwWakePause; }
 
   // Request of `letter` with four data bytes; the accepted reply is left in the response buffer.

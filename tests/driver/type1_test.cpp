@@ -311,6 +311,18 @@ TEST_F(Type1Test, HourlyReadRestartsAParameterWhenTheClockHourTurns) {
   for (DWORD r = 0; r < a.records; ++r, IncrementHour(&t)) EXPECT_FLOAT_EQ(a.values[r].fValue, HourValue(t)) << r;
 }
 
+TEST_F(Type1Test, AClockThatTurnsOnEveryRequestEndsTheReadWith1009) {
+  device.OnRequest([&](BYTE function) {
+    if (function == 0xA2) device.AdvanceClock(3600);
+  });
+  Archive a;
+  Read(a, ARCHIVE_HOURLY, At(2026, 3, 15, 2), At(2026, 3, 15, 11), {{1, 0, PC_P}});
+  EXPECT_EQ(a.result, E_FAIL);
+  EXPECT_EQ(a.error, static_cast<DWORD>(ERR_MOVING_ARCHIVE));
+  EXPECT_EQ(a.values, nullptr);
+  EXPECT_EQ(device.Requests(0xA2), 6);  // the first read and five restarts
+}
+
 TEST_F(Type1Test, ArchiveRangesOutsideTheDepthFailWith1008) {
   struct Case {
     WORD kind;
@@ -445,6 +457,32 @@ TEST_F(Type1Test, DeviceConfigurationEntriesAndTheContractHour) {
   EXPECT_EQ(protocol->GetConfig(PARAM_KIND_NODE, 10, &count, &list, &error), E_INVALIDARG);
   EXPECT_EQ(protocol->GetConfig(3, 0, &count, &list, &error), E_INVALIDARG);
   EXPECT_EQ(error, static_cast<DWORD>(ERR_ARGUMENT));
+}
+
+TEST_F(Type1Test, NodeConfigurationShowsItsRecordFloatsAndDate) {
+  BYTE block[240] = {};
+  const BYTE record[12] = {'7', '0', '1', 0x01, '2'};
+  std::memcpy(block + 120 + 12 * 4, record, sizeof record);
+  device.SetStructure(block);
+  device.SetParameterFloat(0x85, 1, 1000.0f);
+  device.SetParameterFloat(0x85, 2, 0.25f);
+  const BYTE date[4] = {28, 2, 26, 0};
+  const BYTE time[4] = {5, 4, 3, 0};  // seconds, minutes, hours
+  device.SetParameter(0x85, 18, date);
+  device.SetParameter(0x85, 19, time);
+  DWORD count = 0, error = 1;
+  CONFIG_PARAM* list = nullptr;
+  ASSERT_EQ(protocol->GetConfig(PARAM_KIND_NODE, 4, &count, &list, &error), S_OK);
+  ASSERT_EQ(count, 5u);
+  const std::pair<const char*, const char*> expected[] = {
+      {"П500"_cp, "701"}, {"П501"_cp, "    1000"}, {"П502"_cp, "     0,25"},
+      {"П518"_cp, "28.02.26"}, {"П519"_cp, "03:04:05"}};
+  for (DWORD i = 0; i < count; ++i) {
+    EXPECT_STREQ(list[i].pszCode, expected[i].first);
+    EXPECT_STREQ(list[i].pszValue, expected[i].second);
+  }
+  CMeterProtocol().FreeMemoryForConfig(&list, count);
+  EXPECT_EQ(list, nullptr);
 }
 
 TEST_F(Type1Test, FacadeCreatesTheType1Protocol) {
