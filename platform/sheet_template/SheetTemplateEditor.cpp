@@ -73,7 +73,8 @@ extern "C" int ReadReportProperties(REPORT_PROP* prop, const char* path, char* e
     return 0;
   }
   const std::string prefix = "Ошибка чтения файла шаблона отчета: "_cp;
-  FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO or a device under a template's name cannot hold the caller at open.
+  FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) {
     SetError(error, prefix + ErrnoText(errno));
     return 0;

@@ -109,7 +109,11 @@ BOOL CReportTemplateStore::CheckConnection() {
 
 BOOL CReportTemplateStore::SaveTemplate(WORD id, const REPORT_PROP* prop, BOOL addToCache) {
   if (!CheckConnection()) return FALSE;
-  if (id < 1 || id > MAX_REPORT_TEMPLATE_ID || !prop) {
+  if (!prop) {
+    m_strLastError = "Ошибка в аргументах функции записи шаблона отчета!"_cp;
+    return FALSE;
+  }
+  if (id < 1 || id > MAX_REPORT_TEMPLATE_ID) {
     m_strLastError = "Недопустимый идентификатор шаблона отчета!"_cp;
     return FALSE;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -234,10 +235,14 @@ TEST(TemplateFile, FailuresOfTheFileSystemAndTheArgumentsAreReported) {
   const fs::path noFolder = dir.path() / "no" / "such.rpt";
   const fs::path folder = dir.path() / "folder.rpt";
   fs::create_directory(folder);
+  const fs::path fifo = dir.path() / "fifo.rpt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const Case cases[] = {
       {"missing file", [&] { return ReadReportProperties(&prop, missing.c_str(), error); },
        "Ошибка чтения файла шаблона отчета: файл или папка не найдены"},
       {"a folder read", [&] { return ReadReportProperties(&prop, folder.c_str(), error); },
+       "Ошибка чтения файла шаблона отчета: это не файл"},
+      {"a FIFO without a writer", [&] { return ReadReportProperties(&prop, fifo.c_str(), error); },
        "Ошибка чтения файла шаблона отчета: это не файл"},
       {"a folder written over", [&] { return WriteReportProperties(&sample, folder.c_str(), error); },
        "Ошибка записи файла шаблона отчета"},
@@ -256,7 +261,7 @@ TEST(TemplateFile, FailuresOfTheFileSystemAndTheArgumentsAreReported) {
     EXPECT_NE(cp1251::ToUtf8(error).find(c.reason), std::string::npos) << cp1251::ToUtf8(error);
   }
   EXPECT_TRUE(SameRecord(prop, Garbage()));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
   // A null error buffer is allowed.
   EXPECT_EQ(ReadReportProperties(&prop, missing.c_str(), nullptr), 0);
 }
