@@ -81,10 +81,23 @@ BOOL CDatabaseConnection::Open(const char* connection) {
     if (m_strLastError.empty()) m_strLastError = "Ошибка открытия базы данных!"_cp;
     return FALSE;
   }
+  // A data source name tells nothing: the driver that answered decides how texts travel, and the
+  // database it serves decides the words unless the string named SQL Server.
+  DbDialect chosen = dialect;
+  SQLCHAR info[256] = {};
+  SQLSMALLINT infoLength = 0;
+  if (odbc::Succeeded(SQLGetInfo(dbc.get(), SQL_DRIVER_NAME, info, sizeof info, &infoLength)) &&
+      HasKeyNoCase(reinterpret_cast<char*>(info), "SQLITE"))
+    api.narrow = true;
+  if (dialect == DbDialect::Access &&
+      odbc::Succeeded(SQLGetInfo(dbc.get(), SQL_DBMS_NAME, info, sizeof info, &infoLength))) {
+    if (HasKeyNoCase(reinterpret_cast<char*>(info), "SQLITE")) chosen = DbDialect::Sqlite;
+    else if (HasKeyNoCase(reinterpret_cast<char*>(info), "POSTGRESQL")) chosen = DbDialect::PostgreSql;
+  }
   m_Text = api;
   m_hEnv = std::move(env);
   m_hDbc = std::move(dbc);
-  SelectDialect(dialect);
+  SelectDialect(chosen);
   if (m_Dialect == DbDialect::Sqlite) {
     // Readers and the writer threads share the file: readers must not block the writer.
     RunPiece("PRAGMA journal_mode=WAL", nullptr);

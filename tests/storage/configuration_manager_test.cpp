@@ -479,6 +479,50 @@ TEST_P(Manager, SettingsRowsAreWrittenInPlaceAndLongFoldersRefused) {
   EXPECT_EQ(CountRows(config.m_ConfigDb, "CONFIG", "Prop_ID=4 AND Prop_Info='120,1'"), 1);
 }
 
+TEST_P(Manager, FailingDeletionsAndSettingsWritesKeepMemoryAndRows) {
+  ASSERT_TRUE(config.AddGroup(&config.m_DefaultGroup));
+  COUNTER_RECORD c = config.m_DefaultCounter;
+  c.wGroupId = 1;
+  ASSERT_TRUE(config.AddCounter(&c));
+  ASSERT_TRUE(config.AddCounter(&c));
+  dbtest::StatementRecorder recorder;
+  config.m_ConfigDb.SetStatementHook(&recorder);
+
+  recorder.failAt = 1;
+  EXPECT_FALSE(config.DeleteCounter(1, TRUE));
+  EXPECT_EQ(config.m_strLastError, "injected failure");
+  EXPECT_EQ(config.m_wCounterCount, 2);
+
+  // The group's second calculator fails: the first stays deleted, the second and the group stay.
+  recorder.statements.clear();
+  recorder.failAt = 2;
+  EXPECT_FALSE(config.DeleteGroup(1, TRUE));
+  EXPECT_EQ(config.m_wCounterCount, 1);
+  EXPECT_EQ(config.m_Counters[0].wCounterId, 2);
+  EXPECT_EQ(config.m_wGroupCount, 1);
+  // The group's own row fails last.
+  recorder.statements.clear();
+  recorder.failAt = 2;
+  EXPECT_FALSE(config.DeleteGroup(1, TRUE));
+  EXPECT_EQ(config.m_wCounterCount, 0);
+  EXPECT_EQ(config.m_wGroupCount, 1);
+
+  for (int n : {1, 2}) {
+    SCOPED_TRACE(n);
+    recorder.statements.clear();
+    recorder.failAt = n;  // the look-up of the row, then its update
+    config.m_Settings.wHeatUnit = static_cast<WORD>(10 + n);
+    EXPECT_FALSE(config.SaveSettings(PROP_ID_UNITS));
+    EXPECT_EQ(config.m_strLastError, "injected failure");
+  }
+  config.m_ConfigDb.SetStatementHook(nullptr);
+  EXPECT_EQ(CountRows(config.m_ConfigDb, "COUNTERS", "Group_ID=1"), 0);
+  EXPECT_EQ(CountRows(config.m_ConfigDb, "GROUPS", "Group_ID=1"), 1);
+  EXPECT_EQ(CountRows(config.m_ConfigDb, "CONFIG", "Prop_ID=5 AND Prop_Info='1,0,0'"), 1);
+  ASSERT_TRUE(config.DeleteGroup(1, TRUE));
+  EXPECT_EQ(config.m_wGroupCount, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, Manager, ::testing::Values(Backend::Sqlite, Backend::Postgres), dbtest::ParamName);
 
 TEST(ManagerClosed, EveryWriteNeedsTheConfigurationDatabase) {
