@@ -206,6 +206,7 @@ RESULT CType2to6Protocol::GetSerialNumber(BOOL checkModel, char** serial, DWORD*
 
 RESULT CType2to6Protocol::GetTime(SYSTEMTIME* time, DWORD* error) {
   *error = 0;
+  std::memset(time, 0, sizeof *time);
   if (!ReadBlock(0, 1, 2, error)) return E_FAIL;
   SYSTEMTIME t;
   ByteCursor c = Data();
@@ -229,6 +230,7 @@ BOOL CType2to6Protocol::ObtainCounts(DWORD* error) {
 
 RESULT CType2to6Protocol::GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* error) {
   *error = 0;
+  *channels = *nodes = 0;
   if (m_wChannels == 0 || m_wNodes == 0) {
     struct Probe { WORD channel, bigChannels, bigNodes, smallChannels, smallNodes; };
     Probe p{};

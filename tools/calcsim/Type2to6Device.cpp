@@ -147,6 +147,7 @@ ValuePlace Type2to6Device::Place(int kind, int index, int code) const {
   if (kind == 1 && (index < 0 || index >= K)) return p;
   if (kind == 2 && (index < 0 || index >= M)) return p;
   if (kind == 0 && index != 0) return p;
+  if (kind < 0 || kind > 2) return p;
   const bool F = m_model == 'F';
   switch (m_type) {
     case 2: case 3: case 6: {
@@ -314,7 +315,7 @@ void Type2to6Device::Hear(const std::uint8_t* data, std::size_t size, Output& ou
         if (++m_zeros == 10) {
           ++m_wakeUps;
           m_awake = true;
-          m_lastRequestMs = NowMs();
+          m_justWoken = true;
         }
         continue;
       }
@@ -351,8 +352,9 @@ std::vector<std::uint8_t> Type2to6Device::Frame(std::uint8_t function, const std
 void Type2to6Device::Answer(const std::uint8_t* r, Output& out) {
   const long long now = NowMs();
   if (m_type == 6) {
-    if (m_awake && now - m_lastRequestMs > static_cast<long long>(m_sleepAfterMs)) m_awake = false;
+    if (m_awake && !m_justWoken && now - m_lastRequestMs >= static_cast<long long>(m_sleepAfterMs)) m_awake = false;
     if (!m_awake) return;  // asleep: the frame is not heard
+    m_justWoken = false;
   }
   m_lastRequestMs = now;
   ++m_requests;

@@ -114,6 +114,7 @@ private:
   std::vector<std::uint8_t> m_line;
   unsigned m_zeros = 0;
   bool m_awake = false;
+  bool m_justWoken = false;  // a wake-up since the last request
   unsigned m_sleepAfterMs = 10000;
   std::uint8_t m_checkReply = 0xFF;
   long long m_lastRequestMs = 0;
