@@ -243,6 +243,21 @@ public:
     if (!s.used) s.first = now;
     s.last = now;
     s.used = true;
+    m_answers[device].push_back(now);
+  }
+  // Answers of one device that fall between the first and the last answer of another.
+  int AnswersDuring(int device, int other) const {
+    std::lock_guard lock(m_mutex);
+    auto o = m_answers.find(other);
+    auto d = m_answers.find(device);
+    if (o == m_answers.end() || d == m_answers.end() || o->second.empty()) return 0;
+    const auto from = o->second.front(), to = o->second.back();
+    return static_cast<int>(std::count_if(d->second.begin(), d->second.end(), [&](auto t) { return t >= from && t <= to; }));
+  }
+  int Answers(int device) const {
+    std::lock_guard lock(m_mutex);
+    auto d = m_answers.find(device);
+    return d == m_answers.end() ? 0 : static_cast<int>(d->second.size());
   }
   // The most sessions that were answering at one moment.
   int MaxAtOnce() const {
@@ -275,6 +290,7 @@ private:
   };
   mutable std::mutex m_mutex;
   std::map<int, std::vector<Span>> m_sessions;
+  std::map<int, std::vector<Clock::time_point>> m_answers;
 };
 
 class TimelineDevice : public calcsim::SimDevice {
@@ -315,6 +331,45 @@ inline SimCalculator StartTimedCalculator(int type, std::shared_ptr<Timeline> ti
   c.server = calcsim::SimServer::ListenTcp(c.bus, "127.0.0.1", 0, &reason);
   EXPECT_TRUE(c.server) << reason;
   return c;
+}
+
+}  // namespace enginetest
+
+#include "tools/calcsim/Type1Device.h"
+
+namespace enginetest {
+
+// A calculator of type 1 on its own loopback port, its answers on the timeline.
+struct SimType1 {
+  std::shared_ptr<calcsim::CType1Device> device;
+  std::shared_ptr<calcsim::SimBus> bus;
+  std::unique_ptr<calcsim::SimServer> server;
+};
+
+inline SimType1 StartType1(std::shared_ptr<Timeline> timeline = nullptr, int id = 0) {
+  SimType1 c;
+  c.device = std::make_shared<calcsim::CType1Device>();
+  c.bus = std::make_shared<calcsim::SimBus>();
+  if (timeline)
+    c.bus->Attach(std::make_shared<TimelineDevice>(c.device, std::move(timeline), id));
+  else
+    c.bus->Attach(c.device);
+  std::string reason;
+  c.server = calcsim::SimServer::ListenTcp(c.bus, "127.0.0.1", 0, &reason);
+  EXPECT_TRUE(c.server) << reason;
+  return c;
+}
+
+// Monitoring of the device's own quantities: shown, stored, and one also as the latest value.
+inline MONITOR_PROP DeviceMonitoring() {
+  MONITOR_PROP m{};
+  m.bEnabled = TRUE;
+  m.wCount = 2;
+  m.wFlags[0] = engine::MONITOR_SHOW | engine::MONITOR_STORE;
+  m.Params[0] = {PARAM_KIND_DEVICE, 0, PC_Tn};
+  m.wFlags[1] = engine::MONITOR_SHOW | engine::MONITOR_LATEST;
+  m.Params[1] = {PARAM_KIND_DEVICE, 0, PC_NS};
+  return m;
 }
 
 }  // namespace enginetest

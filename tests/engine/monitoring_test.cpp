@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "program/storage/DatabaseConnection.h"
+#include "program/storage/TableRecordset.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace enginetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class MonitoringTest : public ::testing::Test {
+protected:
+  void SetUp() override { MakeEngine({}); }
+  void TearDown() override { engine.reset(); }
+
+  void MakeEngine(ENGINE_SERVICES services) {
+    services.pWindows = &windows;
+    services.pConfiguration = &config;
+    engine = std::make_unique<CPollEngine>(services);
+    engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
+    engine->m_strMonitorConnect = folder.SqliteConnect("Monitoring.sqlite");
+    engine->m_strLogPath = folder.Path() / "LOG" / "log.txt";
+    engine->m_nMonitorTimeout = 2;
+    engine->m_CloseSettleTime = 1ms;
+  }
+
+  // Runs one cycle to its end.
+  void Cycle() {
+    ASSERT_TRUE(WaitUntil([&] { return engine->StartMonitoringCycle() == TRUE; }));
+    ASSERT_TRUE(WaitUntil([&] { return engine->IsCycleIdle() == TRUE; }));
+  }
+
+  std::string Journal() const {
+    std::string lines;
+    if (windows.Monitor())
+      for (const auto& l : windows.Monitor()->Lines()) lines += l.text + "\n";
+    return lines;
+  }
+
+  void Stop() {
+    engine->StopMonitoring();
+    engine->WaitForMonitoringEnd();
+  }
+
+  TempFolder folder;
+  RecordingWindows windows;
+  MemoryConfiguration config;
+  std::unique_ptr<CPollEngine> engine;
+};
+
+TEST_F(MonitoringTest, KeptConnectionsConnectOnceAndReopenAfterAFailure) {
+  SimType1 sim = StartType1();
+  COUNTER_RECORD r = TcpCounter(1, "Котельная", 1, sim.server->Port(), 0);
+  r.MonitorProp = DeviceMonitoring();
+  config.counters[1] = r;
+  WORD id = 1;
+  ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
+  Cycle();
+  RecordingWindow* w = windows.Monitor();
+  EXPECT_EQ(w->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
+  EXPECT_EQ(w->Count("Установка сетевого соединения с вычислителем \"Котельная\" ..."), 1) << Journal();
+  Cycle();
+  Cycle();
+  EXPECT_EQ(w->Count("Установка сетевого соединения с вычислителем \"Котельная\" ..."), 1) << Journal();
+  EXPECT_EQ(w->Count("Запрос состава вычислителя \"Котельная\" ..."), 1) << Journal();
+  EXPECT_EQ(w->Count("Запрос текущих значений вычислителя \"Котельная\" успешно завершен."), 3) << Journal();
+  EXPECT_EQ(w->Count("Цикл мониторинга завершен."), 3);
+  // Switched off: the cycle fails it, the next one opens it again.
+  sim.server.reset();
+  Cycle();
+  EXPECT_EQ(w->Status(1), engine::POLL_STATUS_FAILED) << Journal();
+  sim.server = calcsim::SimServer::ListenTcp(sim.bus, "127.0.0.1", r.DeviceProp.ConnectionProp.wNetPort, nullptr);
+  ASSERT_TRUE(sim.server);
+  Cycle();
+  EXPECT_EQ(w->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
+  EXPECT_GE(w->Count("Установка сетевого соединения с вычислителем \"Котельная\" ..."), 2) << Journal();
+  Stop();
+  EXPECT_EQ(w->Count("Мониторинг остановлен."), 1) << Journal();
+  EXPECT_FALSE(engine->IsMonitorRunning());
+}
+
+TEST_F(MonitoringTest, ConnectionsPerCycleKeepTheParallelLimitInEveryCycle) {
+  auto timeline = std::make_shared<Timeline>();
+  std::vector<SimType1> sims;
+  std::vector<WORD> ids;
+  for (int i = 0; i < 5; ++i) {
+    sims.push_back(StartType1(timeline, i));
+    sims.back().device->OnRequest([](std::uint8_t) { std::this_thread::sleep_for(10ms); });
+    COUNTER_RECORD r = TcpCounter(static_cast<WORD>(i + 1), "К", 1, sims.back().server->Port(), 0);
+    r.MonitorProp = DeviceMonitoring();
+    config.counters[r.wCounterId] = r;
+    ids.push_back(r.wCounterId);
+  }
+  engine->m_nMonitorParallel = 2;
+  ASSERT_TRUE(engine->StartMonitoring(5, ids.data(), FALSE));
+  for (int cycle = 0; cycle < 3; ++cycle) Cycle();
+  EXPECT_EQ(timeline->MaxAtOnce(), 2);
+  // Every cycle made and dropped its own connections.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(timeline->Sessions(i), 3) << i << Journal();
+  EXPECT_EQ(windows.Monitor()->Count("Установка сетевого соединения с вычислителем \"К\" ..."), 15) << Journal();
+  EXPECT_EQ(windows.Monitor()->Count("Запрос текущих значений вычислителя \"К\" успешно завершен."), 15) << Journal();
+  Stop();
+  for (auto& sim : sims) sim.device->OnRequest(nullptr);
+}
+
+TEST_F(MonitoringTest, KeptConnectionsThatWouldShareAChannelFallBackToConnectionsPerCycle) {
+  SimType1 sim = StartType1();
+  for (WORD id : {1, 2}) {
+    COUNTER_RECORD r = TcpCounter(id, "К", 1, sim.server->Port(), 0);
+    r.MonitorProp = DeviceMonitoring();
+    config.counters[id] = r;
+  }
+  WORD ids[] = {1, 2};
+  ASSERT_TRUE(engine->StartMonitoring(2, ids, TRUE));
+  Cycle();
+  Cycle();
+  // One client address and port: never both at once, and each cycle connects again.
+  EXPECT_EQ(windows.Monitor()->Count("Установка сетевого соединения с вычислителем \"К\" ..."), 4) << Journal();
+  Stop();
+}
+
+TEST_F(MonitoringTest, APollPausesMonitoringAfterTheRunningCycleAndBorrowsItsConnection) {
+  auto timeline = std::make_shared<Timeline>();
+  SimType1 monitored = StartType1(timeline, 1);
+  SimCalculator polled = StartTimedCalculator(2, timeline, 2, 5);
+  COUNTER_RECORD a = TcpCounter(1, "А", 1, monitored.server->Port(), 0);
+  a.MonitorProp = DeviceMonitoring();
+  config.counters[1] = a;
+  COUNTER_RECORD b = TcpCounter(2, "Б", 2, polled.server->Port());
+  b.QueryProp.bNodes[0] = TRUE;
+  config.counters[2] = b;
+  WORD id = 1;
+  ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
+  Cycle();
+  // A cycle that answers slowly runs while the poll starts.
+  monitored.device->OnRequest([](std::uint8_t) { std::this_thread::sleep_for(20ms); });
+  ASSERT_TRUE(engine->StartMonitoringCycle());
+  ASSERT_TRUE(engine->OpenLogFile());
+  WORD other = 2;
+  ASSERT_TRUE(engine->StartPoll(1, &other, FALSE, nullptr));
+  EXPECT_FALSE(engine->StartMonitoringCycle());  // paused: no new cycle
+  engine->WaitForPollEnd();
+  monitored.device->OnRequest(nullptr);
+  EXPECT_EQ(windows.Poll()->Status(2), engine::POLL_STATUS_SUCCEEDED);
+  const auto lines = windows.Monitor()->Lines();
+  auto at = [&](const std::string& text, std::size_t from = 0) {
+    for (std::size_t i = from; i < lines.size(); ++i)
+      if (lines[i].text == text) return static_cast<int>(i);
+    return -1;
+  };
+  const int pausing = at("Включается пауза для мониторинга...");
+  const int cycleEnd = at("Цикл мониторинга завершен.", at("Цикл мониторинга завершен.") + 1);
+  const int paused = at("Пауза для мониторинга включена.");
+  const int resumed = at("Пауза для мониторинга выключена.");
+  ASSERT_GE(pausing, 0) << Journal();
+  EXPECT_LT(pausing, cycleEnd) << Journal();
+  EXPECT_LT(cycleEnd, paused) << Journal();
+  EXPECT_LT(paused, resumed) << Journal();
+  // No monitoring answer while the poll read the other calculator.
+  EXPECT_EQ(timeline->AnswersDuring(1, 2), 0);
+  // The monitored calculator is polled over the kept connection, which stays open afterwards.
+  ASSERT_TRUE(engine->StartPoll(1, &id, FALSE, nullptr));
+  engine->WaitForPollEnd();
+  RecordingWindow* pw = windows.Poll();
+  EXPECT_EQ(pw->Count("Используется установленное соединение с вычислителем \"А\" ."), 1);
+  EXPECT_EQ(pw->Count("Установка сетевого соединения с вычислителем \"А\" ..."), 0);
+  EXPECT_EQ(pw->Status(1), engine::POLL_STATUS_SUCCEEDED);
+  Cycle();
+  EXPECT_EQ(windows.Monitor()->Count("Установка сетевого соединения с вычислителем \"А\" ..."), 1) << Journal();
+  Stop();
+}
+
+TEST_F(MonitoringTest, AStopDuringAPollTearsDownOnlyAfterThePoll) {
+  SimType1 monitored = StartType1();
+  SimCalculator polled = StartTimedCalculator(2, std::make_shared<Timeline>(), 2, 30);
+  COUNTER_RECORD a = TcpCounter(1, "А", 1, monitored.server->Port(), 0);
+  a.MonitorProp = DeviceMonitoring();
+  config.counters[1] = a;
+  COUNTER_RECORD b = TcpCounter(2, "Б", 2, polled.server->Port());
+  b.QueryProp.bNodes[0] = TRUE;
+  config.counters[2] = b;
+  WORD one = 1, two = 2;
+  ASSERT_TRUE(engine->StartMonitoring(1, &one, TRUE));
+  Cycle();
+  ASSERT_TRUE(engine->StartPoll(1, &two, FALSE, nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return windows.Monitor()->Count("Пауза для мониторинга включена.") == 1; }));
+  engine->StopMonitoring();
+  EXPECT_FALSE(engine->StartMonitoringCycle());
+  EXPECT_TRUE(engine->IsMonitorRunning());
+  engine->WaitForPollEnd();
+  engine->WaitForMonitoringEnd();
+  const auto lines = windows.Monitor()->Lines();
+  int resumed = -1, stopped = -1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].text == "Пауза для мониторинга выключена.") resumed = static_cast<int>(i);
+    if (lines[i].text == "Мониторинг остановлен.") stopped = static_cast<int>(i);
+  }
+  EXPECT_GE(resumed, 0) << Journal();
+  EXPECT_GT(stopped, resumed) << Journal();
+  EXPECT_FALSE(engine->IsMonitorRunning());
+}
+
+TEST_F(MonitoringTest, AFailedLatestValueWriteLeavesAJournalLine) {
+  SimType1 sim = StartType1();
+  COUNTER_RECORD r = TcpCounter(1, "К", 1, sim.server->Port(), 0);
+  r.MonitorProp = DeviceMonitoring();
+  config.counters[1] = r;
+  engine->m_strArchiveConnect = "DRIVER={SQLite3};Database=/nonexistent/dir/x.sqlite;";
+  WORD id = 1;
+  ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
+  Cycle();
+  const auto texts = windows.Monitor()->Texts(1);
+  // The values themselves were read and stored in the monitoring database.
+  EXPECT_EQ(windows.Monitor()->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
+  EXPECT_GE(texts.size(), 2u);
+  bool errorLine = false;
+  for (const std::string& t : texts) errorLine |= t.find("вычислителя") == std::string::npos && !t.empty();
+  EXPECT_TRUE(errorLine) << Journal();
+  Stop();
+}
+
+TEST_F(MonitoringTest, StartCyclePauseAndStopRaceWithoutHangingOrLeaking) {
+  SimType1 sim = StartType1();
+  SimCalculator polled = StartTcpCalculator(2);
+  COUNTER_RECORD a = TcpCounter(1, "А", 1, sim.server->Port(), 0);
+  a.MonitorProp = DeviceMonitoring();
+  config.counters[1] = a;
+  COUNTER_RECORD b = TcpCounter(2, "Б", 2, polled.server->Port());
+  b.QueryProp.bNodes[0] = TRUE;
+  config.counters[2] = b;
+  for (int round = 0; round < 8; ++round) {
+    WORD one = 1, two = 2;
+    ASSERT_TRUE(engine->StartMonitoring(1, &one, round % 2 == 0));
+    std::atomic<bool> done{false};
+    std::thread timer([&] {
+      while (!done) {
+        engine->StartMonitoringCycle();
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+    std::thread poller([&] {
+      for (int i = 0; i < 2; ++i) {
+        // StartPoll belongs to the user-interface thread; here this thread plays it.
+        if (engine->StartPoll(1, &two, FALSE, nullptr)) engine->WaitForPollEnd();
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + round * 7));
+    poller.join();
+    engine->StopMonitoring();
+    ASSERT_TRUE(WaitUntil([&] { return !engine->IsMonitorRunning(); }, 10s)) << Journal();
+    done = true;
+    timer.join();
+    engine->WaitForMonitoringEnd();
+    EXPECT_TRUE(engine->IsCycleIdle());
+  }
+}
+
+}  // namespace
