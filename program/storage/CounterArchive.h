@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "include/DriverRecords.h"
+#include "program/storage/ArchiveTotals.h"
 #include "program/storage/DatabaseConnection.h"
 #include "program/storage/NodeParameters.h"
 #include "program/storage/TableRecordset.h"
@@ -71,6 +72,30 @@ class CCounterArchive {
                     const WORD* recordStatuses, const PARAM_VALUE* values, TABLE_LAYOUT layout);
   BOOL WriteIntervalArchive(WORD kind, DWORD count, const INTARCHIVE_VALUE* entries, const SYSTEMTIME* time);
 
+  // Readers: the stored structure and serial number, and text grids of one node (a header of column
+  // titles and the cells row by row). Each leaves the value kind of every header column in
+  // m_pColumnTypes.
+  BOOL ReadStructure(WORD nodeIndex, NODE_STRUCT* node, std::vector<CHANNEL_STRUCT>* channels);
+  BOOL ReadSerialNumber(char* buffer, DWORD size, SYSTEMTIME* time);
+  BOOL ReadConfig(WORD nodeIndex, SYSTEMTIME* time, std::vector<std::string>* header, std::vector<std::string>* cells);
+  BOOL ReadCurrentValues(WORD nodeIndex, const TIME_SPAN* range, BOOL monitoring, std::vector<std::string>* header,
+                         std::vector<std::string>* cells);
+  BOOL ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME* time, std::vector<std::string>* header,
+                           std::vector<std::string>* cells);
+  BOOL GetFieldText(DWORD column, std::string* out, BOOL addToTotals);
+  BOOL ReadArchive(WORD kind, WORD nodeIndex, DWORD flags, const TIME_SPAN* range, TIME_SPAN* dataRange,
+                   std::vector<std::string>* header, std::vector<std::string>* cells);
+  BOOL ReadControlArchive(WORD nodeIndex, const TIME_SPAN* period, SYSTEMTIME times[2],
+                          std::vector<PARAM_DESCRIPTION> descriptions[2], std::vector<PARAM_VALUE> values[2]);
+  BOOL ReadDailyTimes(WORD nodeIndex, const TIME_SPAN* period, PARAM_VALUE sums[8]);
+  BOOL IsNewerRevision();
+  // What the readers take from the configuration: the calculator's device type (0 when it is not
+  // configured) and the unit settings.
+  void SetCounterContext(WORD deviceType, const NODE_UNIT_SETTINGS& units) {
+    m_wDeviceType = deviceType;
+    m_Units = units;
+  }
+
   WORD m_wCounterId;
   CDatabaseConnection* m_pDatabase;  // not owned
   CTableRecordset m_Recordset;
@@ -92,6 +117,8 @@ class CCounterArchive {
   std::string m_strMassColumns[20];
   std::string m_strLastError;
   std::unique_ptr<DWORD[]> m_pColumnTypes;  // value kind per header column of the last grid
+  WORD m_wDeviceType = 0;
+  NODE_UNIT_SETTINGS m_Units{};
 
  private:
   // Creates the current table with its base columns; on success also the index of its key column,
@@ -101,4 +128,6 @@ class CCounterArchive {
   // a later call with another list or on the other table makes sure of its columns again.
   std::string m_strCurrentTable;
   std::vector<PARAM_DESCRIPTION> m_CurrentParams;
+  // Running sums of the daily totals row, in double; m_Totals gets the values the row shows.
+  std::vector<ARCHIVE_TOTAL> m_TotalSums;
 };

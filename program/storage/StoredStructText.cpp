@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "program/storage/CommonFunctions.h"
 
@@ -41,11 +42,31 @@ void ParseNodeStructText(const std::string& text, NODE_STRUCT* out) {
   const WORD stored = reader.Next();
   const WORD kept = std::min<WORD>(stored, MAX_NODE_CHANNELS);
   out->wChannelCount = kept;
+  if (stored > kept) {
+    // More channels than the record holds. The lists are ";"-separated groups: take each list from
+    // its own group, so that the flags are found whether the text lists every stored channel or only
+    // the ones that fit.
+    const std::string plain = WithoutBlanks(text);
+    std::vector<std::string> groups;
+    for (std::size_t at = 0;;) {
+      const std::size_t next = plain.find(';', at);
+      groups.push_back(plain.substr(at, next == std::string::npos ? std::string::npos : next - at));
+      if (next == std::string::npos) break;
+      at = next + 1;
+    }
+    if (groups.size() >= 6) {
+      NumberReader channels(groups[4]), flags(groups[5]);
+      for (WORD i = 0; i < kept; ++i) {
+        out->wChannels[i] = channels.Next();
+        out->wChannelFlags[i] = flags.Next();
+      }
+      return;
+    }
+  }
   for (WORD i = 0; i < stored; ++i) {
     const WORD channel = reader.Next();
     if (i < kept) out->wChannels[i] = channel;
   }
-  // The flags follow the whole stored channel list, so the dropped channels are read past first.
   for (WORD i = 0; i < kept; ++i) out->wChannelFlags[i] = reader.Next();
 }
 

@@ -64,6 +64,16 @@ TEST(StoredStructText, ChannelCountsAndNumbersBeyondTheRecordsAreLimited) {
     EXPECT_EQ(node.wChannels[i], 100 + i);
     EXPECT_EQ(node.wChannelFlags[i], i % 3);
   }
+  // The same count with only the 20 channels and flags that fit, as the writer stores a wider record.
+  text = "1;0;3;500;";
+  for (int i = 0; i < 20; ++i) text += std::to_string(i + 100) + (i < 19 ? "," : ";");
+  for (int i = 0; i < 20; ++i) text += std::to_string(i % 3) + (i < 19 ? "," : "");
+  ParseNodeStructText(text, &node);
+  EXPECT_EQ(node.wChannelCount, MAX_NODE_CHANNELS);
+  for (int i = 0; i < MAX_NODE_CHANNELS; ++i) {
+    EXPECT_EQ(node.wChannels[i], 100 + i);
+    EXPECT_EQ(node.wChannelFlags[i], i % 3);
+  }
   // A count or channel number beyond a WORD saturates instead of wrapping to a small index.
   ParseNodeStructText("1;0;3;1;70000;1", &node);
   EXPECT_EQ(node.wChannelCount, 1);
@@ -256,7 +266,7 @@ TEST(ArchiveTotals, OutOfRangeMissingAndNonFloatValuesStayOutOfTotals) {
       {TOTAL_WEIGHTED_MEAN, PC_T, Float(50), Float(99999999.0), 0},
       {TOTAL_WEIGHTED_MEAN, PC_T, Float(99999999.0), Float(2), 0},
       {TOTAL_WEIGHTED_MEAN, PC_T, Float(50), kMissing, 0},
-      {TOTAL_WEIGHTED_MEAN, PC_T, Float(50), Whole(2), 0},
+      {TOTAL_WEIGHTED_MEAN, PC_T, Float(50), Whole(2), 100},  // a mass column the driver gave as whole number
       {TOTAL_NONE, PC_T, Float(50), Float(2), 0},
       {TOTAL_SUM, PC_PP, Whole(3600), kMissing, 3600},
       {TOTAL_SUM, PC_PP, Whole(-1), kMissing, 4294967295.0},  // "%d" of a DWORD above INT_MAX

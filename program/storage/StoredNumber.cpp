@@ -1,0 +1,68 @@
+#include "program/storage/StoredNumber.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/text/CNumber.h"
+#include "program/storage/SqlDialect.h"
+
+namespace {
+
+bool IsFloatType(SQLSMALLINT sqlType) {
+  switch (sqlType) {
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+STORED_NUMBER ToStoredNumber(const CDBVariant& v, SQLSMALLINT sqlType) {
+  STORED_NUMBER n;
+  switch (v.m_dwType) {
+    case DBVT_BOOL: n.dValue = v.m_boolVal ? 1 : 0; break;
+    case DBVT_UCHAR: n.dValue = v.m_chVal; break;
+    case DBVT_SHORT: n.dValue = v.m_iVal; break;
+    case DBVT_LONG: n.dValue = v.m_lVal; break;
+    case DBVT_SINGLE: n.dValue = v.m_fltVal; n.bFloat = 1; break;
+    case DBVT_DOUBLE: n.dValue = v.m_dblVal; n.bFloat = 1; break;
+    case DBVT_STRING: {
+      double d = 0;
+      if (!cnum::ParseDouble(v.m_strVal, d)) return n;
+      n.dValue = d;
+      long whole = 0;
+      n.bFloat = (IsFloatType(sqlType) || !cnum::ParseLong(v.m_strVal, whole)) ? 1 : 0;
+      break;
+    }
+    default: return n;
+  }
+  if (IsFloatType(sqlType)) n.bFloat = 1;
+  n.bPresent = 1;
+  return n;
+}
+
+STORED_NUMBER ReadStoredNumber(const CTableRecordset& rs, DbDialect dialect, const std::string& column) {
+  if (!rs.m_pColumnDescs || !rs.m_pFieldValues || column.empty()) return {};
+  const std::string wanted = sqldialect::FoldName(dialect, column);
+  for (WORD i = 0; i < rs.m_nFieldCount; ++i)
+    if (rs.m_pColumnDescs[i].m_strName == wanted) return ToStoredNumber(rs.m_pFieldValues[i], rs.m_pColumnDescs[i].m_nSQLType);
+  return {};
+}
+
+PARAM_VALUE ToParamValue(const STORED_NUMBER& number, WORD code) {
+  PARAM_VALUE v{};
+  if (!number.bPresent) return v;
+  if (IsWholeNumberCode(code)) {
+    // Whole numbers are stored as "%d" of the DWORD, so a negative number stands for a large DWORD.
+    const double d = std::clamp(number.dValue, -2147483648.0, 4294967295.0);
+    v.dwValue = d < 0 ? static_cast<DWORD>(static_cast<std::int32_t>(d)) : static_cast<DWORD>(d);
+  } else {
+    v.fValue = static_cast<float>(number.dValue);
+  }
+  return v;
+}
