@@ -1,0 +1,180 @@
+// Time to build the archive grids the list view and the export show, from full tables: a 31-day
+// daily grid with its totals row out of several years of days, and a 125-day hourly grid out of
+// several years of hours, for a heat node with two channels (12 columns). Runs on SQLite, and on
+// PostgreSQL too when $ORVISTO_TEST_PG_DSN names a server.
+//   archive_grid_bench [years] [repeats]   (default 3 years, 5 repeats; prints the median and the best)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/calendar/CalendarMath.h"
+#include "platform/text/CNumber.h"
+#include "program/storage/CounterArchive.h"
+#include "program/storage/SqlLiterals.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const PARAM_DESCRIPTION kParams[] = {{0, 0, 1},  {2, 0, 33}, {2, 0, 27}, {1, 0, 27}, {1, 0, 25}, {1, 0, 12},
+                                     {1, 0, 11}, {1, 1, 27}, {1, 1, 25}, {1, 1, 12}, {1, 1, 11}, {0, 0, 3}};
+
+SYSTEMTIME Day(WORD y, WORD m, WORD d) {
+  SYSTEMTIME t{};
+  t.wYear = y;
+  t.wMonth = m;
+  t.wDay = d;
+  return t;
+}
+
+bool WriteStructure(CCounterArchive& a) {
+  const SYSTEMTIME t = Day(2008, 1, 1);
+  NODE_STRUCT node{};
+  node.wKind = 1;
+  node.wType = 1;
+  node.wChannelCount = 2;
+  node.wChannels[1] = 1;
+  const CHANNEL_STRUCT c0{1, 7, 1, 1, 1, 0, 1, 0}, c1{1, 7, 1, 1, 1, 0, 0, 1};
+  return a.WriteNodeStructure(0, &node, &t) && a.WriteChannelStructure(0, &c0, &t) &&
+         a.WriteChannelStructure(1, &c1, &t);
+}
+
+// Fills one archive table with `periods` rows from 1 January 2008 in multi-row statements, with the
+// table, columns and index the writer makes.
+bool Fill(CDatabaseConnection& db, CCounterArchive& a, WORD kind, long periods) {
+  std::vector<PARAM_DESCRIPTION> params(std::begin(kParams), std::end(kParams));
+  std::vector<WORD> statuses(params.size(), VALUE_STATUS_GOOD);
+  std::vector<PARAM_VALUE> one(params.size());
+  const WORD record = VALUE_STATUS_GOOD;
+  const TIME_SPAN first{Day(2008, 1, 1), Day(2008, 1, 1)};
+  if (!a.WriteArchive(kind, &first, static_cast<DWORD>(params.size()), params.data(), statuses.data(), &record,
+                      one.data(), TABLE_LAYOUT_ARCHIVE))
+    return false;
+  a.SetTableName(kind == ARCHIVE_HOURLY ? "HOUR" : "DAY");
+  std::string columns = "Time_Stamp";
+  for (const auto& p : kParams) columns += "," + a.GetColumnName(&p, 0);
+  SYSTEMTIME t = Day(2008, 1, 1);
+  kind == ARCHIVE_HOURLY ? IncrementHour(&t) : IncrementDay(&t);
+  std::string sql;
+  for (long r = 1; r < periods; ++r) {
+    if (sql.empty()) sql = "INSERT INTO " + a.m_strTableName + " (" + columns + ") VALUES ";
+    else sql += ",";
+    std::string stamp, value;
+    FormatTimestamp(&t, &stamp);
+    sql += "(" + stamp;
+    for (const auto& p : kParams) {
+      if (p.wCode == PC_PP) {
+        value = "3600";
+      } else {
+        const float f = 10.0f + static_cast<float>(r % 97) * 0.5f;
+        FormatFloatValue(&f, &value);
+      }
+      sql += "," + value;
+    }
+    sql += ")";
+    if (r % 500 == 0 || r + 1 == periods) {
+      if (!db.Execute(sql.c_str())) {
+        std::fprintf(stderr, "fill: %s\n", db.m_strLastError.c_str());
+        return false;
+      }
+      sql.clear();
+    }
+    kind == ARCHIVE_HOURLY ? IncrementHour(&t) : IncrementDay(&t);
+  }
+  return true;
+}
+
+struct Timing {
+  double median = 0, best = 0;
+  std::size_t rows = 0;
+};
+
+bool Measure(CCounterArchive& a, WORD kind, const TIME_SPAN& range, int repeats, Timing& out) {
+  std::vector<double> ms;
+  for (int i = 0; i < repeats; ++i) {
+    std::vector<std::string> header, cells;
+    TIME_SPAN data;
+    const auto start = Clock::now();
+    if (!a.ReadArchive(kind, 0, 0, &range, &data, &header, &cells)) {
+      std::fprintf(stderr, "ReadArchive: %s\n", a.m_strLastError.c_str());
+      return false;
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    out.rows = header.empty() ? 0 : cells.size() / header.size();
+  }
+  std::sort(ms.begin(), ms.end());
+  out.median = ms[ms.size() / 2];
+  out.best = ms.front();
+  return true;
+}
+
+int Run(const char* name, const std::string& connection, int years, int repeats) {
+  CDatabaseConnection db;
+  if (!db.Open(connection.c_str())) {
+    std::fprintf(stderr, "%s open: %s\n", name, db.m_strLastError.c_str());
+    return 2;
+  }
+  CCounterArchive a(1, &db, 0);
+  a.SetCounterContext(3, NODE_UNIT_SETTINGS{0, 0, 0});
+  const long days = 365L * years;
+  const auto fillStart = Clock::now();
+  if (!WriteStructure(a) || !Fill(db, a, ARCHIVE_DAILY, days) || !Fill(db, a, ARCHIVE_HOURLY, days * 24)) {
+    std::fprintf(stderr, "%s: %s\n", name, a.m_strLastError.c_str());
+    return 2;
+  }
+  const double fill = std::chrono::duration<double>(Clock::now() - fillStart).count();
+  // Ranges in the middle of the tables.
+  const TIME_SPAN month{Day(2009, 3, 1), Day(2009, 3, 31)};
+  SYSTEMTIME end = Day(2009, 3, 1);
+  for (int i = 0; i < 124; ++i) IncrementDay(&end);
+  end.wHour = 23;
+  end.wMinute = end.wSecond = 59;
+  const TIME_SPAN hours{Day(2009, 3, 1), end};
+  Timing daily, hourly;
+  if (!Measure(a, ARCHIVE_DAILY, month, repeats, daily) || !Measure(a, ARCHIVE_HOURLY, hours, repeats, hourly)) return 2;
+  std::printf("%-10s tables of %ld days and %ld hours filled in %.1f s\n", name, days, days * 24, fill);
+  std::printf("%-10s 31-day daily grid:   %5zu rows  median %8.2f ms  best %8.2f ms\n", name, daily.rows, daily.median,
+              daily.best);
+  std::printf("%-10s 125-day hourly grid: %5zu rows  median %8.2f ms  best %8.2f ms\n", name, hourly.rows,
+              hourly.median, hourly.best);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int years = argc > 1 ? std::atoi(argv[1]) : 3;
+  const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (years <= 0 || repeats <= 0) return 2;
+  char folder[] = "/tmp/orvisto-grid-bench-XXXXXX";
+  if (!mkdtemp(folder)) return 2;
+  int status = Run("SQLite", std::string("DRIVER={SQLite3};Database=") + folder + "/Database.sqlite;", years, repeats);
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+
+  const char* dsn = std::getenv("ORVISTO_TEST_PG_DSN");
+  if (status == 0 && dsn && *dsn) {
+    // A database of its own on the server, dropped again at the end.
+    const std::string name = "orvisto_grid_bench_" + std::to_string(getpid());
+    CDatabaseConnection admin;
+    if (admin.Open(dsn) && admin.Execute(("CREATE DATABASE " + name).c_str())) {
+      std::string s = dsn;
+      const auto at = s.find("Database=");
+      if (at != std::string::npos) {
+        const auto stop = s.find(';', at);
+        s.replace(at, (stop == std::string::npos ? s.size() : stop) - at, "Database=" + name);
+        status = Run("PostgreSQL", s, years, repeats);
+      }
+      admin.Execute(("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)").c_str());
+    } else {
+      std::fprintf(stderr, "PostgreSQL: %s\n", admin.m_strLastError.c_str());
+    }
+  }
+  return status;
+}
