@@ -264,7 +264,10 @@ BOOL CTableRecordset::GetField(const char* name, std::string* out) {
   const std::string wanted = sqldialect::FoldName(m_pDatabase ? m_pDatabase->GetDialect() : DbDialect::Access, name);
   for (std::size_t i = 0; i < m_Columns.size(); ++i) {
     if (m_Columns[i].m_strName != wanted) continue;
-    if (m_bEOF || i >= m_CurrentRow.size()) break;
+    if (m_bEOF || i >= m_CurrentRow.size()) {
+      m_strLastError = "Нет текущей записи набора!"_cp;
+      return FALSE;
+    }
     const CDBVariant& v = m_CurrentRow[i];
     switch (v.m_dwType) {
       case DBVT_NULL: out->clear(); break;

@@ -96,6 +96,9 @@ TEST_P(Recordset, EveryKindOfColumnComesBackAsItsOwnKind) {
   ASSERT_TRUE(rs.ReadRow());
   rs.GetValue("Counter_ID", &v);
   EXPECT_EQ(v.m_dwType, DBVT_NULL) << "after the last row every lookup is empty";
+  field = "kept";
+  EXPECT_FALSE(rs.GetField("Name", &field)) << "there is no row to read from";
+  EXPECT_EQ(field, "kept");
   rs.GetString("Name", &name);
   EXPECT_EQ(name, "");
 }
