@@ -60,7 +60,12 @@ void CMeterProtocol::FreeMemoryForArchive(WORD** paramStatus, WORD** recordStatu
   DWORD localError = 0;                                                               \
   if (!error) error = &localError;                                                    \
   if (!m_pProtocol) return CProtocolBase::SetError(error, ERR_ARGUMENT, E_INVALIDARG); \
-  return m_pProtocol->CALL
+  /* Results are held by guards: memory running out anywhere frees what was built. */       \
+  try {                                                                                   \
+    return m_pProtocol->CALL;                                                             \
+  } catch (...) {                                                                         \
+    return CProtocolBase::SetError(error, ERR_MEMORY, E_FAIL);                            \
+  }
 
 RESULT CMeterProtocol::GetSerialNumber(BOOL checkModel, char** serial, DWORD* error) {
   if (!m_pProtocol && serial) *serial = nullptr;

@@ -208,3 +208,18 @@ TEST(NodeStructure, TypeFiveFirmware13ReversesTheChannelWord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Create, ASecondCreateKeepsTheFirstTypeAndObject) {
+  simlink::SimLink link(DEVICE_TYPE_2);
+  ASSERT_TRUE(link.Ready());
+  EXPECT_TRUE(link.driver.Create(DEVICE_TYPE_5, link.connection.get(), TIME_SOURCE_DEVICE));
+  WORD channels = 0, nodes = 0;
+  DWORD error = 0;
+  ASSERT_EQ(link.driver.GetChannelsNodes(&channels, &nodes, &error), S_OK);
+  EXPECT_EQ(channels, 5) << "still the type-2 protocol, which probes";
+  EXPECT_EQ(link.device->RequestsOf(0x50), 1u);
+}
+
+}  // namespace
