@@ -86,6 +86,10 @@ TEST_P(Recordset, EveryKindOfColumnComesBackAsItsOwnKind) {
   v.m_dwType = DBVT_LONG;
   rs.GetValue("No_Such", &v);
   EXPECT_EQ(v.m_dwType, DBVT_NULL);
+  // Names are compared as the server keeps them: exactly, except where it folds unquoted names.
+  rs.GetValue("counter_id", &v);
+  if (GetParam() == Backend::Postgres) EXPECT_EQ(VariantToLong(v), 7);
+  else EXPECT_EQ(v.m_dwType, DBVT_NULL);
   std::string field;
   EXPECT_TRUE(rs.GetField("Name", &field));
   EXPECT_EQ(field, "Узел"_cp);
