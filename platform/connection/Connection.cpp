@@ -31,6 +31,12 @@ CConnection::Impl::Use::~Use() {
   if (--m_impl.users == 0) m_impl.idle.notify_all();
 }
 
+Deadline CConnection::Impl::CallDeadline(DWORD timeoutMs) const {
+  const Deadline own(timeoutMs);
+  if (!identifying) return own;
+  return own.End() < identifyEnd ? own : Deadline(identifyEnd);
+}
+
 WaitResult CConnection::Impl::Wait(short events, const Deadline& deadline) {
   for (;;) {
     const WaitResult r = conn::WaitFor(channel.fd.Get(), events, wake.Get(), deadline);
@@ -114,9 +120,9 @@ void CConnection::Impl::DiscardInput() {
 }
 
 void CConnection::Impl::ReleaseChannel() {
-  if (channel.fd.Valid() && !channel.socket && modemLine) conn::DropDtr(channel.fd.Get());
+  if (channel.fd.Valid() && !channel.socket && modemCall) conn::HangUp(channel.fd.Get());
   channel = conn::Channel{};
-  modemLine = false;
+  modemCall = false;
   if (listener) {
     conn::ServerRegistry::Instance().Release(listener);
     listener.reset();
@@ -218,7 +224,8 @@ int CConnection::Open(DWORD* error, DWORD timeoutMs) {
   return e == 0 ? 1 : 0;
 }
 
-int CConnection::IsOpen() { return m_impl->open && !m_impl->broken ? 1 : 0; }
+// A connection offered to the identification callback is usable, and says so.
+int CConnection::IsOpen() { return (m_impl->open || m_impl->identifying) && !m_impl->broken ? 1 : 0; }
 
 int CConnection::Close(DWORD* error, DWORD) {
   m_impl->Close();
@@ -237,7 +244,12 @@ int CConnection::Send(const BYTE* data, DWORD length, DWORD timeoutMs, DWORD* er
     if (error) *error = conn::kErrSendWait;
     return 0;
   }
-  return m_impl->SendAll(data, length, Deadline(timeoutMs), error);
+  try {
+    return m_impl->SendAll(data, length, m_impl->CallDeadline(timeoutMs), error);
+  } catch (...) {  // nothing may leave the library; only memory can run out here
+    if (error) *error = conn::kErrSendWait;
+    return 0;
+  }
 }
 
 int CConnection::Recv(BYTE* data, DWORD length, DWORD timeoutMs, DWORD* error) {
@@ -251,7 +263,12 @@ int CConnection::Recv(BYTE* data, DWORD length, DWORD timeoutMs, DWORD* error) {
     if (error) *error = conn::kErrRecvWait;
     return 0;
   }
-  return m_impl->RecvInto(data, length, Deadline(timeoutMs), error);
+  try {
+    return m_impl->RecvInto(data, length, m_impl->CallDeadline(timeoutMs), error);
+  } catch (...) {
+    if (error) *error = conn::kErrRecvWait;
+    return 0;
+  }
 }
 
 void CConnection::ClearBuffer(int output, int input) {
@@ -278,7 +295,11 @@ int CConnection::SetProperties(const CONNECTION_PROP* prop) {
 int CConnection::AT_Command(const char* command, DWORD timeoutMs) {
   Impl::Use use(*m_impl);
   if (!use.Ok() || !m_impl->channel.fd.Valid() || !command) return 0;
-  return m_impl->SendCommand(command, Deadline(timeoutMs)) ? 1 : 0;
+  try {
+    return m_impl->SendCommand(command, m_impl->CallDeadline(timeoutMs)) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 DWORD CConnection::AT_Response(char* buffer, DWORD size, DWORD timeoutMs) {
@@ -286,18 +307,26 @@ DWORD CConnection::AT_Response(char* buffer, DWORD size, DWORD timeoutMs) {
   buffer[0] = '\0';
   Impl::Use use(*m_impl);
   if (!use.Ok() || !m_impl->channel.fd.Valid()) return 0;
-  std::string line;
-  if (m_impl->ReadReply(line, Deadline(timeoutMs)) != conn::LineResult::Line) return 0;
-  const std::size_t n = std::min<std::size_t>(line.size(), size - 1);
-  std::copy_n(line.data(), n, buffer);
-  buffer[n] = '\0';
-  return 1;
+  try {
+    std::string line;
+    if (m_impl->ReadReply(line, m_impl->CallDeadline(timeoutMs)) != conn::LineResult::Line) return 0;
+    const std::size_t n = std::min<std::size_t>(line.size(), size - 1);
+    std::copy_n(line.data(), n, buffer);
+    buffer[n] = '\0';
+    return 1;
+  } catch (...) {
+    return 0;
+  }
 }
 
 DWORD CConnection::AT_WaitingForOK(const char* command, DWORD timeoutMs, DWORD tries) {
   Impl::Use use(*m_impl);
   if (!use.Ok() || !m_impl->channel.fd.Valid() || !command) return 0;
-  return m_impl->WaitForOk(command, Deadline(conn::Clock::time_point::max()), tries, timeoutMs) ? 1 : 0;
+  try {
+    return m_impl->WaitForOk(command, m_impl->CallDeadline(0xFFFFFFFF), tries, timeoutMs) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 void ClearAnonymousClientSockets() { conn::ServerRegistry::Instance().ClearAnonymous(); }

@@ -62,6 +62,10 @@ struct __attribute__((visibility("hidden"))) CConnection::Impl {
   std::atomic<bool> abort{false};
   std::atomic<bool> open{false};
   std::atomic<bool> broken{false};  // the peer went away: IsOpen reports 0 until the next open
+  // While a client is offered to the identification callback, the callback's calls on this object
+  // end no later than the open itself.
+  std::atomic<bool> identifying{false};
+  conn::Clock::time_point identifyEnd{};
   conn::UniqueFd wake;
 
   std::mutex closeMutex;  // one Close at a time
@@ -71,7 +75,7 @@ struct __attribute__((visibility("hidden"))) CConnection::Impl {
   DWORD asyncError = 0;       // under mutex
 
   conn::Channel channel;
-  bool modemLine = false;  // the channel is a modem in data mode: hang up on release
+  bool modemCall = false;  // the channel is a modem with a call up: hang up on release
   std::shared_ptr<conn::Listener> listener;
   std::string lastCommand;  // its echo is not a reply
 
@@ -89,7 +93,10 @@ struct __attribute__((visibility("hidden"))) CConnection::Impl {
     bool m_ok;
   };
 
-  DWORD DoOpen(DWORD timeoutMs);
+  DWORD DoOpen(DWORD timeoutMs);  // never throws
+  DWORD OpenChannel(DWORD timeoutMs);
+  // The deadline of a call: its own time-out, cut to the open's during an identification.
+  conn::Deadline CallDeadline(DWORD timeoutMs) const;
   void ReleaseChannel();
   void Close();
 
@@ -108,7 +115,9 @@ struct __attribute__((visibility("hidden"))) CConnection::Impl {
   conn::LineResult ReadReply(std::string& line, const conn::Deadline& deadline);
   bool WaitForOk(const std::string& command, const conn::Deadline& deadline, DWORD tries, DWORD tryMs);
   DWORD InitModem(const CONNECTION_PROP& p, const conn::Deadline& deadline);
-  DWORD Dial(const std::string& dialCommand, const conn::Deadline& deadline, bool callBack);
+  // 0 when the call was made: connected (CONNECT) or, for a call-back, rejected by the far end.
+  DWORD Dial(const std::string& dialCommand, const conn::Deadline& deadline, bool callBack, bool& connected);
+  void AbandonDial();
 
   DWORD OpenSerial(const CONNECTION_PROP& p, const conn::Deadline& deadline);
   DWORD OpenModem(const CONNECTION_PROP& p, const conn::Deadline& deadline);
@@ -117,5 +126,6 @@ struct __attribute__((visibility("hidden"))) CConnection::Impl {
   DWORD CallGprsModem(const CONNECTION_PROP& p, const conn::Deadline& deadline);
   DWORD WaitForClient(const CONNECTION_PROP& p, const conn::Deadline& deadline);
   // Offers a client to the identification callback; true when it answered with our serial.
-  bool Identify(conn::IncomingClient& client, const std::string& serial, bool& gone);
+  bool Identify(conn::IncomingClient& client, const std::string& serial, const conn::Deadline& deadline,
+                bool& gone);
 };

@@ -125,7 +125,15 @@ DWORD CConnection::Impl::InitModem(const CONNECTION_PROP& p, const Deadline& dea
   return 0;
 }
 
-DWORD CConnection::Impl::Dial(const std::string& dialCommand, const Deadline& deadline, bool callBack) {
+void CConnection::Impl::AbandonDial() {
+  // Any character ends the dialling.
+  const std::uint8_t cr = '\r';
+  conn::WriteAll(channel.fd.Get(), channel.socket, &cr, 1, -1, Deadline(100));
+}
+
+DWORD CConnection::Impl::Dial(const std::string& dialCommand, const Deadline& deadline, bool callBack,
+                              bool& connected) {
+  connected = false;
   DiscardInput();
   if (!SendCommand(dialCommand, deadline)) return abort ? conn::kErrOpenWait : conn::kErrModemDial;
   std::string line;
@@ -134,46 +142,47 @@ DWORD CConnection::Impl::Dial(const std::string& dialCommand, const Deadline& de
     if (r == LineResult::Line) {
       std::string upper = line;
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (StartsWith(upper, "CONNECT")) return 0;
+      if (StartsWith(upper, "CONNECT")) {
+        connected = true;
+        return 0;
+      }
       if (upper == "BUSY" || upper == "NO CARRIER" || upper == "NO ANSWER")
         // A GPRS modem rejects the call and then connects to our server: the call did its job.
         return callBack ? DWORD{0} : DWORD{conn::kErrModemConnect};
       if (upper == "ERROR" || upper == "NO DIALTONE" || upper == "NO DIAL TONE") return conn::kErrModemDial;
       continue;  // RING, OK of an earlier line, informational text
     }
-    if (r == LineResult::TimedOut) {
-      // Any character ends the dialling; the line is dropped when the port is released.
-      const std::uint8_t cr = '\r';
-      conn::WriteAll(channel.fd.Get(), channel.socket, &cr, 1, -1, Deadline(100));
-      return conn::kErrOpenWait;
-    }
-    return r == LineResult::Woken ? conn::kErrOpenWait : conn::kErrModemDial;
+    if (r == LineResult::Failed) return conn::kErrModemDial;
+    AbandonDial();
+    return conn::kErrOpenWait;  // the time-out or a Close
   }
 }
 
 DWORD CConnection::Impl::OpenModem(const CONNECTION_PROP& p, const Deadline& deadline) {
   if (const DWORD e = conn::OpenSerialPort(p.byPort, p.dwBaudRate, conn::kPortErrors, channel.fd); e) return e;
   channel.socket = false;
-  modemLine = true;
   if (const DWORD e = InitModem(p, deadline); e) return e;
   const std::string phone = Trimmed(FieldText(p.szPhone));
   if (!IsPhoneNumber(phone)) return conn::kErrModemDial;
-  return Dial(std::string("ATD") + (p.dwToneDial ? "T" : "P") + phone, deadline, false);
+  bool connected = false;
+  const DWORD e = Dial(std::string("ATD") + (p.dwToneDial ? "T" : "P") + phone, deadline, false, connected);
+  modemCall = connected;
+  return e;
 }
 
 DWORD CConnection::Impl::CallGprsModem(const CONNECTION_PROP& p, const Deadline& deadline) {
   if (const DWORD e = conn::OpenSerialPort(p.byDialPort, p.dwDialBaudRate, conn::kDialPortErrors, channel.fd); e)
     return e;
   channel.socket = false;
-  modemLine = true;
   DWORD e = InitModem(p, deadline);
   const std::string phone = Trimmed(FieldText(p.szPhone));
   if (!e && !IsPhoneNumber(phone)) e = conn::kErrModemDial;
   // The dial mode belongs to the modem types; a GSM modem dials the number as it is.
-  if (!e) e = Dial("ATD" + phone, deadline, true);
-  // Hang up the dial modem: the calculator comes back over the network, not over this call.
-  conn::DropDtr(channel.fd.Get());
+  bool connected = false;
+  if (!e) e = Dial("ATD" + phone, deadline, true, connected);
+  // The calculator comes back over the network, not over this call: a call that was answered is
+  // hung up before the dial port is given back.
+  if (connected) conn::HangUp(channel.fd.Get());
   channel = conn::Channel{};
-  modemLine = false;
   return e;
 }

@@ -15,6 +15,17 @@ using conn::Deadline;
 using conn::WaitResult;
 
 DWORD CConnection::Impl::DoOpen(DWORD timeoutMs) {
+  try {
+    return OpenChannel(timeoutMs);
+  } catch (...) {
+    // Out of memory on the way: nothing half-open stays behind.
+    identifying = false;
+    ReleaseChannel();
+    return conn::kErrOpenWait;
+  }
+}
+
+DWORD CConnection::Impl::OpenChannel(DWORD timeoutMs) {
   const Deadline deadline(timeoutMs);
   CONNECTION_PROP p;
   {
@@ -89,7 +100,8 @@ DWORD CConnection::Impl::OpenTcpServer(const CONNECTION_PROP& p, const Deadline&
   return WaitForClient(p, deadline);
 }
 
-bool CConnection::Impl::Identify(conn::IncomingClient& client, const std::string& serial, bool& gone) {
+bool CConnection::Impl::Identify(conn::IncomingClient& client, const std::string& serial, const Deadline& deadline,
+                                 bool& gone) {
   channel.fd = std::move(client.fd);
   channel.socket = true;
   channel.rx = std::move(client.pending);
@@ -97,7 +109,15 @@ bool CConnection::Impl::Identify(conn::IncomingClient& client, const std::string
   broken = false;
   // The callback talks to the calculator through this connection, as the open's own channel.
   char answer[64] = {};
-  const int answered = owner.m_pfnIdentify ? owner.m_pfnIdentify(owner.m_pIdentifyContext, &owner, answer) : 0;
+  identifyEnd = deadline.End();
+  identifying = true;
+  int answered = 0;
+  try {
+    answered = owner.m_pfnIdentify ? owner.m_pfnIdentify(owner.m_pIdentifyContext, &owner, answer) : 0;
+  } catch (...) {
+    answered = 0;
+  }
+  identifying = false;
   answer[sizeof answer - 1] = '\0';
   gone = broken;
   broken = false;
@@ -130,7 +150,7 @@ DWORD CConnection::Impl::WaitForClient(const CONNECTION_PROP& p, const Deadline&
     }
     const std::uint64_t id = client.id;
     bool gone = false;
-    if (Identify(client, wanted.serial, gone)) return true;
+    if (Identify(client, wanted.serial, deadline, gone)) return true;
     wanted.tried.insert(id);
     if (!gone) registry.Return(l, std::move(client), wake.Get());
     return false;

@@ -1,6 +1,7 @@
 #include "platform/connection/SerialPort.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -84,9 +85,16 @@ std::uint32_t OpenSerialPort(int port, std::uint32_t baud, std::uint32_t errorBa
   return 0;
 }
 
-void DropDtr(int fd) {
+void HangUp(int fd) {
   int bits = TIOCM_DTR;
-  ::ioctl(fd, TIOCMBIC, &bits);
+  ::ioctl(fd, TIOCMBIC, &bits);  // fails harmlessly on a pseudo-terminal
+  termios tio{};
+  if (::tcgetattr(fd, &tio) == 0) {
+    ::cfsetospeed(&tio, B0);
+    ::cfsetispeed(&tio, B0);
+    ::tcsetattr(fd, TCSANOW, &tio);
+  }
+  ::poll(nullptr, 0, kHangUpHoldMs);
 }
 
 }  // namespace conn

@@ -19,7 +19,9 @@ inline constexpr std::uint32_t kDialPortErrors = 320;
 // settings) or + 4 (write them, an unsupported speed included). The port is held exclusively.
 std::uint32_t OpenSerialPort(int port, std::uint32_t baud, std::uint32_t errorBase, UniqueFd& fd);
 
-// Drops DTR so that a modem hangs up; harmless where the line has none (a pseudo-terminal).
-void DropDtr(int fd);
+// Hangs a modem up: DTR down (speed 0, the POSIX way, which a pseudo-terminal peer can see too),
+// held long enough for the modem to notice before the port is closed and may be opened again.
+inline constexpr int kHangUpHoldMs = 100;
+void HangUp(int fd);
 
 }  // namespace conn

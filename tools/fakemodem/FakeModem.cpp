@@ -2,9 +2,11 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdint>
 
 namespace fakemodem {
@@ -28,7 +30,8 @@ std::string Upper(std::string s) {
 
 }  // namespace
 
-FakeModem::FakeModem(Script script) : m_script(std::move(script)), m_echo(m_script.echo) {
+FakeModem::FakeModem(Script script)
+    : m_script(std::move(script)), m_echo(m_script.echo), m_baud(m_script.baud) {
   m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   m_thread = std::thread([this] { Run(); });
 }
@@ -50,19 +53,40 @@ std::vector<std::string> FakeModem::Dialled() const {
   return m_dialled;
 }
 
+std::uint32_t FakeModem::LineBaud() const {
+  struct Entry { speed_t speed; std::uint32_t baud; };
+  static constexpr Entry kSpeeds[] = {
+      {B300, 300},     {B600, 600},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
+      {B9600, 9600},   {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
+  };
+  termios tio{};
+  // The master of a pseudo-terminal reports the slave's settings.
+  if (::tcgetattr(m_pty.Master(), &tio) != 0) return 0;
+  const speed_t speed = cfgetospeed(&tio);
+  for (const auto& e : kSpeeds)
+    if (e.speed == speed) return e.baud;
+  return 0;
+}
+
+void FakeModem::HangUp() {
+  if (m_dataMode.exchange(false)) ++m_hangups;
+  m_line.clear();
+  m_dialling = false;
+}
+
 void FakeModem::Run() {
   bool slaveOpen = false;
   for (;;) {
     pollfd fds[2] = {{m_pty.Master(), POLLIN, 0}, {m_stop, POLLIN, 0}};
-    if (::poll(fds, 2, slaveOpen ? -1 : 5) < 0) continue;
+    // Awake every few milliseconds: DTR going down shows only in the line settings.
+    if (::poll(fds, 2, 5) < 0) continue;
     if (fds[1].revents & POLLIN) return;
+    const bool down = LineBaud() == 0;
+    if (down && !m_lineDown) HangUp();
+    m_lineDown = down;
     if (fds[0].revents & POLLHUP) {
       // Nobody holds the port: after a call that is the hang-up.
-      if (slaveOpen || m_dataMode) {
-        if (m_dataMode.exchange(false)) ++m_hangups;
-        m_line.clear();
-        m_dialling = false;
-      }
+      if (slaveOpen || m_dataMode) HangUp();
       slaveOpen = false;
       pollfd stop{m_stop, POLLIN, 0};
       if (::poll(&stop, 1, 5) > 0) return;
@@ -80,6 +104,7 @@ void FakeModem::Reply(const std::string& text) { m_pty.Write("\r\n" + text + "\r
 
 void FakeModem::OnBytes(const char* bytes, std::size_t n) {
   if (m_script.deaf) return;
+  if (m_baud != 0 && LineBaud() != m_baud) return;  // noise at a wrong speed
   if (m_dataMode) {
     const std::string in(bytes, n);
     m_pty.Write(m_script.data ? m_script.data(in) : in);
@@ -115,6 +140,11 @@ void FakeModem::OnCommand(const std::string& line) {
   if (m_script.errors.contains(cmd)) return Reply("ERROR");
   if (const auto it = m_script.replies.find(cmd); it != m_script.replies.end()) {
     for (const auto& l : it->second) Reply(l);
+    return;
+  }
+  if (cmd.rfind("AT+IPR=", 0) == 0) {
+    Reply("OK");
+    if (m_baud != 0) m_baud = static_cast<std::uint32_t>(std::strtoul(cmd.c_str() + 7, nullptr, 10));
     return;
   }
   if (cmd == "ATE0" || cmd == "ATE1") {

@@ -1,7 +1,7 @@
 #pragma once
 // A fake Hayes modem on a pseudo-terminal: the program opens SlavePath() as its serial port and
 // talks AT commands to it. Answers follow a script; after CONNECT the modem is in data mode until
-// the program closes the port (the hang-up a dropped DTR gives on a real line).
+// the program hangs up: it sets the line speed to 0 (DTR down) or closes the port.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -27,6 +27,9 @@ struct Script {
   bool echo = true;              // as after reset; ATE0 / ATE1 change it
   bool deaf = false;             // answers nothing: a modem switched off
   std::string connectText = "CONNECT 9600";
+  // The speed the modem talks at (0: any). At another line speed it hears only noise; "AT+IPR=n"
+  // answers OK and moves it to n.
+  std::uint32_t baud = 0;
   // Data mode: what the far end answers to the bytes that came; by default it echoes them.
   std::function<std::string(const std::string&)> data;
   // Called on the modem's thread for each dial, before the answer goes out.
@@ -52,6 +55,8 @@ private:
   void OnBytes(const char* bytes, std::size_t n);
   void OnCommand(const std::string& line);
   void Reply(const std::string& text);
+  void HangUp();
+  std::uint32_t LineBaud() const;  // the speed the program set on the line; 0 while DTR is down
 
   PtyPair m_pty;
   Script m_script;
@@ -63,6 +68,8 @@ private:
   std::string m_line;
   bool m_echo;
   bool m_dialling = false;  // a silent dial waits for any key, which aborts it
+  bool m_lineDown = false;
+  std::uint32_t m_baud;
   std::atomic<bool> m_dataMode{false};
   std::atomic<int> m_hangups{0};
 };

@@ -60,16 +60,26 @@ inline void MapComPort(int n, const std::string& device) {
   ::setenv(("ORVISTO_COM" + std::to_string(n)).c_str(), device.c_str(), 1);
 }
 
-// A port that was free a moment ago (bound to 0, then released).
+// A port that was free a moment ago. Taken below the kernel's ephemeral range, so that no client
+// socket is given it meanwhile, and from a block of its own for each test process, so that tests
+// running in parallel do not pick the same one.
 inline WORD FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(fd);
-  return ntohs(a.sin_port);
+  static unsigned next = 0;
+  const unsigned block = static_cast<unsigned>(::getpid()) % 4096;
+  for (unsigned tries = 0;; ++tries) {
+    // The block first; should all of it be taken, any port of the range.
+    const unsigned offset = tries < 4 ? block * 4 + next++ % 4 : (block * 7919u + tries * 104729u) % 16384;
+    const WORD port = static_cast<WORD>(16384 + offset);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);  // as the server's listener
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    if (free) return port;
+  }
 }
 
 inline bool SendText(int fd, const std::string& text) {

@@ -218,21 +218,45 @@ TEST(AtLines, AReplyLongerThanTheBufferIsCutAndTheRestOfItsLineIsNotTheNextReply
     ASSERT_TRUE(link.AT_Command("ATI", 300));
     const DWORD got = c.size == AT_RESPONSE_DEFAULT_SIZE ? link.AT_Response(buffer, 500)
                                                           : link.AT_Response(buffer, c.size, 500);
+    char next[32];
     if (c.size == 0) {
       EXPECT_EQ(got, 0u);
-      EXPECT_EQ(buffer[0], '#');  // nothing written
-      link.ClearBuffer(1, 1);
-      continue;
-    }
-    EXPECT_EQ(std::strlen(buffer), c.expect);
-    EXPECT_EQ(buffer[c.size], '#');  // nothing past the buffer
-    if (c.size > 1) {
-      EXPECT_NE(got, 0u);
-      char next[32];
+      EXPECT_EQ(buffer[0], '#');  // nothing written, nothing read
       ASSERT_TRUE(link.AT_Response(next, sizeof next, 500));
-      EXPECT_STREQ(next, "OK");
+      EXPECT_EQ(std::string(next), std::string(sizeof next - 1, 'x'));
     } else {
-      link.ClearBuffer(1, 1);
+      EXPECT_NE(got, 0u);
+      EXPECT_EQ(std::strlen(buffer), c.expect);
+      EXPECT_EQ(buffer[c.size], '#');  // nothing past the buffer
     }
+    // The rest of the long line went with it: the next reply is the modem's OK.
+    ASSERT_TRUE(link.AT_Response(next, sizeof next, 500));
+    EXPECT_STREQ(next, "OK");
+  }
+}
+
+TEST(AtLines, TheModemAnswersOnlyAtItsSpeedAndMovesToTheOneAtIprSets) {
+  fakemodem::Script script;
+  script.baud = 19200;
+  fakemodem::FakeModem modem(script);
+  MapComPort(kModemPort, modem.Device());
+  CONNECTION_PROP p = SerialProp(kModemPort, 9600);
+  CConnection link(&p);
+  struct Step { DWORD baud; const char* command; DWORD ok; };
+  const Step steps[] = {
+      {9600, "AT", 0},  // a speed search: wrong speed first
+      {19200, "AT", 1},
+      {19200, "AT+IPR=4800", 1},
+      {19200, "AT", 0},  // the modem has moved
+      {4800, "ATE0", 1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::to_string(s.baud) + " " + s.command);
+    p.dwBaudRate = s.baud;
+    link.SetProperties(&p);
+    DWORD error = 0;
+    ASSERT_TRUE(link.Open(&error, 1000)) << error;
+    EXPECT_EQ(link.AT_WaitingForOK(s.command, 200, 1), s.ok);
+    link.Close(&error, 0xFFFFFFFF);
   }
 }

@@ -267,3 +267,36 @@ TEST_F(ServerTest, TheGprsCallBackReportsDialPortAndModemFailures) {
     EXPECT_EQ(error, k.error);
   }
 }
+
+namespace {
+
+struct SlowQuestion {
+  std::atomic<int> openDuringCall{-1};
+};
+
+// A callback with a patience of its own far beyond the open's time-out.
+int AskPatiently(void* context, CConnection* offered, char*) {
+  static_cast<SlowQuestion*>(context)->openDuringCall = offered->IsOpen();
+  BYTE b[4];
+  DWORD error = 0;
+  return offered->Recv(b, 4, 10000, &error);
+}
+
+}  // namespace
+
+TEST_F(ServerTest, AnIdentificationThatWouldOutwaitTheOpenEndsAtTheOpensTimeOut) {
+  SlowQuestion slow;
+  CONNECTION_PROP p = ServerProp(port, "00A1");
+  CConnection c(&p);
+  c.m_pfnIdentify = AskPatiently;
+  c.m_pIdentifyContext = &slow;
+  ASSERT_NE(c.AsyncOpen(400), 0);
+  const auto start = Clock::now();
+  CalculatorClient silentAboutId(port, "----");  // answers only "ID?", which the callback never asks
+  ASSERT_TRUE(silentAboutId.Connected());
+  const DWORD error = WaitAsync(c);
+  EXPECT_EQ(error, 204u);
+  EXPECT_LT(MsSince(start), 600);
+  EXPECT_EQ(slow.openDuringCall, 1);  // the offered connection is usable inside the callback
+  EXPECT_EQ(c.IsOpen(), 0);
+}
