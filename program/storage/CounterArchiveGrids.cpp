@@ -103,26 +103,31 @@ BOOL CCounterArchive::ReadArchive(WORD kind, WORD nodeIndex, DWORD flags, const 
   const std::size_t columns = m_Columns.size();
   const std::size_t width = leading.size() + columns;
   const DbDialect dialect = m_pDatabase->GetDialect();
-  auto appendStoredRow = [&](BOOL addToTotals) {
+  auto appendStoredRow = [&](std::vector<std::string>* target, BOOL addToTotals) {
     for (DWORD k = 0; k < columns; ++k) {
       std::string text;
       GetFieldText(k, &text, addToTotals);
-      cells->push_back(std::move(text));
+      target->push_back(std::move(text));
     }
   };
 
   if (nsMonth) {
     cells->emplace_back();
     for (std::size_t k = 0; k < columns; ++k) cells->push_back(m_UnitVariants[k] == 1 ? "ч-мин"_cp : "ч:мин:с"_cp);
+    // Events without a channel code come after the others on every database (they do not agree
+    // where NULL sorts).
+    std::vector<std::string> withoutCode;
     while (!m_Recordset.IsEOF()) {
       if (!m_Recordset.ReadRow()) return FailWithRecordsetError();
       // An event of the calculator or of a node has no channel code: its cell stays empty rather
       // than showing a code 0 that no situation has.
       const STORED_NUMBER code = ReadStoredNumber(m_Recordset, dialect, "NScode_CH");
-      cells->push_back(code.bPresent ? cnum::Format("%ld", static_cast<long>(code.dValue)) : std::string());
-      appendStoredRow(0);
+      std::vector<std::string>* target = code.bPresent ? cells : &withoutCode;
+      target->push_back(code.bPresent ? cnum::Format("%ld", static_cast<long>(code.dValue)) : std::string());
+      appendStoredRow(target, 0);
       if (!m_Recordset.MoveNext()) return FailWithRecordsetError();
     }
+    cells->insert(cells->end(), withoutCode.begin(), withoutCode.end());
     *dataRange = *range;
   } else {
     const bool totals = daily;
@@ -160,7 +165,7 @@ BOOL CCounterArchive::ReadArchive(WORD kind, WORD nodeIndex, DWORD flags, const 
         if (!m_Recordset.MoveNext() || !readRow()) return FailWithRecordsetError();
       }
       if (haveRow && ComparePeriodHour(rowTime, p) == 0) {
-        appendStoredRow(totals ? 1 : 0);
+        appendStoredRow(cells, totals ? 1 : 0);
         if (!m_Recordset.MoveNext() || !readRow()) return FailWithRecordsetError();
       } else {
         cells->insert(cells->end(), columns, std::string("нд"_cp));

@@ -315,7 +315,8 @@ TEST_P(ArchiveGrids, AbnormalSituationMonthShowsOneRowPerEventByChannelCode) {
   a.SetCounterContext(4, kUnits);
   WriteStructure(a, 0, Node(1, 0, {0}), {{0, Channel(1, 1, 1, 0, 0, 0)}});
   NS_DURATION channel[] = {{9, 0, 60}, {2, 0, 120}, {5, 0, 180}};
-  NS_DURATION node[] = {{4, 0, 600}};
+  // The node has one event more than the channel: that row has no channel code.
+  NS_DURATION node[] = {{4, 0, 600}, {6, 0, 30}, {8, 0, 45}, {1, 0, 10}};
   PARAM_DESCRIPTION params[] = {{2, 0, 91}, {1, 0, 91}};
   WORD statuses[] = {VALUE_STATUS_GOOD, VALUE_STATUS_GOOD};
   const WORD records[] = {VALUE_STATUS_GOOD};
@@ -333,11 +334,12 @@ TEST_P(ArchiveGrids, AbnormalSituationMonthShowsOneRowPerEventByChannelCode) {
   ASSERT_EQ(a.ReadArchive(ARCHIVE_MONTHLY, 0, ARCHIVE_READ_NS_MONTH, &range, &data, &g.header, &g.cells), 1)
       << a.m_strLastError;
   EXPECT_EQ(g.header[0], "Код НС"_cp);
-  ASSERT_EQ(g.Rows(), 4u);
+  ASSERT_EQ(g.Rows(), 5u);
   EXPECT_EQ(g.Row(0), (Cells{"", "ч:мин:с"_cp, "ч:мин:с"_cp}));
-  EXPECT_EQ(g.Row(1), (Cells{"2", "---------", "000:02:00"}));
-  EXPECT_EQ(g.Row(2), (Cells{"5", "---------", "000:03:00"}));
+  EXPECT_EQ(g.Row(1), (Cells{"2", "000:00:30", "000:02:00"}));
+  EXPECT_EQ(g.Row(2), (Cells{"5", "000:00:45", "000:03:00"}));
   EXPECT_EQ(g.Row(3), (Cells{"9", "000:10:00", "000:01:00"}));
+  EXPECT_EQ(g.Row(4), (Cells{"", "000:00:10", "---------"}));
   EXPECT_EQ(0, std::memcmp(&data, &range, sizeof data));
 
   TIME_SPAN april{Time(2008, 4, 1), Time(2008, 4, 30)};
