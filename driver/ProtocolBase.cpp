@@ -399,6 +399,11 @@ BOOL CProtocolBase::Exchange(DWORD* error) {
     ReplyVerdict verdict = JudgeReply(m_Response, length, &judged);
     if (verdict == ReplyVerdict::Accept) break;
     if (verdict == ReplyVerdict::Reject) return SetError(error, judged, FALSE);
+    if (verdict == ReplyVerdict::Retry) {
+      lastError = judged;
+      send = true;
+      continue;
+    }
     // Another function's reply: read on without resending, but never more often than there are
     // attempts, so a device that keeps answering something else cannot hold the exchange.
     lastError = 0;

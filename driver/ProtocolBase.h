@@ -29,6 +29,7 @@ enum class ReplyVerdict {
   Accept,     // the answer to the request
   ReadAgain,  // a reply to another function (or of the wrong length): read on without resending
   Reject,     // the device refused (error set): the exchange ends at once
+  Retry,      // an unusable answer (too short for what was asked): a failed attempt, sent again
 };
 
 // A bounded view of reply or page data: every reader checks the real length first, so no count or

@@ -124,6 +124,7 @@ ReplyVerdict CType2to6Protocol::JudgeReply(const BYTE* reply, DWORD, DWORD* erro
   if ((function & 0x7F) != (wanted & 0x7F)) return ReplyVerdict::ReadAgain;
   // A parameter block holds exactly 4 bytes per item asked for.
   if (wanted == FN_BLOCK && reply[2] != DWORD(4) * m_Request[4]) return ReplyVerdict::ReadAgain;
+  if (m_pfnReplyCheck && !m_pfnReplyCheck(m_pReplyCheckContext, reply + 3, reply[2])) return ReplyVerdict::Retry;
   return ReplyVerdict::Accept;
 }
 

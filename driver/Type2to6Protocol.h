@@ -79,4 +79,9 @@ protected:
   // skip or force a wake-up).
   std::chrono::steady_clock::time_point m_LastRequest{};
   bool m_bRequestSent = false;
+
+  // Archives (Type2to6Archive.cpp): a check of the reply data while an archive exchange runs.
+  friend class CType2to6ArchiveLink;
+  bool (*m_pfnReplyCheck)(const void* context, const BYTE* data, DWORD length) = nullptr;
+  const void* m_pReplyCheckContext = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "tools/calcsim/ArchiveStore.h"
 
+#include "tools/calcsim/Type2to6Device.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -83,19 +85,27 @@ std::vector<Byte> MakeIntervalRecord(int kind, int n) {
   return r;
 }
 
-ArchiveStore::ArchiveStore(int type, Byte model, int version) : m_type(type), m_model(model), m_version(version) {
-  const bool extended = (type == 2 && model == 'F') || (type == 3 && model == 'G');
-  switch (type) {
-    case 2: hourlyDepth = extended ? 107 : 41; break;
-    case 3: hourlyDepth = extended ? 125 : 46; break;
-    case 5: hourlyDepth = 63; break;
-    default: hourlyDepth = 46; break;
+NstDurations DefaultNst(Byte selector) {
+  NstDurations d;
+  for (Dword k = 1; k <= 3; ++k) {
+    d.previousMonth.push_back(selector * 100u + k);
+    d.currentMonth.push_back(selector * 100u + 10 + k);
   }
-  dailyDepth = (extended || type == 5) ? 365 : 64;
-  monthlyDepth = extended ? 120 : 49;
-  if (type == 2 && model == 'F') recordsPerRequest = version <= 3 ? 32 : version <= 5 ? 8 : 63;
-  if (type == 3 && model == 'G') recordsPerRequest = version <= 3 ? 32 : version == 4 ? 8 : 63;
+  return d;
+}
 
+void IntervalRing::Append(int kind, int n) {
+  for (int i = 0; i < n; ++i) {
+    const int index = appended % ringSize;
+    const std::vector<Byte> rec = MakeIntervalRecord(kind, appended);
+    std::memcpy(Record(index), rec.data(), rec.size());
+    position = static_cast<Word>(index);
+    count = static_cast<Word>(std::min<int>(count + 1, ringSize));
+    ++appended;
+  }
+}
+
+ArchiveStore::ArchiveStore(int type) : m_type(type) {
   auto makeRing = [](IntervalRing& r, Word size, Word recordSize, Word perBlock) {
     r.ringSize = size;
     r.recordSize = recordSize;
@@ -106,16 +116,25 @@ ArchiveStore::ArchiveStore(int type, Byte model, int version) : m_type(type), m_
   makeRing(m_abnormal, type == 4 ? 450 : 510, 14, 15);
 }
 
-void ArchiveStore::AppendRecords(int kind, int n) {
-  IntervalRing& ring = Ring(kind);
-  for (int i = 0; i < n; ++i) {
-    const int index = m_appended[kind] % ring.ringSize;
-    const std::vector<Byte> rec = MakeIntervalRecord(kind, m_appended[kind]);
-    std::memcpy(ring.Record(index), rec.data(), rec.size());
-    ring.position = static_cast<Word>(index);
-    ring.count = static_cast<Word>(std::min<int>(ring.count + 1, ring.ringSize));
-    ++m_appended[kind];
+ArchiveStore::Limits ArchiveStore::LimitsFor(Byte model, int version) const {
+  const bool extended = (m_type == 2 && model == 'F') || (m_type == 3 && model == 'G');
+  Limits l{};
+  switch (m_type) {
+    case 2: l.hourly = extended ? 107 : 41; break;
+    case 3: l.hourly = extended ? 125 : 46; break;
+    case 5: l.hourly = 63; break;
+    default: l.hourly = 46; break;
   }
+  l.daily = (extended || m_type == 5) ? 365 : 64;
+  l.monthly = extended ? 120 : 49;
+  l.perRequest = 63;
+  if (m_type == 2 && model == 'F') l.perRequest = version <= 3 ? 32 : version <= 5 ? 8 : 63;
+  if (m_type == 3 && model == 'G') l.perRequest = version <= 3 ? 32 : version == 4 ? 8 : 63;
+  l.hourly = hourlyDepth.value_or(l.hourly);
+  l.daily = dailyDepth.value_or(l.daily);
+  l.monthly = monthlyDepth.value_or(l.monthly);
+  l.perRequest = recordsPerRequest.value_or(l.perRequest);
+  return l;
 }
 
 void ArchiveStore::SetWord(Byte function, Byte selector, Byte parameter, int year, int month, int day, int hour,
@@ -134,39 +153,44 @@ bool ArchiveStore::IsArchiveFunction(Byte function) {
   return (function >= kHourly && function <= kNst) || function == kPowerRing || function == kAbnormalRing;
 }
 
-bool ArchiveStore::Answer(const Byte* request, const SimTime& now, std::vector<Byte>* data) {
+bool ArchiveStore::Answer(const Byte* request, Byte model, int version, SimTime& clock, std::vector<Byte>* data,
+                          Byte* exception) {
   data->clear();
-  ++requests;
-  bool ok;
+  *exception = 3;
+  const Limits limits = LimitsFor(model, version);
+  bool ok = true;
   switch (request[1]) {
     case kHourly:
-    case kDaily: ok = AnswerDays(request, now, data); break;
-    case kMonthly: ok = AnswerMonths(request, now, data); break;
-    case kNst: ok = AnswerNst(request, now, data); break;
+    case kDaily: ok = AnswerDays(request, limits, clock, data); break;
+    case kMonthly: ok = AnswerMonths(request, limits, clock, data); break;
+    case kNst: AnswerNst(request, clock, data); break;
     case kPowerRing:
     case kAbnormalRing: ok = AnswerRing(request, data); break;
-    default: ok = false; break;
+    default: *exception = 1; return false;
   }
-  if (!ok) return false;
-  if (shortenBy > 0) data->resize(data->size() > static_cast<std::size_t>(shortenBy) ? data->size() - shortenBy : 0);
-  if (afterArchiveReply) afterArchiveReply(request[1]);
+  if (!ok) {
+    data->clear();
+    return false;
+  }
+  if (afterArchiveReply) afterArchiveReply(request[1], clock);
   return true;
 }
 
-bool ArchiveStore::AnswerDays(const Byte* request, const SimTime& now, std::vector<Byte>* data) {
+bool ArchiveStore::AnswerDays(const Byte* request, const Limits& l, const SimTime& now, std::vector<Byte>* data) {
   const Byte function = request[1], selector = request[2], parameter = request[3];
   const bool hourly = function == kHourly;
   const int count = hourly ? 1 : request[6];
-  if (count < 1 || count > recordsPerRequest) return false;
+  if (count < 1 || count > l.perRequest) return false;
   year_month_day first;
   if (!ResolveDay(request[4], request[5], now, &first)) return false;
   const year_month_day today = Ymd(now.year, now.month, now.day);
   const long back = (sys_days{today} - sys_days{first}).count();
   // A device refuses what lies beyond its depth or ahead of today.
-  if (back > (hourly ? hourlyDepth : dailyDepth) - 1 || back - (count - 1) < 0) return false;
+  if (back > (hourly ? l.hourly : l.daily) - 1 || back - (count - 1) < 0) return false;
   for (int i = 0; i < count; ++i) {
     const year_month_day d{sys_days{first} + std::chrono::days{i}};
-    const int y = static_cast<int>(d.year()), m = static_cast<unsigned>(d.month()), dd = static_cast<unsigned>(d.day());
+    const int y = static_cast<int>(d.year());
+    const int m = static_cast<int>(static_cast<unsigned>(d.month())), dd = static_cast<int>(static_cast<unsigned>(d.day()));
     if (hourly)
       for (int h = 0; h < 24; ++h) PutWord(data, Word32(function, selector, parameter, y, m, dd, h));
     else
@@ -175,12 +199,12 @@ bool ArchiveStore::AnswerDays(const Byte* request, const SimTime& now, std::vect
   return true;
 }
 
-bool ArchiveStore::AnswerMonths(const Byte* request, const SimTime& now, std::vector<Byte>* data) {
+bool ArchiveStore::AnswerMonths(const Byte* request, const Limits& l, const SimTime& now, std::vector<Byte>* data) {
   const Byte selector = request[2], parameter = request[3];
   const int m = request[4], y = 2000 + request[5], count = request[6];
-  if (m < 1 || m > 12 || count < 1 || count > recordsPerRequest) return false;
+  if (m < 1 || m > 12 || count < 1 || count > l.perRequest) return false;
   const int back = (now.year - y) * 12 + (now.month - m);
-  if (back > monthlyDepth - 1 || back - (count - 1) < 0) return false;
+  if (back > l.monthly - 1 || back - (count - 1) < 0) return false;
   for (int i = 0; i < count; ++i) {
     const int index = (m - 1) + i;
     PutWord(data, Word32(kMonthly, selector, parameter, y + index / 12, index % 12 + 1, 0, -1));
@@ -188,32 +212,23 @@ bool ArchiveStore::AnswerMonths(const Byte* request, const SimTime& now, std::ve
   return true;
 }
 
-bool ArchiveStore::AnswerNst(const Byte* request, const SimTime& now, std::vector<Byte>* data) {
+void ArchiveStore::AnswerNst(const Byte* request, const SimTime& now, std::vector<Byte>* data) {
   const Byte selector = request[2];
-  NstDurations d;
   auto it = m_nst.find(selector);
-  if (it != m_nst.end()) {
-    d = it->second;
-  } else {
-    for (Dword k = 1; k <= 3; ++k) {
-      d.previousMonth.push_back(selector * 100u + k);
-      d.currentMonth.push_back(selector * 100u + 10 + k);
-    }
-  }
+  const NstDurations d = it != m_nst.end() ? it->second : DefaultNst(selector);
   const Byte head[6] = {static_cast<Byte>(now.day), static_cast<Byte>(now.month), static_cast<Byte>(now.year - 2000),
                         static_cast<Byte>(now.hour), static_cast<Byte>(now.minute), static_cast<Byte>(now.second)};
   data->insert(data->end(), head, head + 6);
   for (Dword w : d.previousMonth) PutWord(data, w);
   for (Dword w : d.currentMonth) PutWord(data, w);
-  return true;
 }
 
 bool ArchiveStore::AnswerRing(const Byte* request, std::vector<Byte>* data) {
   if (!HasRings()) return false;
   const int kind = request[1] == kPowerRing ? 1 : 2;
   const int block = request[2];
-  if (beforeRingBlock) beforeRingBlock(kind, block);
   IntervalRing& ring = Ring(kind);
+  if (beforeRingBlock) beforeRingBlock(kind, block, ring);
   if (block == 0) {
     if (kind == 1) {
       data->push_back(static_cast<Byte>(ring.count));

@@ -4,9 +4,15 @@
 
 namespace calcsim {
 
-bool Type2to6Device::Archive(const std::uint8_t*, std::vector<std::uint8_t>&, std::uint8_t& exception) {
+void Type2to6Device::EditArchives(const std::function<void(ArchiveStore&)>& edit) {
+  std::lock_guard lock(m_mutex);
+  edit(m_archives);
+}
+
+bool Type2to6Device::Archive(const std::uint8_t* r, std::vector<std::uint8_t>& data, std::uint8_t& exception) {
   exception = 1;
-  return false;
+  if (!ArchiveStore::IsArchiveFunction(r[1])) return false;
+  return m_archives.Answer(r, m_model, m_version, m_clock, &data, &exception);
 }
 
 }  // namespace calcsim

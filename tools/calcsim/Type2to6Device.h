@@ -25,10 +25,12 @@
 //   types 4 to 6), in block 1 of type 4 two unused floats, then the arrays of one float per channel.
 // - Archive functions are answered by Type2to6Archives.cpp.
 #include <array>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "tools/calcsim/ArchiveStore.h"
 #include "tools/calcsim/FaultScript.h"
 #include "tools/calcsim/SimDevice.h"
 
@@ -73,6 +75,8 @@ public:
   void SetSleepAfter(unsigned ms);
   void SetCheckReply(std::uint8_t function);
   FaultScript& Faults() { return m_faults; }
+  // Archives and rings (Type2to6Archives.cpp), changed under the device's lock.
+  void EditArchives(const std::function<void(ArchiveStore&)>& edit);
 
   // ---- what the device saw ----
   unsigned Requests() const;
@@ -123,6 +127,7 @@ private:
   unsigned m_wakeUps = 0;
   std::vector<std::array<std::uint8_t, 8>> m_log;
   FaultScript m_faults;
+  ArchiveStore m_archives{m_type};
 };
 
 }  // namespace calcsim
