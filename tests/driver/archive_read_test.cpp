@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/calendar/CalendarMath.h"
 #include "tests/driver/ArchiveSim.h"
 #include "tools/calcsim/ArchiveStore.h"
 
@@ -99,8 +100,12 @@ TEST(GetArchive, RangesOutsideTheArchiveFailWith1008BeforeAnyArchiveRequest) {
       {"daily too old", ARCHIVE_DAILY, DaysBefore(now, 64), now, E_INVALIDARG, 0},
       {"daily tomorrow", ARCHIVE_DAILY, now, At(2026, 12, 19), E_INVALIDARG, 0},
       {"daily end before begin", ARCHIVE_DAILY, At(2026, 12, 10), At(2026, 12, 9), E_INVALIDARG, 0},
-      {"monthly oldest", ARCHIVE_MONTHLY, At(2022, 12, 1), At(2022, 12, 1), S_OK, 1},
-      {"monthly too old", ARCHIVE_MONTHLY, At(2022, 11, 1), At(2022, 12, 1), E_INVALIDARG, 0},
+      // The node's archive day begins at 9 (the simulator's contract hour): earlier hours belong to the
+      // day or month before.
+      {"daily oldest before the contract hour", ARCHIVE_DAILY, At(2026, 10, 16, 8), now, E_INVALIDARG, 0},
+      {"monthly oldest", ARCHIVE_MONTHLY, At(2022, 12, 1, 9), At(2022, 12, 1, 9), S_OK, 1},
+      {"monthly oldest before the contract hour", ARCHIVE_MONTHLY, At(2022, 12, 1, 8), At(2022, 12, 1, 9), E_INVALIDARG, 0},
+      {"monthly too old", ARCHIVE_MONTHLY, At(2022, 11, 1, 12), At(2022, 12, 1), E_INVALIDARG, 0},
       {"monthly next month", ARCHIVE_MONTHLY, At(2026, 12, 1), At(2027, 1, 1), E_INVALIDARG, 0},
   };
   for (const auto& c : cases) {

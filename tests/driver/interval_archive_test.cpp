@@ -110,7 +110,9 @@ TEST(GetIntervalArchive, RingThatKeepsMovingFailsWith1009AfterFivePasses) {
     EXPECT_EQ(r.error, c.error);
     EXPECT_EQ(r.count, c.count);
     EXPECT_EQ(sim.RequestsOf(kPower).size(), c.requests);
-    if (c.result != S_OK) EXPECT_EQ(r.values, nullptr);
+    if (c.result != S_OK) {
+      EXPECT_EQ(r.values, nullptr);
+    }
   }
   // A ring that settles only in the fifth pass is still read.
   ArchiveSim sim(2, 'F', 9, Now());
@@ -205,7 +207,9 @@ TEST(GetIntervalArchive, TypesModelsAndKindsWithoutTheArchive) {
       a.Ring(2).Append(2, 5);
     });
     std::string reason;
-    if (!c.fault.empty()) ASSERT_TRUE(sim.Device().Faults().Add(c.fault, &reason)) << reason;
+    if (!c.fault.empty()) {
+      ASSERT_TRUE(sim.Device().Faults().Add(c.fault, &reason)) << reason;
+    }
     IntervalResult r(sim.Protocol());
     EXPECT_EQ(r.Read(c.kind), c.result);
     EXPECT_EQ(r.error, c.error);
@@ -215,6 +219,8 @@ TEST(GetIntervalArchive, TypesModelsAndKindsWithoutTheArchive) {
       EXPECT_EQ(r.count, 0u);
       EXPECT_EQ(r.values, nullptr);
     }
-    if (c.type == 6) EXPECT_EQ(sim.Device().Requests(), 0u) << "type 6 is refused without a request";
+    if (c.type == 6) {
+      EXPECT_EQ(sim.Device().Requests(), 0u) << "type 6 is refused without a request";
+    }
   }
 }
