@@ -282,6 +282,7 @@ RESULT CType2to6Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_
     }
   } else {
     WORD contractHour = 0;
+    bool hourRead = type != DEVICE_TYPE_3 && type != DEVICE_TYPE_4;
     switch (type) {
       case DEVICE_TYPE_2:
         e.Text(0, K + 1); e.Float(1); e.DateTime(11);
@@ -291,14 +292,14 @@ RESULT CType2to6Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_
       case DEVICE_TYPE_3:
         e.Text(0, K + 1); e.Float(1); e.Float(2); e.DateTime(13); e.Byte(15, "%02d");
         if (G || v >= 52) e.Float(16);
-        if (e.Has(15)) contractHour = e.Item(15)[0];
+        if (e.Has(15)) contractHour = e.Item(15)[0], hourRead = true;
         break;
       case DEVICE_TYPE_4:
         e.Byte(0); e.Groups(1, false); e.Groups(2, false);
         if (first != 9) { e.Float(3); e.Float(4); }
         e.DateTime(15); e.Byte(17, "%02d");
         if (v >= 26) e.Float(24);
-        if (e.Has(17)) contractHour = e.Item(17)[0];
+        if (e.Has(17)) contractHour = e.Item(17)[0], hourRead = true;
         break;
       case DEVICE_TYPE_5:
         e.Byte(0); e.Groups(1, v == 13); e.DateTime(3); e.DateTime(6); e.Float(10); e.Float(11); e.Byte(12);
@@ -309,7 +310,7 @@ RESULT CType2to6Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_
         e.Text(0, K + 1); e.DateTime(9, 11); e.DateTime(11, 13);
         break;
     }
-    m_wContractHour[index] = contractHour;
+    if (hourRead) m_wContractHour[index] = contractHour;
   }
 
   CONFIG_PARAM* copy = m_WorkList.Copy();

@@ -368,8 +368,11 @@ RESULT CType2to6Protocol::GetNodeStructure(WORD node, NODE_STRUCT* s, DWORD* err
       for (WORD i = 0; i < found; ++i) m_wScale[channels[i]] = scale > 500 ? 1000 : 1;
     }
     const DWORD hourAt = floatAt + 4 + 52;
-    if (hourAt < f.size) contractHour = f.data[hourAt];
-    m_wContractHour[node] = contractHour;
+    // A block too short to hold the hour leaves it to be read on its own when needed.
+    if (hourAt < f.size) {
+      contractHour = f.data[hourAt];
+      m_wContractHour[node] = contractHour;
+    }
   } else {
     m_wContractHour[node] = 0;
   }
@@ -396,6 +399,8 @@ BOOL CType2to6Protocol::GetContractHour(WORD node, WORD* hour, DWORD* error) {
     const BYTE param = m_wDeviceType == DEVICE_TYPE_3 ? 15 : 17;
     if (!ReadBlock(Selector(PARAM_KIND_NODE, node), param, 1, error)) return FALSE;
     value = m_Response[3];
+    // An hour that no day has would make every archive distance computed from it wrong.
+    if (value >= 24) return SetError(error, ERR_CHECKSUM, FALSE);
   }
   m_wContractHour[node] = value;
   *hour = value;

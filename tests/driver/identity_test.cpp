@@ -1,6 +1,7 @@
 // Identity and model check, the device clock, channel and node counts and structures.
 #include <cstring>
 
+#include "driver/Type2to6Protocol.h"
 #include "tests/driver/SimLink.h"
 
 namespace {
@@ -220,6 +221,40 @@ TEST(Create, ASecondCreateKeepsTheFirstTypeAndObject) {
   ASSERT_EQ(link.driver.GetChannelsNodes(&channels, &nodes, &error), S_OK);
   EXPECT_EQ(channels, 5) << "still the type-2 protocol, which probes";
   EXPECT_EQ(link.device->RequestsOf(0x50), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class ContractHours : public CType2to6Protocol {
+public:
+  using CType2to6Protocol::CType2to6Protocol;
+  using CType2to6Protocol::GetContractHour;
+};
+
+TEST(ContractHour, ReadOnceCachedAndAnImpossibleHourRefused) {
+  simlink::SimLink link(DEVICE_TYPE_3);
+  ASSERT_TRUE(link.Ready());
+  link.device->SetParam(0x82, 15, {30, 0, 0, 0});
+  ContractHours p(DEVICE_TYPE_3, link.connection.get(), TIME_SOURCE_DEVICE);
+  WORD hour = 99;
+  DWORD error = 0;
+  EXPECT_FALSE(p.GetContractHour(1, &hour, &error));
+  EXPECT_EQ(error, DWORD(ERR_CHECKSUM));
+  ASSERT_TRUE(p.GetContractHour(0, &hour, &error));
+  EXPECT_EQ(hour, 9);
+  const unsigned requests = link.device->Requests();
+  ASSERT_TRUE(p.GetContractHour(0, &hour, &error));
+  EXPECT_EQ(link.device->Requests(), requests) << "cached";
+  EXPECT_FALSE(p.GetContractHour(16, &hour, &error)) << "no such node: nothing is written";
+
+  simlink::SimLink five(DEVICE_TYPE_5);
+  ASSERT_TRUE(five.Ready());
+  ContractHours q(DEVICE_TYPE_5, five.connection.get(), TIME_SOURCE_DEVICE);
+  ASSERT_TRUE(q.GetContractHour(3, &hour, &error));
+  EXPECT_EQ(hour, 0);
+  EXPECT_EQ(five.device->Requests(), 0u);
 }
 
 }  // namespace
