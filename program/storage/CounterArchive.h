@@ -90,11 +90,14 @@ class CCounterArchive {
   BOOL ReadDailyTimes(WORD nodeIndex, const TIME_SPAN* period, PARAM_VALUE sums[8]);
   BOOL IsNewerRevision();
   // What the readers take from the configuration: the calculator's device type (0 when it is not
-  // configured) and the unit settings.
+  // configured) and the unit settings, read at every reader call; a caller that has them at hand
+  // (tests, a tool on a database of its own) gives them once instead.
   void SetCounterContext(WORD deviceType, const NODE_UNIT_SETTINGS& units) {
     m_wDeviceType = deviceType;
     m_Units = units;
+    m_bCounterContextGiven = 1;
   }
+  void TakeCounterContext();
 
   WORD m_wCounterId;
   CDatabaseConnection* m_pDatabase;  // not owned
@@ -119,6 +122,7 @@ class CCounterArchive {
   std::unique_ptr<DWORD[]> m_pColumnTypes;  // value kind per header column of the last grid
   WORD m_wDeviceType = 0;
   NODE_UNIT_SETTINGS m_Units{};
+  BOOL m_bCounterContextGiven = 0;
 
  private:
   // Creates the current table with its base columns; on success also the index of its key column,

@@ -71,6 +71,7 @@ BOOL CCounterArchive::ReadArchive(WORD kind, WORD nodeIndex, DWORD flags, const 
   std::memset(dataRange, 0, sizeof *dataRange);
   m_pColumnTypes.reset();
   const bool daily = kind == GRID_DAILY;
+  TakeCounterContext();
   const BOOL newer = daily ? IsNewerRevision() : 0;
   if (!ReadStructure(nodeIndex, &m_NodeStruct, &m_Channels)) return 0;
   const bool gasComposition = (flags & ARCHIVE_READ_GAS_COMPOSITION) != 0;

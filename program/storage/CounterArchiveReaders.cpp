@@ -7,6 +7,7 @@
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
 #include "program/storage/CommonFunctions.h"
+#include "program/storage/Configuration.h"
 #include "program/storage/CounterArchive.h"
 #include "program/storage/SqlLiterals.h"
 #include "program/storage/StoredNumber.h"
@@ -198,6 +199,7 @@ BOOL CCounterArchive::ReadCurrentValues(WORD nodeIndex, const TIME_SPAN* range, 
   cells->clear();
   m_pColumnTypes.reset();
   const std::string noData = cnum::Format("Нет данных о текущих значениях узла учета №%d"_cp, nodeIndex + 1);
+  TakeCounterContext();
   if (!ReadStructure(nodeIndex, &m_NodeStruct, &m_Channels)) {
     if (monitoring) m_strLastError = noData;
     return 0;
@@ -308,7 +310,16 @@ BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME*
   return 1;
 }
 
+void CCounterArchive::TakeCounterContext() {
+  if (m_bCounterContextGiven) return;
+  COUNTER_RECORD counter;
+  m_wDeviceType = theConfiguration.GetCounter(m_wCounterId, &counter) ? counter.DeviceProp.wDeviceType : 0;
+  const PROGRAM_SETTINGS& s = theConfiguration.m_Settings;
+  m_Units = NODE_UNIT_SETTINGS{s.wHeatUnit, s.wGasVolumeUnit, s.wStdGasVolumeUnit};
+}
+
 BOOL CCounterArchive::IsNewerRevision() {
+  TakeCounterContext();
   if (m_wDeviceType != DEVICE_TYPE_2 && m_wDeviceType != DEVICE_TYPE_5) return 0;
   char serial[32];
   if (!ReadSerialNumber(serial, 31, nullptr)) return 0;

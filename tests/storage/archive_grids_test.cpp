@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "program/storage/Configuration.h"
 #include "tests/storage/ReaderTestSupport.h"
 
 namespace readertest {
@@ -393,6 +394,42 @@ TEST_P(ArchiveGrids, MissingDataAndWrongKindsAreReportedInTheReadersWords) {
                [](long, std::size_t) { return WholeValue(1); }, [](long) { return true; });
   EXPECT_EQ(a.ReadArchive(ARCHIVE_DAILY, 0, 0, &range, &data, &g.header, &g.cells), 0);
   EXPECT_EQ(a.m_strLastError, "Нет данных за заданный интервал времени."_cp);
+}
+
+// The configuration's calculators and settings as they stood, back at the end of a test.
+class ConfigurationGuard {
+ public:
+  ConfigurationGuard() : m_counters(theConfiguration.m_Counters), m_settings(theConfiguration.m_Settings) {}
+  ~ConfigurationGuard() {
+    theConfiguration.m_Counters = m_counters;
+    theConfiguration.m_Settings = m_settings;
+  }
+
+ private:
+  std::vector<COUNTER_RECORD> m_counters;
+  PROGRAM_SETTINGS m_settings;
+};
+
+TEST_P(ArchiveGrids, ReadersTakeTheDeviceTypeAndUnitsFromTheConfiguration) {
+  ConfigurationGuard guard;
+  CCounterArchive a(7, &db, 0);
+  WriteStructure(a, 0, Node(1, 0, {0}), {{0, Channel(1, 0, 0, 0, 0, 0)}});
+  WriteArchive(a, ARCHIVE_DAILY, {Time(2008, 3, 1), Time(2008, 3, 1)}, {{0, 0, 1}, {2, 0, 33}}, 1,
+               [](long, std::size_t i) { return i == 0 ? WholeValue(3600) : FloatValue(4.1868f); },
+               [](long) { return true; });
+  COUNTER_RECORD counter{};
+  counter.wCounterId = 7;
+  counter.DeviceProp.wDeviceType = 6;
+  theConfiguration.m_Counters.push_back(counter);
+  theConfiguration.m_Settings.wHeatUnit = 1;
+  // Device type 6 shows durations as hours and minutes; heat unit 1 shows the stored GJ in Gcal.
+  EXPECT_EQ(ReadDaily(a, 0, {Time(2008, 3, 1), Time(2008, 3, 1)}).Row(0), (Cells{"01.03.2008", "01:00", "1.000"}));
+  // A change of the settings shows in the next grid of the same object.
+  theConfiguration.m_Settings.wHeatUnit = 0;
+  EXPECT_EQ(ReadDaily(a, 0, {Time(2008, 3, 1), Time(2008, 3, 1)}).Row(0), (Cells{"01.03.2008", "01:00", "4.187"}));
+  // A calculator missing from the configuration counts as device type 0.
+  theConfiguration.m_Counters.pop_back();
+  EXPECT_EQ(ReadDaily(a, 0, {Time(2008, 3, 1), Time(2008, 3, 1)}).Row(0), (Cells{"01.03.2008", "01:00:00", "4.187"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ArchiveGrids, ::testing::Values(Backend::Sqlite, Backend::Postgres), dbtest::ParamName);
