@@ -195,20 +195,7 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
         connection.m_pfnIdentify = &CPollEngine::IdentifyCalculator;
         connection.m_pIdentifyContext = &task;
       }
-      DWORD error = 0;
-      if (!connection.AsyncOpen(m_nMonitorTimeout * 1000)) {
-        error = ERR_THREAD_START;
-      } else {
-        bool closed = false;
-        while (!connection.GetAsyncOpenResult(&error, 0)) {
-          if (!closed && IsMonitorStopRequested()) {
-            DWORD ignored = 0;
-            connection.Close(&ignored, 0xFFFFFFFF);
-            closed = true;
-          }
-          std::this_thread::sleep_for(10ms);
-        }
-      }
+      const DWORD error = OpenConnection(connection, m_nMonitorTimeout, TRUE);
       if (error != 0 || IsMonitorStopRequested()) {
         {
           std::lock_guard lock(m_hLogMutex);

@@ -164,20 +164,7 @@ bool CPollEngine::OpenPollConnection(POLL_TASK& task) {
       connection.m_pfnIdentify = &CPollEngine::IdentifyCalculator;
       connection.m_pIdentifyContext = &task;
     }
-    DWORD error = 0;
-    if (!connection.AsyncOpen(m_nPollTimeout * 1000)) {
-      error = ERR_THREAD_START;
-    } else {
-      bool closed = false;
-      while (!connection.GetAsyncOpenResult(&error, 0)) {
-        if (!closed && IsPollStopRequested()) {
-          DWORD ignored = 0;
-          connection.Close(&ignored, 0xFFFFFFFF);
-          closed = true;
-        }
-        std::this_thread::sleep_for(10ms);
-      }
-    }
+    const DWORD error = OpenConnection(connection, m_nPollTimeout, FALSE);
     if (error == 0 && !IsPollStopRequested()) {
       if (IsModem(prop.wConnectType))
         LockedCalculatorLog(texts::kModemPrefix, texts::kModemConnected, record, FALSE, engine::POLL_STATUS_IN_PROCESS, true);
@@ -267,6 +254,23 @@ void CPollEngine::CollectFinishedPollTask(std::vector<WORD>& states) {
   std::lock_guard lock(m_hTaskListMutex);
   ReleaseTask(&m_PollTasks[k]);
   m_PollTasks.erase(m_PollTasks.begin() + k);
+}
+
+DWORD CPollEngine::OpenConnection(CConnection& connection, DWORD timeoutSeconds, BOOL monitoring) {
+  if (!connection.AsyncOpen(timeoutSeconds * 1000)) return ERR_THREAD_START;
+  DWORD error = 0;
+  bool closed = false;
+  // Looked at every millisecond at first (a loopback or serial open is that quick), then every 10 ms,
+  // so that a stop request closes the connection within 10 ms either way.
+  for (int look = 0; !connection.GetAsyncOpenResult(&error, 0); ++look) {
+    if (!closed && (monitoring ? IsMonitorStopRequested() : IsPollStopRequested())) {
+      DWORD ignored = 0;
+      connection.Close(&ignored, 0xFFFFFFFF);
+      closed = true;
+    }
+    std::this_thread::sleep_for(look < 20 ? 1ms : 10ms);
+  }
+  return error;
 }
 
 int CPollEngine::IdentifyCalculator(void* context, CConnection* connection, char* serial) {

@@ -150,6 +150,9 @@ private:
   void LockedCalculatorLog(const char* prefix, const char* suffix, const COUNTER_RECORD* record, BOOL monitoring,
                            WORD status, bool setStatus);
 
+  // Opens in the background and waits for the result; a stop request closes the connection.
+  DWORD OpenConnection(CConnection& connection, DWORD timeoutSeconds, BOOL monitoring);
+
   // Poll controller and calculator.
   void PollControllerThread();
   void PollControllerPass(std::vector<WORD>& states);
