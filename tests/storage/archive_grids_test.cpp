@@ -390,6 +390,12 @@ TEST_P(ArchiveGrids, MissingDataAndWrongKindsAreReportedInTheReadersWords) {
     EXPECT_EQ(a.ReadArchive(c.kind, 0, 0, &range, &data, &g.header, &g.cells), 0);
     EXPECT_EQ(a.m_strLastError, c.message);
   }
+  // A node of an accounting type the grids do not know.
+  WriteStructure(a, 1, Node(4, 0, {}), {});
+  WriteArchive(a, ARCHIVE_MONTHLY, {Time(2008, 3, 1), Time(2008, 3, 1)}, {{0, 0, 1}}, 1,
+               [](long, std::size_t) { return WholeValue(1); }, [](long) { return true; });
+  EXPECT_EQ(a.ReadArchive(ARCHIVE_MONTHLY, 1, 0, &range, &data, &g.header, &g.cells), 0);
+  EXPECT_EQ(a.m_strLastError, "Неизвестный тип учета в узле учета №2"_cp);
   WriteArchive(a, ARCHIVE_DAILY, {Time(2008, 2, 1), Time(2008, 2, 2)}, {{0, 0, 1}}, 2,
                [](long, std::size_t) { return WholeValue(1); }, [](long) { return true; });
   EXPECT_EQ(a.ReadArchive(ARCHIVE_DAILY, 0, 0, &range, &data, &g.header, &g.cells), 0);

@@ -136,6 +136,18 @@ TEST_P(ArchiveReaders, ConfigGridPutsFourPairsInARowAndEndsEverySectionWithAnEmp
   }
   check("shuffled");
 
+  // A damaged entry count (the column holds up to seven digits) cannot make the grid grow without
+  // bound: entries beyond the stored rows show empty.
+  ASSERT_TRUE(db.Execute("UPDATE ID0007_CONFIG SET Name_Sys='9999999' WHERE Record_Index=0"));
+  {
+    Grid big;
+    SYSTEMTIME read{};
+    ASSERT_EQ(a.ReadConfig(0, &read, &big.header, &big.cells), 1) << a.m_strLastError;
+    EXPECT_LE(big.cells.size(), 2u * 65536u + 64u);
+    EXPECT_EQ(big.Row(0), (Cells{"01", "v1", "02", "it's", "03", "v3", "04", "v4"}));
+    EXPECT_EQ(big.Row(2), (Cells{"", "", "", "", "", "", "", ""}));
+  }
+
   CCounterArchive other(8, &db, 0);
   WriteStructure(other, 0, Node(1, 0, {}), {});
   Grid g;
