@@ -170,7 +170,7 @@ int CConnection::AsyncOpen(DWORD timeoutMs) {
   i.asyncStarted = true;
   i.asyncDone = false;
   i.asyncError = 0;
-  if (i.open) {
+  if (i.open && !i.broken) {
     i.asyncDone = true;
     i.asyncError = conn::kErrBusy;
     return 1;
@@ -208,7 +208,7 @@ int CConnection::Open(DWORD* error, DWORD timeoutMs) {
   Impl& i = *m_impl;
   {
     std::lock_guard lock(i.mutex);
-    if (i.opening || i.open) {
+    if (i.opening || (i.open && !i.broken)) {
       if (error) *error = conn::kErrBusy;
       return 0;
     }

@@ -32,8 +32,8 @@ DWORD CConnection::Impl::OpenChannel(DWORD timeoutMs) {
     std::lock_guard lock(mutex);
     CopyRecord(p, prop);
   }
-  open = false;
-  broken = false;
+  // A channel whose peer went away is replaced: IsOpen said 0, so the caller opens again.
+  ReleaseChannel();
   lastCommand.clear();
   if (abort) return conn::kErrOpenWait;
   DWORD e = 0;

@@ -150,14 +150,27 @@ TEST(Send, DeliversToThePeerAndFailsOnAConnectionNeverOpened) {
   EXPECT_EQ(never.IsOpen(), 0);
 }
 
-TEST(Recv, PeerGoneGives511AndTheConnectionNoLongerCountsAsOpen) {
-  Link link(Transport::Tcp);
-  ASSERT_TRUE(link.opened);
-  EXPECT_NE(link.conn->IsOpen(), 0);
-  link.ClosePeer();
-  BYTE b[4];
+TEST(Recv, PeerGoneGives511AndTheConnectionNoLongerCountsAsOpenUntilOpenedAgain) {
+  TcpListener listener;
+  CONNECTION_PROP p = ClientProp(listener.Port());
+  CConnection c(&p);
   DWORD error = 0;
-  EXPECT_EQ(link.conn->Recv(b, 4, 2000, &error), 0);
+  ASSERT_TRUE(c.Open(&error, 1000));
+  int peer = listener.Accept(1000);
+  EXPECT_NE(c.IsOpen(), 0);
+  ::close(peer);
+  BYTE b[4];
+  EXPECT_EQ(c.Recv(b, 4, 2000, &error), 0);
   EXPECT_EQ(error, 511u);
-  EXPECT_EQ(link.conn->IsOpen(), 0);
+  EXPECT_EQ(c.IsOpen(), 0);
+  // A kept connection is opened again by the next cycle, without a Close in between.
+  ASSERT_NE(c.AsyncOpen(1000), 0);
+  const auto start = Clock::now();
+  while (!c.GetAsyncOpenResult(&error, 0) && MsSince(start) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(error, 0u);
+  peer = listener.Accept(1000);
+  SendText(peer, "back");
+  ASSERT_TRUE(c.Recv(b, 4, 1000, &error)) << error;
+  EXPECT_EQ(std::string(b, b + 4), "back");
+  ::close(peer);
 }
