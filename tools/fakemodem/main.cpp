@@ -50,11 +50,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--answer" && hasValue) {
       if (!ParseAnswer(argv[++i], script.dialAnswer)) return Usage();
     } else if (arg == "--number" && hasValue) {
-      const std::string pair = argv[++i];
-      const auto eq = pair.find('=');
+      const std::string entry = argv[++i];
+      const auto eq = entry.find('=');
       fakemodem::DialAnswer answer;
-      if (eq == std::string::npos || !ParseAnswer(pair.substr(eq + 1), answer)) return Usage();
-      script.numbers[pair.substr(0, eq)] = answer;
+      if (eq == std::string::npos || !ParseAnswer(entry.substr(eq + 1), answer)) return Usage();
+      script.numbers[entry.substr(0, eq)] = answer;
     } else if (arg == "--no-echo") {
       script.echo = false;
     } else {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "tests/platform/connection/Link.h"
 
@@ -173,4 +174,28 @@ TEST(Recv, PeerGoneGives511AndTheConnectionNoLongerCountsAsOpenUntilOpenedAgain)
   ASSERT_TRUE(c.Recv(b, 4, 1000, &error)) << error;
   EXPECT_EQ(std::string(b, b + 4), "back");
   ::close(peer);
+}
+
+TEST(Close, FromAnotherThreadEndsASendThatThePeerDoesNotTakeWithin200ms) {
+  for (Transport t : kTransports) {
+    SCOPED_TRACE(Name(t));
+    Link link(t);
+    ASSERT_TRUE(link.opened);
+    // More than the kernel buffers between the two ends hold, and a peer that reads nothing.
+    const std::vector<BYTE> block(t == Transport::Serial ? (1u << 20) : (64u << 20), 0x55);
+    Clock::time_point closedAt;
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      closedAt = Clock::now();
+      DWORD e = 0;
+      link.conn->Close(&e, 0xFFFFFFFF);
+    });
+    DWORD error = 0;
+    const int ok = link.conn->Send(block.data(), static_cast<DWORD>(block.size()), 10000, &error);
+    const auto ended = Clock::now();
+    stopper.join();
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(error, 205u);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - closedAt).count(), 200);
+  }
 }
