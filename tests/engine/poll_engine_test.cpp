@@ -157,12 +157,13 @@ TEST_F(PollEngineTest, ParallelLimitAndSharedChannels) {
     engine->m_nPollParallel = c.limit;
     ASSERT_TRUE(RunPoll(ids));
     for (WORD id : ids) EXPECT_EQ(windows.Poll()->Status(id), engine::POLL_STATUS_SUCCEEDED) << Journal();
-    if (c.sharedPty)
+    if (c.sharedPty) {
       EXPECT_EQ(timeline->MaxAtOnce(), 1);
-    else
+    } else {
       EXPECT_LE(timeline->MaxAtOnce(), c.most);
-    // Enough at once to show the limit is used, not just obeyed.
-    if (!c.sharedPty) EXPECT_GE(timeline->MaxAtOnce(), std::min(c.most, 2));
+      // Enough at once to show the limit is used, not just obeyed.
+      EXPECT_GE(timeline->MaxAtOnce(), std::min(c.most, 2));
+    }
     if (!ptyVariable.empty()) unsetenv(ptyVariable.c_str());
   }
 }
@@ -323,6 +324,7 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
   enum Phase { OpcWait, Open, Reading };
   for (Phase phase : {OpcWait, Open, Reading}) {
     SCOPED_TRACE(phase);
+    for (const char* f : {"Database.sqlite", "Database.sqlite-wal", "Database.sqlite-shm"}) std::filesystem::remove(folder.Path() / f);
     pid_t holder = -1;
     if (phase == OpcWait) {
       holder = HoldLockInChild(folder.Path() / "opc.lock");
@@ -344,7 +346,7 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
       r.DeviceProp.ConnectionProp.wNetPort = FreePort();
       std::memset(r.DeviceProp.ConnectionProp.byIpAddress, 0, 4);
     }
-    r.QueryProp = Query();
+    r.QueryProp = Query(phase == Reading);
     config.counters[1] = r;
     config.counters[2] = TcpCounter(2, "Второй", 2, sim.server->Port());
     engine->m_nPollParallel = 1;
@@ -357,7 +359,7 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
     else if (phase == Open)
       ASSERT_TRUE(WaitUntil([&] { return w->Status(1) == engine::POLL_STATUS_CONNECTING; }));
     else
-      ASSERT_TRUE(WaitUntil([&] { return w->Count("Запрос состава вычислителя \"К\" ...") == 1; }));
+      ASSERT_TRUE(WaitUntil([&] { return w->Count("Запрос текущих значений вычислителя \"К\" ...") == 1; }));
     const auto stop = std::chrono::steady_clock::now();
     engine->StopPoll();
     engine->WaitForPollEnd();
@@ -366,8 +368,14 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
     EXPECT_EQ(w->Count("Ручной опрос остановлен!"), 1) << Journal();
     EXPECT_EQ(w->Status(1), engine::POLL_STATUS_STOPPED) << Journal();
     EXPECT_TRUE(w->Texts(2).empty()) << Journal();  // never started, no line
-    if (phase == Open) EXPECT_EQ(w->Count("Связь с вычислителем \"К\" прервана по команде останова."), 1) << Journal();
-    if (phase == Reading) EXPECT_EQ(w->Count("Опрос вычислителя \"К\" завершен по команде останова."), 1) << Journal();
+    if (phase == Open) {
+      EXPECT_EQ(w->Count("Связь с вычислителем \"К\" прервана по команде останова."), 1) << Journal();
+    }
+    if (phase == Reading) {
+      EXPECT_EQ(w->Count("Опрос вычислителя \"К\" завершен по команде останова."), 1) << Journal();
+      // What was read before the stop stays stored.
+      EXPECT_GT(CountRows(engine->m_strArchiveConnect, "ID0001_STRUCT"), 0);
+    }
     for (const std::string& t : w->Texts(1)) EXPECT_EQ(t.find("не отвечает"), std::string::npos) << t;
     if (holder > 0) {
       ::kill(holder, SIGKILL);
