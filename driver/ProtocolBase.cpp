@@ -332,7 +332,10 @@ BOOL CProtocolBase::SendBytes(const BYTE* data, DWORD length, BOOL notify, DWORD
     if (*error == 0) *error = ERR_TIMEOUT;
     return FALSE;
   }
-  if (notify && m_pfnOnRequest) m_pfnOnRequest(m_wRequestId);
+  if (notify) {
+    m_SentAt = Clock::now();
+    if (m_pfnOnRequest) m_pfnOnRequest(m_wRequestId);
+  }
   return TRUE;
 }
 
@@ -347,8 +350,10 @@ BOOL CProtocolBase::ReceiveReply(BYTE* buffer, DWORD size, DWORD* length, DWORD*
 BOOL CProtocolBase::ReceiveCrcFrame(BYTE address, BYTE* buffer, DWORD size, DWORD* length, DWORD* error) {
   *length = 0;
   // Bytes before the address (echo, line noise) are skipped, but only until a deadline from the
-  // sending: a device that streams garbage cannot hold the exchange forever.
-  const auto deadline = Clock::now() + std::chrono::milliseconds(FirstByteMs() + m_timing.headerByteMs);
+  // sending, so a device that keeps babbling cannot hold the exchange; a re-read after a reply to
+  // another function still gets one header wait.
+  const auto deadline = std::max(m_SentAt, Clock::now() - std::chrono::milliseconds(FirstByteMs())) +
+                        std::chrono::milliseconds(FirstByteMs() + m_timing.headerByteMs);
   for (;;) {
     DWORD left = MsUntil(deadline);
     if (left == 0) return SetError(error, ERR_TIMEOUT, FALSE);

@@ -4,6 +4,7 @@
 // (resends, re-reads, confirmation), the CRC-16 frame layer of types 1 to 6, the readers that take
 // values out of a reply, the formatters of configuration texts, value times and the result
 // allocations.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,8 @@ protected:
   // Sends bytes as they stand (send time-out); calls the request-sent callback when asked.
   BOOL SendBytes(const BYTE* data, DWORD length, BOOL notify, DWORD* error);
   // Reads one CRC frame [address][function][n][n data][CRC lo][CRC hi]: bytes before the address are
-  // discarded within an overall deadline from now; a bad CRC is 1003.
+  // discarded until a deadline from the last sending (first-byte time-out plus the header wait); a
+  // bad CRC is 1003.
   BOOL ReceiveCrcFrame(BYTE address, BYTE* buffer, DWORD size, DWORD* length, DWORD* error);
   void NotifyResponse() const;
   DWORD FirstByteMs() const { return DWORD(m_wRecvTimeOut) * m_timing.secondMs; }
@@ -161,6 +163,8 @@ protected:
   WORD m_wSendTimeOut = 10;
   WORD m_wRecvTimeOut = 4;
   ExchangeTiming m_timing;
+  // When the last request frame went out: receive synchronisation ends at a deadline from it.
+  std::chrono::steady_clock::time_point m_SentAt{};
 
   static constexpr DWORD REQUEST_SIZE = 128;
   static constexpr DWORD RESPONSE_SIZE = 2050;

@@ -98,6 +98,24 @@ TEST(Exchange, AnotherFunctionThenAWrongLengthOnEveryAttemptEndsWith1010) {
   EXPECT_EQ(link.device->RequestsOf(0x50), 2u);
 }
 
+TEST(Exchange, ABabblingDeviceCannotHoldTheReceiveBeyondItsDeadline) {
+  SimLink link(DEVICE_TYPE_2);
+  ASSERT_TRUE(link.Ready());
+  // A byte every 10 ms, never the address, for 3 s: each byte comes well within the first-byte
+  // time-out, so only the deadline from the sending ends the wait.
+  ASSERT_TRUE(link.device->Faults().Add("babble:3000@1", nullptr));
+  link.driver.SetTimeOuts(1, 0, 0);
+  SYSTEMTIME t;
+  DWORD error = 0;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(link.driver.GetTime(&t, &error), E_FAIL);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(error, DWORD(ERR_TIMEOUT));
+  // First-byte time-out (4 "seconds" of 50 ms) plus the header wait (300 ms).
+  EXPECT_GE(ms, 450);
+  EXPECT_LT(ms, 1500);
+}
+
 TEST(Exchange, SetTimeOutsChangesOnlyWhatIsGiven) {
   SimLink link(DEVICE_TYPE_2);
   ASSERT_TRUE(link.Ready());

@@ -54,7 +54,8 @@ bool FaultScript::Add(const std::string& text, std::string* reason) {
   static const Name names[] = {{"drop", FaultKind::Drop}, {"delay", FaultKind::Delay},
                                {"badcrc", FaultKind::BadCrc}, {"other", FaultKind::OtherFirst},
                                {"wronglength", FaultKind::WrongLength}, {"exception", FaultKind::Exception},
-                               {"garbage", FaultKind::Garbage}, {"hostile", FaultKind::Hostile}};
+                               {"garbage", FaultKind::Garbage}, {"babble", FaultKind::Babble},
+                               {"hostile", FaultKind::Hostile}};
   bool known = false;
   for (const auto& n : names)
     if (kind == n.name) rule.kind = n.kind, known = true;

@@ -9,7 +9,8 @@
 //   delay:200@2     the second answer 200 ms late
 //   exception:2@1/0x51  exception code 2 to the first request of function 0x51
 // Kinds: drop, delay (ms), badcrc, other (a reply to another function first), wronglength,
-// exception (code), garbage (byte count), hostile (counts and lengths out of range).
+// exception (code), garbage (byte count), babble (ms of one garbage byte every 10 ms before the
+// answer), hostile (counts and lengths out of range).
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -17,7 +18,7 @@
 
 namespace calcsim {
 
-enum class FaultKind { Drop, Delay, BadCrc, OtherFirst, WrongLength, Exception, Garbage, Hostile };
+enum class FaultKind { Drop, Delay, BadCrc, OtherFirst, WrongLength, Exception, Garbage, Babble, Hostile };
 
 struct FaultRule {
   FaultKind kind = FaultKind::Drop;

@@ -405,6 +405,12 @@ void Type2to6Device::Answer(const std::uint8_t* r, Output& out) {
       frame.insert(frame.begin(), first.begin(), first.end());
     }
   }
+  for (const auto& f : faults)
+    if (f.kind == FaultKind::Babble)
+      for (unsigned t = 0; t < f.arg; t += 10) {
+        std::uint8_t g = static_cast<std::uint8_t>(m_address ^ 0x55);
+        out.push_back(Chunk{10, {g}});
+      }
   chunk.bytes = std::move(frame);
   out.push_back(std::move(chunk));
 }
