@@ -300,3 +300,21 @@ TEST_F(ServerTest, AnIdentificationThatWouldOutwaitTheOpenEndsAtTheOpensTimeOut)
   EXPECT_EQ(slow.openDuringCall, 1);  // the offered connection is usable inside the callback
   EXPECT_EQ(c.IsOpen(), 0);
 }
+
+TEST_F(ServerTest, ClearingAlsoDropsConnectionsThatNoOpenHasAcceptedYet) {
+  CONNECTION_PROP p = ServerProp(port);
+  CConnection first(&p);
+  ASSERT_NE(first.AsyncOpen(3000), 0);
+  CalculatorClient one(port, "0001");
+  ASSERT_EQ(WaitAsync(first), 0u);  // the listener stays while this connection is open
+  CalculatorClient stale(port, "0002");  // waits in the backlog: nobody accepts it
+  ASSERT_TRUE(stale.Connected());
+  EXPECT_FALSE(stale.WaitClosed(50));
+  ClearAnonymousClientSockets();
+  EXPECT_TRUE(stale.WaitClosed(1000));
+  EXPECT_FALSE(one.Closed());
+  CConnection second(&p);
+  DWORD error = 0;
+  EXPECT_EQ(second.Open(&error, 300), 0);  // the stale client is not handed to the next open
+  EXPECT_EQ(error, 204u);
+}
