@@ -30,6 +30,8 @@ enum : DWORD {
   kErrModemConnect = 403,
   kErrSocketCreate = 503,
   kErrSocketConnect = 504,
+  kErrSocketWait = 507,
+  kErrSocketAccept = 508,
   kErrSocketSend = 510,
   kErrSocketRecv = 511,
   kErrNoSerial = 512,

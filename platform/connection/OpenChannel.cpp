@@ -164,9 +164,12 @@ DWORD CConnection::Impl::WaitForClient(const CONNECTION_PROP& p, const Deadline&
       if (consider(std::move(client), offer == conn::Offer::Claimed)) return 0;
       continue;
     }
-    if (registry.Accept(l, client)) {
-      if (consider(std::move(client), !wanted.identify)) return 0;
-      continue;
+    switch (registry.Accept(l, client)) {
+      case conn::ServerRegistry::Accepted::One:
+        if (consider(std::move(client), !wanted.identify)) return 0;
+        continue;
+      case conn::ServerRegistry::Accepted::Failed: return conn::kErrSocketAccept;
+      case conn::ServerRegistry::Accepted::None: break;
     }
     if (deadline.Passed()) return conn::kErrOpenWait;
     // A client may have come back since Take: then look again instead of sleeping.
@@ -180,7 +183,7 @@ DWORD CConnection::Impl::WaitForClient(const CONNECTION_PROP& p, const Deadline&
     } else if (r == WaitResult::TimedOut) {
       return conn::kErrOpenWait;
     } else if (r == WaitResult::Failed) {
-      return conn::kErrOpenWait;
+      return conn::kErrSocketWait;
     }
   }
 }

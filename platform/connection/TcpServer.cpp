@@ -89,10 +89,17 @@ void ServerRegistry::Return(Listener& listener, IncomingClient client, int excep
     if (fd != exceptWakeFd) SignalEventFd(fd);
 }
 
-bool ServerRegistry::Accept(Listener& listener, IncomingClient& client) {
+ServerRegistry::Accepted ServerRegistry::Accept(Listener& listener, IncomingClient& client) {
   // The listening descriptor stays open while this open holds the listener (users > 0).
   const int fd = ::accept4(listener.fd.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // A client that gave up before it was taken, or nothing there: look again. Anything else (out
+    // of descriptors) would keep the listener readable and the wait spinning.
+    const bool passing = errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED ||
+                         errno == EPROTO || errno == ENETDOWN || errno == ENOPROTOOPT || errno == EHOSTDOWN ||
+                         errno == ENONET || errno == EHOSTUNREACH || errno == EOPNOTSUPP || errno == ENETUNREACH;
+    return passing ? Accepted::None : Accepted::Failed;
+  }
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
@@ -100,7 +107,7 @@ bool ServerRegistry::Accept(Listener& listener, IncomingClient& client) {
   client = IncomingClient{};
   client.id = m_nextId++;
   client.fd.Reset(fd);
-  return true;
+  return Accepted::One;
 }
 
 bool ServerRegistry::HasOffer(const Listener& listener, const ClientWanted& wanted) {

@@ -53,7 +53,8 @@ public:
   // Puts a client back (or in for the first time) and tells the other waiting opens.
   void Return(Listener& listener, IncomingClient client, int exceptWakeFd);
   // Accepts one pending connection, if any.
-  bool Accept(Listener& listener, IncomingClient& client);
+  enum class Accepted { One, None, Failed };
+  Accepted Accept(Listener& listener, IncomingClient& client);
 
   // Registers a waiting open unless a client it could take is already there (then false).
   bool AddWaiter(Listener& listener, int wakeFd, const ClientWanted& wanted);

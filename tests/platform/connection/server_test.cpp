@@ -1,5 +1,7 @@
 // The computer as TCP server (type 6): shared listener, identification by serial number, anonymous
 // clients, the GPRS call-back through the dial modem.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -317,4 +319,34 @@ TEST_F(ServerTest, ClearingAlsoDropsConnectionsThatNoOpenHasAcceptedYet) {
   DWORD error = 0;
   EXPECT_EQ(second.Open(&error, 300), 0);  // the stale client is not handed to the next open
   EXPECT_EQ(error, 204u);
+}
+
+TEST_F(ServerTest, AnAcceptThatCannotGetADescriptorEndsTheOpenWith508InsteadOfSpinning) {
+  Asked asked;
+  CONNECTION_PROP p = ServerProp(port, "00A1");
+  auto c = Identifying(p, asked);
+  ASSERT_NE(c->AsyncOpen(3000), 0);
+  CalculatorClient first(port, "0000");  // asked and kept anonymous: the open is in its wait
+  const auto start = Clock::now();
+  while (asked.calls == 0 && MsSince(start) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(asked.calls, 1);
+  const int late = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // No descriptor left for the process: the next accept fails.
+  const int lowestFree = ::dup(0);
+  ::close(lowestFree);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_NOFILE, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  ::connect(late, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  const DWORD error = WaitAsync(*c);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(error, 508u);
+  EXPECT_LT(MsSince(start), 2000);
+  ::close(late);
 }
