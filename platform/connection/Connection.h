@@ -38,12 +38,22 @@ public:
   CConnection(const CConnection&) = delete;
   CConnection& operator=(const CConnection&) = delete;
 
+  // Open errors: 201 type; 203 already open or opening; 204 time-out or Close; 301/302/304 the port
+  // (321/322/324 the GPRS dial port); 401 the modem does not answer or refuses its initialisation;
+  // 402 the number is not a dial string or the modem cannot dial; 403 BUSY, NO CARRIER, NO ANSWER;
+  // 503..508 sockets; 512/513 identification without szSerial or m_pfnIdentify. AsyncOpen returns 0
+  // only when a background open is running already or no thread can be started.
   int AsyncOpen(DWORD timeoutMs);
   int GetAsyncOpenResult(DWORD* error, int reserved);
   int Open(DWORD* error, DWORD timeoutMs);
+  // 0 once the peer went away (a failed Recv or Send told); Open then replaces the channel.
   int IsOpen();
+  // A modem with a call up is hung up (DTR down for a moment) before the port is released.
   int Close(DWORD* error, DWORD reserved);
 
+  // Errors: 202 not open; 205/206 the time-out (or Close) before all bytes went or came; 510/511 the
+  // socket failed or the peer closed it. Recv takes exactly `length` bytes; what came beyond them is
+  // kept for the next call.
   int Send(const BYTE* data, DWORD length, DWORD timeoutMs, DWORD* error);
   int Recv(BYTE* data, DWORD length, DWORD timeoutMs, DWORD* error);
   // Discards what waits to go out (output) and what has come in, in the kernel and read ahead
