@@ -205,3 +205,23 @@ TEST(AsyncOpen, ReportsRunningThenTheResultAndCloseAbandonsItWithin200ms) {
   EXPECT_EQ(hanging.IsOpen(), 0);
   ::close(filler);
 }
+
+TEST(AsyncOpen, DestroyingTheConnectionDuringABackgroundOpenEndsItWithin200ms) {
+  TcpListener full(0);
+  const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(full.Port());
+  ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  pollfd pf{filler, POLLOUT, 0};
+  ::poll(&pf, 1, 1000);
+  CONNECTION_PROP p = ClientProp(full.Port());
+  auto c = std::make_unique<CConnection>(&p);
+  ASSERT_NE(c->AsyncOpen(10000), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const auto start = Clock::now();
+  c.reset();
+  EXPECT_LT(MsSince(start), 200);
+  ::close(filler);
+}
