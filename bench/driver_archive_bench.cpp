@@ -131,7 +131,19 @@ struct Outcome {
   bool ok = true;
   DWORD records = 0;
   std::string failed;
+  std::string parts;  // requests and seconds of each part
 };
+
+// Times one part of the read and counts its requests.
+template <typename F>
+void Part(const calcsim::Type2to6Device& device, const char* name, Outcome& o, F read) {
+  const unsigned r0 = device.Requests();
+  const double w0 = WallMs();
+  read();
+  char text[96];
+  std::snprintf(text, sizeof text, " %s %u/%.1fs", name, device.Requests() - r0, (WallMs() - w0) / 1e3);
+  o.parts += text;
+}
 
 void ReadArchive(CMeterProtocol& d, WORD kind, const TIME_SPAN& span, const std::vector<PARAM_DESCRIPTION>& params,
                  const char* name, Outcome& o) {
@@ -148,30 +160,40 @@ void ReadArchive(CMeterProtocol& d, WORD kind, const TIME_SPAN& span, const std:
   d.FreeMemoryForArchive(&ps, &rs, &pv, records * DWORD(params.size()));
 }
 
-Outcome FullArchiveRead(CMeterProtocol& d, bool rings) {
+Outcome FullArchiveRead(CMeterProtocol& d, const calcsim::Type2to6Device& device, bool rings) {
   Outcome o;
   WORD channels = 0, nodes = 0;
   DWORD error = 0;
-  if (d.GetChannelsNodes(&channels, &nodes, &error) < 0) return {false, 0, " counts"};
+  if (d.GetChannelsNodes(&channels, &nodes, &error) < 0) return {false, 0, " counts", ""};
   const auto all = Everything(channels, nodes, false);
   // Days and months are given at noon, after every contract hour the simulator uses.
-  ReadArchive(d, ARCHIVE_DAILY, TIME_SPAN{At(2026, 11, 17, 12), At(2026, 12, 17, 12)}, all, "daily", o);
-  ReadArchive(d, ARCHIVE_HOURLY, TIME_SPAN{At(2026, 12, 17, 0), At(2026, 12, 17, 23)}, all, "hourly", o);
-  ReadArchive(d, ARCHIVE_MONTHLY, TIME_SPAN{At(2025, 12, 1, 12), At(2026, 11, 1, 12)}, all, "monthly", o);
+  Part(device, "daily", o, [&] {
+    ReadArchive(d, ARCHIVE_DAILY, TIME_SPAN{At(2026, 11, 17, 12), At(2026, 12, 17, 12)}, all, "daily", o);
+  });
+  Part(device, "hourly", o, [&] {
+    ReadArchive(d, ARCHIVE_HOURLY, TIME_SPAN{At(2026, 12, 17, 0), At(2026, 12, 17, 23)}, all, "hourly", o);
+  });
+  Part(device, "monthly", o, [&] {
+    ReadArchive(d, ARCHIVE_MONTHLY, TIME_SPAN{At(2025, 12, 1, 12), At(2026, 11, 1, 12)}, all, "monthly", o);
+  });
   std::vector<PARAM_DESCRIPTION> nst;
   for (const auto& p : Everything(channels, nodes, true))
     if (p.wCode == PC_NST) nst.push_back(p);
-  ReadArchive(d, ARCHIVE_MONTHLY, TIME_SPAN{At(2026, 11, 1, 12), At(2026, 12, 1, 12)}, nst, "code91", o);
+  Part(device, "code91", o, [&] {
+    ReadArchive(d, ARCHIVE_MONTHLY, TIME_SPAN{At(2026, 11, 1, 12), At(2026, 12, 1, 12)}, nst, "code91", o);
+  });
   if (rings) {
     for (WORD kind : {INTARCHIVE_POWER, INTARCHIVE_ABNORMAL}) {
-      DWORD count = 0;
-      INTARCHIVE_VALUE* v = nullptr;
-      if (d.GetIntervalArchive(kind, nullptr, &count, &v, &error) < 0) {
-        o.ok = false;
-        o.failed += " ring" + std::to_string(kind) + ":" + std::to_string(error);
-      }
-      o.records += count;
-      d.FreeMemory(v);
+      Part(device, kind == INTARCHIVE_POWER ? "power" : "abnormal", o, [&] {
+        DWORD count = 0;
+        INTARCHIVE_VALUE* v = nullptr;
+        if (d.GetIntervalArchive(kind, nullptr, &count, &v, &error) < 0) {
+          o.ok = false;
+          o.failed += " ring" + std::to_string(kind) + ":" + std::to_string(error);
+        }
+        o.records += count;
+        d.FreeMemory(v);
+      });
     }
   }
   return o;
@@ -187,7 +209,7 @@ void Run(const char* name, int type, std::uint8_t model, int version, unsigned b
     Link link(type, model, version, baud);
     if (!link.ready) return;
     const double w0 = WallMs();
-    outcome = FullArchiveRead(link.driver, rings);
+    outcome = FullArchiveRead(link.driver, *link.device, rings);
     lineWall = WallMs() - w0;
     requests = link.device->Requests();
     in = link.server->BytesIn();
@@ -197,7 +219,7 @@ void Run(const char* name, int type, std::uint8_t model, int version, unsigned b
     Link link(type, model, version, 0);
     if (!link.ready) return;
     const double w0 = WallMs(), c0 = ThreadCpuMs();
-    FullArchiveRead(link.driver, rings);
+    FullArchiveRead(link.driver, *link.device, rings);
     bareWall = std::min(bareWall, WallMs() - w0);
     cpu = std::min(cpu, ThreadCpuMs() - c0);
   }
@@ -206,6 +228,7 @@ void Run(const char* name, int type, std::uint8_t model, int version, unsigned b
               name, requests, static_cast<unsigned long long>(in), static_cast<unsigned long long>(out),
               outcome.records, outcome.ok ? "" : (" FAILED" + outcome.failed).c_str(), lineWall / 1e3, baud, bareWall,
               cpu);
+  std::printf("%-22s  requests/seconds at %u baud:%s\n", "", baud, outcome.parts.c_str());
 }
 
 }  // namespace

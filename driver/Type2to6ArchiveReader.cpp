@@ -104,7 +104,6 @@ struct ArchivePlan {
 bool ParamFound(const ArchivePlan& plan, const PARAM_DESCRIPTION& p, ArchiveParam* ap) {
   if (p.wKind == PARAM_KIND_CHANNEL && p.wIndex >= plan.channels) return false;
   if (p.wKind == PARAM_KIND_NODE && p.wIndex >= plan.nodes) return false;
-  if (p.wKind == PARAM_KIND_DEVICE && p.wIndex != 0) return false;
   return LookUpArchiveParam(plan.model, plan.kind, p.wKind, p.wCode, ap);
 }
 

@@ -221,6 +221,22 @@ TEST(GetArchive, Code91DurationsComeFromThePreviousAndCurrentMonth) {
   }
 }
 
+TEST(GetArchive, ExtendedModelsLeaveOutCode91BeyondThePreviousMonthInsteadOfFailing) {
+  // Model 'F' keeps the monthly volumes of older months; function 0x57 holds only two months.
+  ArchiveSim sim(2, 'F', 9, Clock(2026, 12, 18, 12));
+  ArchiveResult r(sim.Protocol());
+  EXPECT_EQ(r.Read(ARCHIVE_MONTHLY, Span(At(2026, 9, 1, 12), At(2026, 11, 1, 12)),
+                   {{PARAM_KIND_CHANNEL, 0, PC_NST}, {PARAM_KIND_CHANNEL, 0, PC_V}}),
+            S_FALSE)
+      << r.error;
+  ASSERT_EQ(r.records, 3u);
+  EXPECT_EQ(r.paramStatus[0], VALUE_STATUS_NOT_SUPPORTED);
+  EXPECT_EQ(r.paramStatus[1], VALUE_STATUS_GOOD);
+  EXPECT_EQ(r.Value(0, 0).dwListLength, 0u);
+  EXPECT_EQ(FloatOf(r.Value(2, 1)), ArchiveValue(kMonthly, 1, 32, 2026, 11, 1, 0));
+  EXPECT_TRUE(sim.RequestsOf(kNst).empty());
+}
+
 TEST(GetArchive, MonthChangeDuringACode91ReadRepeatsTheReadOnce) {
   // The clock passes midnight into December while the first code-91 reply is built: November, read as
   // the current month, has become the previous one.
