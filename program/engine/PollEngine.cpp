@@ -20,6 +20,7 @@ std::atomic<CPollEngine*> g_pNotifiedEngine{nullptr};
 CPollEngine* CPollEngine_NotifiedEngine() { return g_pNotifiedEngine.load(); }
 
 CPollEngine::CPollEngine(ENGINE_SERVICES services) : m_Services(std::move(services)) {
+  ApplySettings(PROGRAM_SETTINGS{});
   if (!m_Services.opcLockPath.empty()) m_pOpcServerLock = std::make_unique<osfs::CLockFile>(m_Services.opcLockPath);
   g_pNotifiedEngine.store(this);
 }
@@ -43,6 +44,40 @@ CPollEngine::~CPollEngine() {
   m_MonitorDb.Close();
   CPollEngine* self = this;
   g_pNotifiedEngine.compare_exchange_strong(self, nullptr);
+}
+
+void CPollEngine::ApplySettings(const PROGRAM_SETTINGS& s) {
+  m_nPollAttempts = s.m_nPollAttempts;
+  m_nMonitorAttempts = s.m_nMonitorAttempts;
+  m_nPollTimeout = s.m_nPollTimeout;
+  m_nMonitorTimeout = s.m_nMonitorTimeout;
+  m_nPollParallel = s.m_nPollParallel;
+  m_nMonitorParallel = s.m_nMonitorParallel;
+  m_bAutoPollEnabled = s.m_bAutoPollEnabled;
+  m_AutoPollTime = s.m_AutoPollTime;
+  m_bAutoPollMaximize = s.m_bAutoPollMaximize;
+  m_nMonitorPeriod = s.m_nMonitorPeriod;
+  m_bKeepMonitorConnections = s.m_bKeepMonitorConnections;
+  m_bMonitorAutostart = s.m_bMonitorAutostart;
+  m_DisplayUnits = {s.wHeatUnit, s.wGasVolumeUnit, s.wStdGasVolumeUnit};
+}
+
+void CPollEngine::CopySettingsTo(PROGRAM_SETTINGS* s) const {
+  s->m_nPollAttempts = m_nPollAttempts;
+  s->m_nMonitorAttempts = m_nMonitorAttempts;
+  s->m_nPollTimeout = m_nPollTimeout;
+  s->m_nMonitorTimeout = m_nMonitorTimeout;
+  s->m_nPollParallel = m_nPollParallel;
+  s->m_nMonitorParallel = m_nMonitorParallel;
+  s->m_bAutoPollEnabled = m_bAutoPollEnabled;
+  s->m_AutoPollTime = m_AutoPollTime;
+  s->m_bAutoPollMaximize = m_bAutoPollMaximize;
+  s->m_nMonitorPeriod = m_nMonitorPeriod;
+  s->m_bKeepMonitorConnections = m_bKeepMonitorConnections;
+  s->m_bMonitorAutostart = m_bMonitorAutostart;
+  s->wHeatUnit = m_DisplayUnits.wHeatUnit;
+  s->wGasVolumeUnit = m_DisplayUnits.wGasVolumeUnit;
+  s->wStdGasVolumeUnit = m_DisplayUnits.wStdGasVolumeUnit;
 }
 
 void CPollEngine::LocalTime(SYSTEMTIME* t) const {

@@ -28,6 +28,7 @@
 #include "program/engine/MonitorDisplay.h"
 #include "program/engine/ProgressWindow.h"
 #include "program/storage/DatabaseConnection.h"
+#include "program/storage/ProgramSettings.h"
 
 class CConnection;
 class CMeterProtocol;
@@ -117,20 +118,23 @@ public:
   engine::IProgressWindow* GetMonitorWindow() const { return m_pMonitorWindow.get(); }
   const engine::CEventLog& GetLog() const { return m_Log; }
 
-  // Settings (loaded from and saved to the settings rows by the configuration).
+  // Settings: the communication, automatic-poll, monitoring and unit rows of the configuration.
+  // The defaults are those of PROGRAM_SETTINGS, in force until ApplySettings.
+  void ApplySettings(const PROGRAM_SETTINGS& settings);
+  void CopySettingsTo(PROGRAM_SETTINGS* settings) const;
   BOOL m_bAutoPoll = FALSE;
-  DWORD m_nPollAttempts = 3;
-  DWORD m_nMonitorAttempts = 1;
-  DWORD m_nPollTimeout = 30;
-  DWORD m_nMonitorTimeout = 30;
-  DWORD m_nPollParallel = 10;
-  DWORD m_nMonitorParallel = 10;
-  BOOL m_bAutoPollEnabled = FALSE;
-  SYSTEMTIME m_AutoPollTime{};
-  BOOL m_bAutoPollMaximize = TRUE;
-  DWORD m_nMonitorPeriod = 60;
-  BOOL m_bKeepMonitorConnections = TRUE;
-  BOOL m_bMonitorAutostart = FALSE;
+  DWORD m_nPollAttempts;
+  DWORD m_nMonitorAttempts;
+  DWORD m_nPollTimeout;
+  DWORD m_nMonitorTimeout;
+  DWORD m_nPollParallel;
+  DWORD m_nMonitorParallel;
+  BOOL m_bAutoPollEnabled;
+  SYSTEMTIME m_AutoPollTime;
+  BOOL m_bAutoPollMaximize;
+  DWORD m_nMonitorPeriod;
+  BOOL m_bKeepMonitorConnections;
+  BOOL m_bMonitorAutostart;
   WORD m_nMonitorSamples = 20;
   std::string m_strArchiveConnect;
   std::string m_strMonitorConnect;

@@ -391,3 +391,35 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PollEngineSettings, StartWithTheStoredDefaultsAndRoundTripThroughTheSettingsRecord) {
+  enginetest::RecordingWindows windows;
+  ENGINE_SERVICES services;
+  services.pWindows = &windows;
+  CPollEngine engine(services);
+  EXPECT_EQ(engine.m_nPollAttempts, 3u);
+  EXPECT_EQ(engine.m_nPollParallel, 10u);
+  EXPECT_EQ(engine.m_nMonitorPeriod, 60u);
+  EXPECT_TRUE(engine.m_bKeepMonitorConnections);
+  EXPECT_TRUE(engine.m_bAutoPollMaximize);
+  PROGRAM_SETTINGS s;
+  s.m_nPollAttempts = 7;
+  s.m_nMonitorParallel = 55;
+  s.m_AutoPollTime.wDay = 255;
+  s.m_AutoPollTime.wMinute = 15;
+  s.m_bKeepMonitorConnections = FALSE;
+  s.wHeatUnit = 2;
+  engine.ApplySettings(s);
+  PROGRAM_SETTINGS back;
+  engine.CopySettingsTo(&back);
+  EXPECT_EQ(back.m_nPollAttempts, 7u);
+  EXPECT_EQ(back.m_nMonitorParallel, 55u);
+  EXPECT_EQ(back.m_AutoPollTime.wDay, 255);
+  EXPECT_EQ(back.m_AutoPollTime.wMinute, 15);
+  EXPECT_FALSE(back.m_bKeepMonitorConnections);
+  EXPECT_EQ(back.wHeatUnit, 2);
+}
+
+}  // namespace
