@@ -4,6 +4,7 @@
 //   calcsim --pty --device 2:1 --device 5:2:`:12      (type:address[:model[:version]] on one bus)
 //   calcsim --type 4 --model S --version 33 --fault badcrc@1 --pty
 //   calcsim --type 1 --pty, calcsim --type 741 --tcp 127.0.0.1:PORT   (faults are for types 2 to 6)
+//   calcsim --type 4 --rings 40 --tcp 127.0.0.1:PORT   (40 records in each interval ring)
 // It prints "pty PATH" or "tcp HOST:PORT" on a line of its own and serves until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
@@ -27,7 +28,7 @@ int Usage(const char* why) {
                "calcsim: %s\n"
                "usage: calcsim (--pty | --tcp HOST:PORT) [--type N] [--address A] [--model C] [--version V]\n"
                "               [--channels K --nodes M] [--device TYPE:ADDRESS[:MODEL[:VERSION]]]...\n"
-               "               [--fault KIND[:ARG]@FROM[-[TO]][/FUNCTION]]...\n",
+               "               [--fault KIND[:ARG]@FROM[-[TO]][/FUNCTION]]... [--rings N]\n",
                why);
   return 2;
 }
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   std::vector<Spec> specs;
   Spec single;
   std::vector<std::string> faults;
+  long rings = 0;  // records written into each interval ring of the types 2 to 5
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -98,6 +100,8 @@ int main(int argc, char** argv) {
       }
       if (parts.size() > 3 && !Number(parts[3].c_str(), 0, 99, &s.version)) return Usage("bad --device version");
       specs.push_back(s);
+    } else if (a == "--rings") {
+      if (!(v = value()) || !Number(v, 0, 510, &rings)) return Usage("--rings is 0 to 510");
     } else if (a == "--fault") {
       if (!(v = value())) return Usage("--fault needs a rule");
       faults.push_back(v);
@@ -129,6 +133,12 @@ int main(int argc, char** argv) {
         std::string why;
         if (!dev->Faults().Add(f, &why)) return Usage(why.c_str());
       }
+    if (rings > 0)
+      dev->EditArchives([&](calcsim::ArchiveStore& a) {
+        if (!a.HasRings()) return;
+        a.Ring(1).Append(1, int(rings));
+        a.Ring(2).Append(2, int(rings));
+      });
     bus->Attach(dev);
   }
 
