@@ -207,6 +207,15 @@ bool LookUpArchiveParam(const DeviceModel& d, WORD archiveKind, WORD level, WORD
   return true;
 }
 
+bool LookUpNstByMasks(const DeviceModel& d, WORD archiveKind, WORD level, ArchiveParam* out) {
+  *out = ArchiveParam{};
+  if (!IsExtendedModel(d) || (archiveKind != ARCHIVE_DAILY && archiveKind != ARCHIVE_MONTHLY)) return false;
+  ArchiveParam masks;
+  if (!LookUpArchiveParam(d, archiveKind, level, PC_NS, &masks)) return false;
+  *out = {masks.function, masks.number, ValueForm::MaskedDurations};
+  return true;
+}
+
 RangeDistances DistancesFromNow(WORD archiveKind, const TIME_SPAN& range, const SYSTEMTIME& now, WORD contractHour) {
   RangeDistances d;
   if (archiveKind == ARCHIVE_MONTHLY) {

@@ -53,6 +53,10 @@ enum class ValueForm : BYTE {
   Minutes,    // 4-byte integer counting minutes, handed out in seconds
   Mask,       // low 16 bits: active abnormal situations, handed out as their numbers
   Durations,  // code 91 through function 0x57
+  // Code 91 of models 'F' and 'G' where function 0x57 cannot serve it: the masks of the record's
+  // abnormal situations (the code-90 parameter), then for each situation k that occurred the
+  // duration parameter 100 + k; a record's list holds its own situations, ascending.
+  MaskedDurations,
 };
 
 struct ArchiveParam {
@@ -73,6 +77,11 @@ inline constexpr BYTE FN_ABNORMAL_RING = 0x5B;
 // comes back as Durations only from the monthly archive; whether the range lets function 0x57 serve it
 // is the caller's decision.
 bool LookUpArchiveParam(const DeviceModel& d, WORD archiveKind, WORD level, WORD code, ArchiveParam* out);
+// Code 91 of the extended models read through masks and durations: daily, or monthly outside the two
+// months of function 0x57. False where the level keeps no masks in that archive.
+bool LookUpNstByMasks(const DeviceModel& d, WORD archiveKind, WORD level, ArchiveParam* out);
+// Device parameter holding the durations of situation k (1..16).
+inline constexpr BYTE NstDurationParam(WORD situation) { return static_cast<BYTE>(100 + situation); }
 
 // ---- ranges and requests ---------------------------------------------------------------------
 

@@ -107,6 +107,15 @@ bool ParamFound(const ArchivePlan& plan, const PARAM_DESCRIPTION& p, ArchivePara
   return LookUpArchiveParam(plan.model, plan.kind, p.wKind, p.wCode, ap);
 }
 
+// What is read for a parameter in this plan; false when its status becomes 4.
+bool ResolveParam(const ArchivePlan& plan, const PARAM_DESCRIPTION& p, ArchiveParam* ap) {
+  if (ParamFound(plan, p, ap) && !(ap->form == ValueForm::Durations && !plan.nstServed)) return true;
+  if (p.wCode != PC_NST) return false;
+  if ((p.wKind == PARAM_KIND_CHANNEL && p.wIndex >= plan.channels) || (p.wKind == PARAM_KIND_NODE && p.wIndex >= plan.nodes))
+    return false;
+  return LookUpNstByMasks(plan.model, plan.kind, p.wKind, ap);
+}
+
 // Checks the range against the depth (and, for code 91, against the two months function 0x57 holds)
 // from `now`, and fills the request plan. Returns the error, 0 when the range can be read.
 DWORD CheckRange(ArchiveLink& link, ArchivePlan& plan, const TIME_SPAN& range, const SYSTEMTIME& now,
@@ -172,9 +181,53 @@ bool StoreValue(ArchiveLink& link, const ArchiveParam& ap, const BYTE* bytes, PA
       v->dwListLength = n * sizeof(WORD);
       return true;
     }
-    case ValueForm::Durations: return false;
+    case ValueForm::Durations:
+    case ValueForm::MaskedDurations: return false;
   }
   return false;
+}
+
+// The raw 4-byte words of one daily or monthly parameter over the range, one per record.
+DWORD ReadWords(ArchiveLink& link, const ArchivePlan& plan, BYTE function, BYTE selector, BYTE number,
+                std::vector<DWORD>& words) {
+  words.assign(plan.records, 0);
+  for (const PieceRequest& piece : plan.pieces) {
+    const BYTE* data = nullptr;
+    DWORD length = 0, error = kNoError, minimum = piece.count * ARCHIVE_VALUE_SIZE;
+    if (!link.Exchange(function, selector, number, piece.first, piece.second, piece.count, AtLeast, &minimum, &data,
+                       &length, &error))
+      return error ? error : ERR_ATTEMPTS;
+    for (DWORD i = 0; i < piece.count; ++i) words[piece.firstRecord + i] = ReadDword(data + ARCHIVE_VALUE_SIZE * i);
+  }
+  return kNoError;
+}
+
+// Code 91 of the extended models from the masks and the durations of each situation that occurred.
+DWORD ReadMaskedDurations(ArchiveLink& link, const ArchivePlan& plan, const ArchiveParam& ap, BYTE selector,
+                          DWORD column, ArchiveArrays& out) {
+  std::vector<DWORD> masks;
+  if (const DWORD e = ReadWords(link, plan, ap.function, selector, ap.number, masks)) return e;
+  DWORD occurred = 0;
+  for (DWORD m : masks) occurred |= m & 0xFFFF;
+  std::vector<DWORD> durations[16];
+  for (WORD k = 1; k <= 16; ++k)
+    if (occurred & (1u << (k - 1)))
+      if (const DWORD e = ReadWords(link, plan, ap.function, selector, NstDurationParam(k), durations[k - 1])) return e;
+  for (DWORD r = 0; r < plan.records; ++r) {
+    WORD numbers[16];
+    const WORD n = MaskToSituations(masks[r], numbers);
+    if (n == 0) continue;
+    auto* items = static_cast<NS_DURATION*>(link.Allocate(n * sizeof(NS_DURATION)));
+    if (!items) return ERR_MEMORY;
+    for (WORD i = 0; i < n; ++i) {
+      items[i].wNumber = numbers[i];
+      items[i].dwDuration = durations[numbers[i] - 1][r];
+    }
+    PARAM_VALUE& v = out.Value(r, column);
+    v.pList = reinterpret_cast<WORD*>(items);
+    v.dwListLength = n * sizeof(NS_DURATION);
+  }
+  return kNoError;
 }
 
 // Reads one parameter into its column. Returns the error, 0 on success.
@@ -208,6 +261,8 @@ DWORD ReadParam(ArchiveLink& link, const ArchivePlan& plan, const ArchiveParam& 
     }
     return kNoError;
   }
+
+  if (ap.form == ValueForm::MaskedDurations) return ReadMaskedDurations(link, plan, ap, selector, column, out);
 
   if (plan.kind == ARCHIVE_HOURLY) {
     for (const HourlyRequest& h : plan.hours) {
@@ -255,7 +310,7 @@ RESULT ReadArchiveBody(ArchiveLink& link, WORD kind, const TIME_SPAN& range, DWO
     bool readNst = false;
     for (DWORD p = 0; p < paramCount; ++p) {
       ArchiveParam ap;
-      if (!ParamFound(plan, params[p], &ap) || (ap.form == ValueForm::Durations && !plan.nstServed)) {
+      if (!ResolveParam(plan, params[p], &ap)) {
         out.ParamStatus(p) = VALUE_STATUS_NOT_SUPPORTED;
         continue;
       }

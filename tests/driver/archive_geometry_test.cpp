@@ -117,6 +117,31 @@ TEST(ArchiveGeometry, ParameterNumbersByTypeModelAndLevel) {
   }
 }
 
+TEST(ArchiveGeometry, Code91ThroughMasksOnlyOnExtendedModelsWithMasks) {
+  struct Case { DeviceModel d; WORD kind, level; bool ok; BYTE function, number; };
+  const Case cases[] = {
+      {{2, 'F', 9}, ARCHIVE_DAILY, PARAM_KIND_CHANNEL, true, FN_DAILY, 40},
+      {{2, 'F', 9}, ARCHIVE_MONTHLY, PARAM_KIND_CHANNEL, true, FN_MONTHLY, 39},
+      {{3, 'G', 5}, ARCHIVE_MONTHLY, PARAM_KIND_CHANNEL, true, FN_MONTHLY, 70},
+      {{3, 'G', 5}, ARCHIVE_HOURLY, PARAM_KIND_CHANNEL, false, 0, 0},
+      {{2, 'F', 9}, ARCHIVE_MONTHLY, PARAM_KIND_NODE, false, 0, 0},
+      {{2, 'A', 9}, ARCHIVE_DAILY, PARAM_KIND_CHANNEL, false, 0, 0},
+      {{4, 'P', 9}, ARCHIVE_MONTHLY, PARAM_KIND_CHANNEL, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.d.type << c.d.model << " kind " << c.kind << " level " << c.level);
+    ArchiveParam p;
+    ASSERT_EQ(LookUpNstByMasks(c.d, c.kind, c.level, &p), c.ok);
+    EXPECT_EQ(p.function, c.function);
+    EXPECT_EQ(p.number, c.number);
+    if (c.ok) {
+      EXPECT_EQ(p.form, ValueForm::MaskedDurations);
+    }
+  }
+  EXPECT_EQ(NstDurationParam(1), 101);
+  EXPECT_EQ(NstDurationParam(16), 116);
+}
+
 TEST(ArchiveGeometry, ControlArchiveOnlyOnF8AndLateType5) {
   EXPECT_TRUE(HasControlArchive({2, 'F', 8}));
   EXPECT_FALSE(HasControlArchive({2, 'F', 7}));

@@ -221,20 +221,59 @@ TEST(GetArchive, Code91DurationsComeFromThePreviousAndCurrentMonth) {
   }
 }
 
-TEST(GetArchive, ExtendedModelsLeaveOutCode91BeyondThePreviousMonthInsteadOfFailing) {
-  // Model 'F' keeps the monthly volumes of older months; function 0x57 holds only two months.
-  ArchiveSim sim(2, 'F', 9, Clock(2026, 12, 18, 12));
-  ArchiveResult r(sim.Protocol());
-  EXPECT_EQ(r.Read(ARCHIVE_MONTHLY, Span(At(2026, 9, 1, 12), At(2026, 11, 1, 12)),
-                   {{PARAM_KIND_CHANNEL, 0, PC_NST}, {PARAM_KIND_CHANNEL, 0, PC_V}}),
-            S_FALSE)
-      << r.error;
-  ASSERT_EQ(r.records, 3u);
-  EXPECT_EQ(r.paramStatus[0], VALUE_STATUS_NOT_SUPPORTED);
-  EXPECT_EQ(r.paramStatus[1], VALUE_STATUS_GOOD);
-  EXPECT_EQ(r.Value(0, 0).dwListLength, 0u);
-  EXPECT_EQ(FloatOf(r.Value(2, 1)), ArchiveValue(kMonthly, 1, 32, 2026, 11, 1, 0));
-  EXPECT_TRUE(sim.RequestsOf(kNst).empty());
+TEST(GetArchive, ExtendedModelsReadCode91FromMasksWhereFunction57CannotServeIt) {
+  // Model 'F': the daily archive, and months before the previous one, hold code 91 as the masks of the
+  // situations (code 90) and one duration parameter 100 + k per situation.
+  struct Case { const char* what; WORD kind; std::uint8_t function, maskParam; SYSTEMTIME days[3]; };
+  const Case cases[] = {
+      {"daily", ARCHIVE_DAILY, kDaily, 40, {At(2026, 12, 14), At(2026, 12, 15), At(2026, 12, 16)}},
+      {"monthly, three to five months back", ARCHIVE_MONTHLY, kMonthly, 39,
+       {At(2026, 8, 1), At(2026, 9, 1), At(2026, 10, 1)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArchiveSim sim(2, 'F', 9, Clock(2026, 12, 18, 12));
+    sim.Device().EditArchives([&](calcsim::ArchiveStore& a) {
+      const bool monthly = c.kind == ARCHIVE_MONTHLY;
+      auto set = [&](int i, std::uint8_t param, DWORD word) {
+        const SYSTEMTIME& t = c.days[i];
+        a.SetWord(c.function, 1, param, t.wYear, t.wMonth, monthly ? 0 : t.wDay, -1, word);
+      };
+      set(0, c.maskParam, 0x0005);  // situations 1 and 3
+      set(1, c.maskParam, 0);
+      set(2, c.maskParam, 0x0004);  // situation 3
+      set(0, 101, 60);
+      set(0, 103, 70);
+      set(2, 103, 80);
+    });
+    ArchiveResult r(sim.Protocol());
+    ASSERT_EQ(r.Read(c.kind, Span(c.days[0], c.days[2]),
+                     {{PARAM_KIND_CHANNEL, 0, PC_NST}, {PARAM_KIND_NODE, 0, PC_NST}, {PARAM_KIND_CHANNEL, 0, PC_M}}),
+              S_FALSE)
+        << r.error;
+    ASSERT_EQ(r.records, 3u);
+    EXPECT_EQ(r.paramStatus[0], VALUE_STATUS_GOOD);
+    EXPECT_EQ(r.paramStatus[1], VALUE_STATUS_NOT_SUPPORTED) << "nodes keep no masks";
+    EXPECT_EQ(r.paramStatus[2], VALUE_STATUS_GOOD);
+    const auto requests = sim.RequestsOf(c.function);
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0][3], c.maskParam);
+    EXPECT_EQ(requests[1][3], 101);
+    EXPECT_EQ(requests[2][3], 103);
+    EXPECT_TRUE(sim.RequestsOf(kNst).empty());
+    struct Item { WORD number; DWORD duration; };
+    const std::vector<Item> expect[3] = {{{1, 60}, {3, 70}}, {}, {{3, 80}}};
+    for (DWORD rec = 0; rec < 3; ++rec) {
+      SCOPED_TRACE(rec);
+      const PARAM_VALUE& v = r.Value(rec, 0);
+      ASSERT_EQ(v.dwListLength, expect[rec].size() * sizeof(NS_DURATION));
+      const auto* items = reinterpret_cast<const NS_DURATION*>(v.pList);
+      for (std::size_t i = 0; i < expect[rec].size(); ++i) {
+        EXPECT_EQ(items[i].wNumber, expect[rec][i].number);
+        EXPECT_EQ(items[i].dwDuration, expect[rec][i].duration);
+      }
+    }
+  }
 }
 
 TEST(GetArchive, MonthChangeDuringACode91ReadRepeatsTheReadOnce) {
