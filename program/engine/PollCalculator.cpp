@@ -291,6 +291,13 @@ int CPollEngine::PollCalculator(POLL_TASK& task, const QUERY_PROP& query, CMeter
     span.stBegin.wYear = span.stEnd.wYear = now.wYear;
     span.stBegin.wMonth = span.stEnd.wMonth = now.wMonth;
     span.stBegin.wDay = span.stEnd.wDay = 1;
+    // A node's archive month begins at its contract hour on day 1: at midnight the span would start
+    // in the month before the previous one, which the driver refuses for these durations. The
+    // latest contract hour of the listed nodes puts both ends into the right month for every node.
+    WORD hour = 0;
+    for (WORD n = 0; n < nodes; ++n)
+      if (nodeFlags[n]) hour = std::max<WORD>(hour, std::min<WORD>(nodeStructs[n].wContractHour, 23));
+    span.stBegin.wHour = span.stEnd.wHour = hour;
     DecrementMonth(&span.stBegin);
     ArchiveResult result(driver);
     if (FAILED(driver.GetArchive(ARCHIVE_MONTHLY, &span, count, list, &result.records, &result.paramStatus,

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/text/CNumber.h"
+#include "program/storage/Configuration.h"
 #include "program/storage/DatabaseConnection.h"
 #include "program/storage/TableRecordset.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -44,6 +46,10 @@ protected:
     engine->m_nPollTimeout = 2;
     engine->m_CloseSettleTime = 1ms;
     ASSERT_TRUE(engine->OpenLogFile());
+    // The shared tables, as the program's first start makes them.
+    CConfiguration schema;
+    ASSERT_TRUE(schema.OpenDatabase(engine->m_strArchiveConnect.c_str(), DB_CONFIG)) << schema.m_strLastError;
+    schema.CloseDatabase(DB_CONFIG);
   }
   void TearDown() override { engine.reset(); }
 
@@ -420,6 +426,68 @@ TEST(PollEngineSettings, StartWithTheStoredDefaultsAndRoundTripThroughTheSetting
   EXPECT_EQ(back.m_AutoPollTime.wMinute, 15);
   EXPECT_FALSE(back.m_bKeepMonitorConnections);
   EXPECT_EQ(back.wHeatUnit, 2);
+}
+
+}  // namespace
+
+#include "tools/calcsim/Type741Device.h"
+
+namespace {
+
+// Every device type polled with every flag set, over its own simulator.
+TEST_F(PollEngineTest, EveryDeviceTypeIsPolledWithEveryFlagAndStoresItsArchives) {
+  struct Case { int type; WORD address; };
+  const Case cases[] = {{1, 254}, {2, 254}, {3, 254}, {4, 254}, {5, 254}, {6, 254}, {741, 255}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto bus = std::make_shared<calcsim::SimBus>();
+    if (c.type == 1)
+      bus->Attach(std::make_shared<calcsim::CType1Device>());
+    else if (c.type == 741)
+      bus->Attach(std::make_shared<calcsim::CType741Device>());
+    else
+      bus->Attach(std::make_shared<calcsim::Type2to6Device>(c.type));
+    std::string reason;
+    auto server = calcsim::SimServer::ListenTcp(bus, "127.0.0.1", 0, &reason);
+    ASSERT_TRUE(server) << reason;
+    const WORD id = static_cast<WORD>(c.type == 741 ? 9 : c.type);
+    COUNTER_RECORD r = TcpCounter(id, "Все", c.type, server->Port(), c.address);
+    QUERY_PROP& q = r.QueryProp;
+    for (BOOL& n : q.bNodes) n = TRUE;
+    q.bNodeConfig = q.bCurrent = q.bHourly = q.bDaily = q.bMonthly = TRUE;
+    // The monthly durations of abnormal situations are a calculator's of types 2 to 6 only.
+    q.bNsMonthly = c.type >= 2 && c.type <= 6;
+    q.bNsIntervals = q.bPowerIntervals = TRUE;
+    q.HourlyRange.wKind = 5;
+    q.HourlyRange.stBegin.wDay = 1;
+    q.DailyRange.wKind = 5;
+    q.DailyRange.stBegin.wDay = 3;
+    q.MonthlyRange.wKind = 6;
+    q.MonthlyRange.stBegin.wMonth = 2;
+    config.counters.clear();
+    config.counters[id] = r;
+    ASSERT_TRUE(RunPoll({id}));
+    RecordingWindow* w = windows.Poll();
+    const std::string journal = Journal();
+    EXPECT_EQ(w->Status(id), engine::POLL_STATUS_SUCCEEDED) << journal;
+    EXPECT_EQ(w->Count("Опрос вычислителя \"Все\" успешно завершен."), 1) << journal;
+    const std::string prefix = cnum::Format("ID%04u_", id);
+    EXPECT_GT(CountRows(engine->m_strArchiveConnect, prefix + "STRUCT"), 0);
+    EXPECT_GT(CountRows(engine->m_strArchiveConnect, prefix + "CURRENT"), 0) << journal;
+    if (c.type != 741) {
+      EXPECT_GT(CountRows(engine->m_strArchiveConnect, prefix + "DAY"), 0) << journal;
+    }
+    if (c.type == 1) {
+      // No monthly archive, no interval archives, no newer revision: those steps are skipped silently.
+      EXPECT_EQ(journal.find("Запрос архива за месяцы"), std::string::npos) << journal;
+      EXPECT_EQ(journal.find("Запрос контрольного архива"), std::string::npos) << journal;
+      EXPECT_EQ(journal.find("Запрос интервалов"), std::string::npos) << journal;
+    }
+    // A step the device does not have is never reported as done.
+    for (const auto& l : w->Lines()) {
+      if (l.text.find("не поддерживается") != std::string::npos) EXPECT_EQ(l.text.find("успешно"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace
