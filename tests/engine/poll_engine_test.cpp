@@ -485,7 +485,9 @@ TEST_F(PollEngineTest, EveryDeviceTypeIsPolledWithEveryFlagAndStoresItsArchives)
     }
     // A step the device does not have is never reported as done.
     for (const auto& l : w->Lines()) {
-      if (l.text.find("не поддерживается") != std::string::npos) EXPECT_EQ(l.text.find("успешно"), std::string::npos);
+      if (l.text.find("не поддерживается") != std::string::npos) {
+        EXPECT_EQ(l.text.find("успешно"), std::string::npos);
+      }
     }
   }
 }
