@@ -74,11 +74,11 @@ BOOL CPollEngine::StartMonitoring(WORD count, const WORD* ids, BOOL keepConnecti
 }
 
 BOOL CPollEngine::StartMonitoringCycle() {
-  if (!IsMonitorRunning()) return FALSE;
   {
-    // Idle and not paused are tested and taken as one step against PauseMonitoring.
+    // Running, idle and not paused are tested and taken as one step against PauseMonitoring and
+    // against the end of the teardown cycle.
     std::lock_guard lock(m_CycleStartMutex);
-    if (!m_hCycleIdle.IsSet() || !m_hMonitorNotPaused.IsSet()) return FALSE;
+    if (!IsMonitorRunning() || !m_hCycleIdle.IsSet() || !m_hMonitorNotPaused.IsSet()) return FALSE;
     m_hCycleIdle.Reset();
   }
   if (m_MonitorCycle.joinable()) m_MonitorCycle.join();  // the last cycle has set idle: it is ending
@@ -152,6 +152,9 @@ void CPollEngine::MonitorCycleThread() {
   if (teardown) TeardownMonitoring();
   ClearAnonymousClientSockets();
   std::this_thread::sleep_for(m_CloseSettleTime);
+  // Monitoring ends only once its last cycle is idle, and both change together for the timer.
+  std::lock_guard lock(m_CycleStartMutex);
+  if (teardown) m_MonitorState.store(RUN_IDLE);
   m_hCycleIdle.Set();
 }
 
@@ -303,7 +306,6 @@ void CPollEngine::TeardownMonitoring() {
     m_pMonitorWindow->ResetStatus();
     m_pMonitorWindow->EnableSurveyIndication(FALSE);
   }
-  m_MonitorState.store(RUN_IDLE);
 }
 
 BOOL CPollEngine::ShowMonitoringValues(WORD calculatorId, WORD node, engine::IDataListView* view) {

@@ -249,10 +249,13 @@ TEST_F(MonitoringTest, StartCyclePauseAndStopRaceWithoutHangingOrLeaking) {
     poller.join();
     engine->StopMonitoring();
     ASSERT_TRUE(WaitUntil([&] { return !engine->IsMonitorRunning(); }, 10s)) << Journal();
+    // Monitoring is over only once its last cycle is idle.
+    EXPECT_TRUE(engine->IsCycleIdle());
     done = true;
     timer.join();
     engine->WaitForMonitoringEnd();
     EXPECT_TRUE(engine->IsCycleIdle());
+    EXPECT_EQ(windows.Monitor()->Count("Мониторинг остановлен."), 1) << Journal();
   }
 }
 
