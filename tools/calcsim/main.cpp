@@ -44,7 +44,7 @@ bool Number(const char* s, long lo, long hi, long* out) {
 // Types 1 to 6 and 741.
 bool DeviceType(const char* s, long* out) { return Number(s, 1, 6, out) || Number(s, 741, 741, out); }
 
-struct Spec {
+struct DeviceArgs {
   long type = 0, address = 0, version = 60, channels = -1, nodes = -1;  // address 0: the type's default
   int model = 0;
 };
@@ -54,8 +54,8 @@ struct Spec {
 int main(int argc, char** argv) {
   bool pty = false;
   std::string tcp;
-  std::vector<Spec> specs;
-  Spec single;
+  std::vector<DeviceArgs> deviceArgs;
+  DeviceArgs single;
   std::vector<std::string> faults;
   long rings = 0;  // records written into each interval ring of the types 2 to 5
   for (int i = 1; i < argc; ++i) {
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
       if (!(v = value()) || !Number(v, 1, 16, &single.nodes)) return Usage("--nodes is 1 to 16");
     } else if (a == "--device") {
       if (!(v = value())) return Usage("--device needs TYPE:ADDRESS");
-      Spec s;
+      DeviceArgs s;
       std::string text = v;
       std::vector<std::string> parts;
       for (std::size_t at = 0;;) {
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         s.model = static_cast<unsigned char>(parts[2][0]);
       }
       if (parts.size() > 3 && !Number(parts[3].c_str(), 0, 99, &s.version)) return Usage("bad --device version");
-      specs.push_back(s);
+      deviceArgs.push_back(s);
     } else if (a == "--rings") {
       if (!(v = value()) || !Number(v, 0, 510, &rings)) return Usage("--rings is 0 to 510");
     } else if (a == "--fault") {
@@ -109,13 +109,13 @@ int main(int argc, char** argv) {
       return Usage(("unknown argument " + a).c_str());
     }
   }
-  if (single.type) specs.insert(specs.begin(), single);
-  if (specs.empty()) return Usage("no device (--type or --device)");
+  if (single.type) deviceArgs.insert(deviceArgs.begin(), single);
+  if (deviceArgs.empty()) return Usage("no device (--type or --device)");
   if (pty == !tcp.empty()) return Usage("give exactly one of --pty and --tcp");
 
   auto bus = std::make_shared<calcsim::SimBus>();
-  for (std::size_t k = 0; k < specs.size(); ++k) {
-    const Spec& s = specs[k];
+  for (std::size_t k = 0; k < deviceArgs.size(); ++k) {
+    const DeviceArgs& s = deviceArgs[k];
     if (s.type == 1 || s.type == 741) {
       if (!faults.empty() && k == 0) return Usage("--fault is for types 2 to 6");
       const auto address = static_cast<std::uint8_t>(s.address ? s.address : s.type == 1 ? 254 : 255);
