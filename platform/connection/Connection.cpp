@@ -233,42 +233,43 @@ int CConnection::Close(DWORD* error, DWORD) {
   return 1;
 }
 
-int CConnection::Send(const BYTE* data, DWORD length, DWORD timeoutMs, DWORD* error) {
-  Impl::Use use(*m_impl);
-  if (!use.Ok() || !m_impl->channel.fd.Valid()) {
+namespace {
+
+// The common frame of Send and Recv: the channel must be open and stay in use for the call, an empty
+// transfer is done at once, and nothing may leave the library (only memory can run out here).
+template <typename Transfer>
+int RunTransfer(CConnection::Impl& impl, const void* data, DWORD length, DWORD failCode, DWORD* error,
+                Transfer transfer) {
+  CConnection::Impl::Use use(impl);
+  if (!use.Ok() || !impl.channel.fd.Valid()) {
     if (error) *error = conn::kErrNotOpen;
     return 0;
   }
   if (length == 0) return 1;
   if (!data) {
-    if (error) *error = conn::kErrSendWait;
+    if (error) *error = failCode;
     return 0;
   }
   try {
-    return m_impl->SendAll(data, length, m_impl->CallDeadline(timeoutMs), error);
-  } catch (...) {  // nothing may leave the library; only memory can run out here
-    if (error) *error = conn::kErrSendWait;
+    return transfer();
+  } catch (...) {
+    if (error) *error = failCode;
     return 0;
   }
 }
 
+}  // namespace
+
+int CConnection::Send(const BYTE* data, DWORD length, DWORD timeoutMs, DWORD* error) {
+  return RunTransfer(*m_impl, data, length, conn::kErrSendWait, error, [&] {
+    return m_impl->SendAll(data, length, m_impl->CallDeadline(timeoutMs), error);
+  });
+}
+
 int CConnection::Recv(BYTE* data, DWORD length, DWORD timeoutMs, DWORD* error) {
-  Impl::Use use(*m_impl);
-  if (!use.Ok() || !m_impl->channel.fd.Valid()) {
-    if (error) *error = conn::kErrNotOpen;
-    return 0;
-  }
-  if (length == 0) return 1;
-  if (!data) {
-    if (error) *error = conn::kErrRecvWait;
-    return 0;
-  }
-  try {
+  return RunTransfer(*m_impl, data, length, conn::kErrRecvWait, error, [&] {
     return m_impl->RecvInto(data, length, m_impl->CallDeadline(timeoutMs), error);
-  } catch (...) {
-    if (error) *error = conn::kErrRecvWait;
-    return 0;
-  }
+  });
 }
 
 void CConnection::ClearBuffer(int output, int input) {

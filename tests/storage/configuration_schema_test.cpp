@@ -299,15 +299,19 @@ TEST(SchemaFaults, EveryFailingStatementOfAFirstOpeningIsReportedAndRepairedLate
       config.m_ConfigDb.SetStatementHook(&recorder);
       const BOOL opened = config.OpenDatabase(connection.c_str(), DB_CONFIG);
       EXPECT_EQ(opened, n <= lastEssential ? FALSE : TRUE);
-      if (!opened) EXPECT_FALSE(config.m_strLastError.empty());
+      if (!opened) {
+        EXPECT_FALSE(config.m_strLastError.empty());
+      }
       EXPECT_EQ(config.m_wGroupCount, 0);
     }
     CConfiguration again;
     ASSERT_TRUE(again.OpenDatabase(connection.c_str(), DB_CONFIG)) << again.m_strLastError;
     CDatabaseConnection& db = again.m_ConfigDb;
-    for (const auto& table : ExpectedTables())
-      if (std::string(table.name) != "REPORT_TEMPLATES" && std::string(table.name) != "COUNTER_REPORTS")
+    for (const auto& table : ExpectedTables()) {
+      if (std::string(table.name) != "REPORT_TEMPLATES" && std::string(table.name) != "COUNTER_REPORTS") {
         EXPECT_TRUE(configtest::HasTable(db, table.name)) << table.name;
+      }
+    }
     EXPECT_EQ(configtest::CountRows(db, "GROUPS", "Group_ID=0"), 1);
     EXPECT_EQ(configtest::CountRows(db, "COUNTERS", "Counter_ID=0"), 1);
     for (int id = 0; id < 11; ++id) EXPECT_LE(configtest::CountRows(db, "CONFIG", cnum::Format("Prop_ID=%d", id)), 1);

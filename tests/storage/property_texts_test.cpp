@@ -45,7 +45,9 @@ TEST(QueryPropText, EveryRecordSurvivesItsTextAfterTheStoredPrecision) {
     ParseQueryPropText(FormatQueryPropText(q), &read);
     const QUERY_PROP want = recordfill::AsStored(q);
     ASSERT_TRUE(SameRecord(read, want));
-    if (round == 0) EXPECT_EQ(read.dwReserved, 12u);
+    if (round == 0) {
+      EXPECT_EQ(read.dwReserved, 12u);
+    }
   }
 }
 
