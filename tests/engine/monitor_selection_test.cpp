@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tests/engine/StructBuilders.h"
+
 #include "program/engine/MonitorSelection.h"
 
 namespace {
@@ -33,23 +35,11 @@ std::vector<Sel> Select(const std::vector<Entry>& entries, const std::vector<std
   return out;
 }
 
-NODE_STRUCT Node(WORD kind) {
-  NODE_STRUCT n{};
-  n.wKind = kind;
-  return n;
-}
-
-CHANNEL_STRUCT Channel(WORD kind, WORD sub, WORD a1 = 0, WORD a2 = 0, WORD a3 = 0) {
-  CHANNEL_STRUCT c{};
-  c.wKind = kind;
-  c.wFlowKind = sub;
-  c.wAttr1 = a1;
-  c.wAttr2 = a2;
-  c.wAttr3 = a3;
-  return c;
-}
 
 }  // namespace
+
+using enginetest::Channel;
+using enginetest::Node;
 
 TEST(MonitorSelection, SameKindAndCodeAreGroupedAfterTheFirst) {
   const auto s = Select({{1, 2, 33}, {3, 0, 2}}, {{0, Node(1)}, {1, Node(1)}}, {});

@@ -16,6 +16,7 @@
 #include "program/storage/DatabaseConnection.h"
 #include "program/storage/TableRecordset.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/LockHolder.h"
 
 using namespace enginetest;
 using namespace std::chrono_literals;
@@ -174,8 +175,8 @@ TEST_F(PollEngineTest, ParallelLimitAndSharedChannels) {
   }
 }
 
-TEST_F(PollEngineTest, ACalculatorThatNeverConnectsGetsEveryAttemptLogged) {
-  // A port nobody listens on: bind one, note it, close it.
+// A loopback port nobody listens on: bound, noted and closed.
+std::uint16_t FreePort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -183,9 +184,12 @@ TEST_F(PollEngineTest, ACalculatorThatNeverConnectsGetsEveryAttemptLogged) {
   ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   socklen_t len = sizeof a;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  const std::uint16_t port = ntohs(a.sin_port);
   ::close(fd);
-  COUNTER_RECORD r = TcpCounter(3, "Насосная", 2, port);
+  return ntohs(a.sin_port);
+}
+
+TEST_F(PollEngineTest, ACalculatorThatNeverConnectsGetsEveryAttemptLogged) {
+  COUNTER_RECORD r = TcpCounter(3, "Насосная", 2, FreePort());
   r.QueryProp = Query();
   config.counters[3] = r;
   ASSERT_TRUE(RunPoll({3}));
@@ -263,39 +267,10 @@ TEST_F(PollEngineTest, RefusesAPollWhileOneRunsOrWithNothingToPoll) {
   EXPECT_FALSE(engine->IsPollRunning());
 }
 
-// A child process that holds the OPC-server lock until killed, as the OPC server program would.
-pid_t HoldLockInChild(const std::filesystem::path& path) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    osfs::CLockFile lock(path);
-    const char ok = lock.TryLock() ? '1' : '0';
-    (void)!::write(ready[1], &ok, 1);
-    for (;;) ::pause();
-  }
-  char ok = 0;
-  (void)!::read(ready[0], &ok, 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  return ok == '1' ? pid : -1;
-}
-
-std::uint16_t FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 TEST_F(PollEngineTest, WaitsForTheOpcServerAndResumesIt) {
-  const pid_t holder = HoldLockInChild(folder.Path() / "opc.lock");
-  ASSERT_GT(holder, 0);
+  LockHolder holder(folder.Path() / "opc.lock");
+  ASSERT_TRUE(holder.Holds());
   SimCalculator sim = StartTcpCalculator(2);
   COUNTER_RECORD r = TcpCounter(1, "К", 2, sim.server->Port());
   r.QueryProp = Query();
@@ -305,8 +280,7 @@ TEST_F(PollEngineTest, WaitsForTheOpcServerAndResumesIt) {
   ASSERT_TRUE(WaitUntil([&] { return windows.Poll()->Count("Приостанавливается работа программы \"Velmora OPC-сервер\"...") == 1; }));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(windows.Poll()->Status(1), engine::POLL_STATUS_STOPPED);  // not started while the other program works
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
+  holder.Kill();
   engine->WaitForPollEnd();
   RecordingWindow* w = windows.Poll();
   EXPECT_EQ(w->Count("Работа программы \"Velmora OPC-сервер\" приостановлена."), 1) << Journal();
@@ -331,10 +305,10 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
   for (Phase phase : {OpcWait, Open, Reading}) {
     SCOPED_TRACE(phase);
     for (const char* f : {"Database.sqlite", "Database.sqlite-wal", "Database.sqlite-shm"}) std::filesystem::remove(folder.Path() / f);
-    pid_t holder = -1;
+    std::unique_ptr<LockHolder> holder;
     if (phase == OpcWait) {
-      holder = HoldLockInChild(folder.Path() / "opc.lock");
-      ASSERT_GT(holder, 0);
+      holder = std::make_unique<LockHolder>(folder.Path() / "opc.lock");
+      ASSERT_TRUE(holder->Holds());
     }
     SimCalculator sim = StartTcpCalculator(2);
     if (phase == Reading) {
@@ -383,10 +357,7 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
       EXPECT_GT(CountRows(engine->m_strArchiveConnect, "ID0001_STRUCT"), 0);
     }
     for (const std::string& t : w->Texts(1)) EXPECT_EQ(t.find("не отвечает"), std::string::npos) << t;
-    if (holder > 0) {
-      ::kill(holder, SIGKILL);
-      ::waitpid(holder, nullptr, 0);
-    }
+    holder.reset();
     // The stop of one poll never reaches the next.
     sim.device->Faults().Clear();
     config.counters[1] = TcpCounter(1, "К", 2, sim.server->Port());

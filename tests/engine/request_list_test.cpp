@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tests/engine/StructBuilders.h"
+
 #include "program/engine/RequestList.h"
 
 namespace {
@@ -24,23 +26,11 @@ std::vector<Entry> Build(WORD kind, const std::vector<NODE_STRUCT>& nodes, const
   return out;
 }
 
-NODE_STRUCT Node(WORD kind) {
-  NODE_STRUCT n{};
-  n.wKind = kind;
-  return n;
-}
-
-CHANNEL_STRUCT Channel(WORD kind, WORD flowKind, WORD a1 = 0, WORD a2 = 0, WORD a3 = 0) {
-  CHANNEL_STRUCT c{};
-  c.wKind = kind;
-  c.wFlowKind = flowKind;
-  c.wAttr1 = a1;
-  c.wAttr2 = a2;
-  c.wAttr3 = a3;
-  return c;
-}
 
 }  // namespace
+
+using enginetest::Channel;
+using enginetest::Node;
 
 TEST(BuildRequestList, CurrentValuesOfAHeatNodeWithADifferentialPressureChannel) {
   const auto list = Build(0, {Node(1)}, {Channel(1, 2, 1, 1, 1)});
