@@ -1,6 +1,7 @@
 #pragma once
 // Result arrays of types 1 and 741 held until they are complete and then handed to the caller; an
 // early return frees them, item lists included, through the driver's own guards.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,6 +33,14 @@ private:
   driver::CurrentValuesGuard m_guard;
 };
 
+// A zeroed block of n elements of `size` bytes; NULL when the total does not fit a block size, so a
+// huge count can never wrap into a small block that the writes then overrun.
+inline void* AllocateElements(std::uint64_t n, std::uint64_t size) {
+  const std::uint64_t bytes = n * size;
+  if (n != 0 && (bytes / n != size || bytes > 0xFFFFFFFFu)) return nullptr;
+  return CProtocolBase::AllocateBlock(static_cast<DWORD>(bytes), TRUE);
+}
+
 class CArchiveResult {
 public:
   explicit CArchiveResult(DWORD paramCount) : m_dwParams(paramCount) {}
@@ -40,14 +49,14 @@ public:
   CArchiveResult& operator=(const CArchiveResult&) = delete;
 
   BOOL AllocateStatuses() {
-    m_pParamStatus = static_cast<WORD*>(CProtocolBase::AllocateBlock(m_dwParams * sizeof(WORD), TRUE));
+    m_pParamStatus = static_cast<WORD*>(AllocateElements(m_dwParams, sizeof(WORD)));
     return m_pParamStatus != nullptr;
   }
   BOOL AllocateRecords(DWORD records) {
     m_dwRecords = records;
-    m_pRecordStatus = static_cast<WORD*>(CProtocolBase::AllocateBlock(records * sizeof(WORD), TRUE));
+    m_pRecordStatus = static_cast<WORD*>(AllocateElements(records, sizeof(WORD)));
     m_pValues = static_cast<PARAM_VALUE*>(
-        CProtocolBase::AllocateBlock(records * m_dwParams * sizeof(PARAM_VALUE), TRUE));
+        AllocateElements(std::uint64_t(records) * m_dwParams, sizeof(PARAM_VALUE)));
     return m_pRecordStatus && m_pValues;
   }
   bool HasRecords() const { return m_pValues != nullptr; }

@@ -1,8 +1,10 @@
 // Type 1 protocol against the simulated calculator over TCP loopback.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "driver/MeterProtocol.h"
 #include "driver/Type1Protocol.h"
@@ -419,6 +421,22 @@ TEST_F(Type1Test, ArchiveOfOnlyUnsupportedParametersFailsAndIntervalArchivesAreU
   EXPECT_EQ(error, static_cast<DWORD>(ERR_ARCHIVE_KIND));
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(entries, nullptr);
+}
+
+TEST_F(Type1Test, ArchiveTooLargeToHoldFailsWithMemoryInsteadOfAWrappedBlock) {
+  // 900 records of so many parameters need more than 4 GiB of values: the size must not wrap.
+  const DWORD records = 900;
+  const DWORD params = DWORD((std::uint64_t(1) << 32) / (records * sizeof(PARAM_VALUE)) + 1);
+  std::vector<PARAM_DESCRIPTION> list(params, PARAM_DESCRIPTION{2, 0, PC_V});
+  list[0] = {1, 0, PC_P};
+  Archive a;
+  Read(a, ARCHIVE_HOURLY, At(2026, 2, 6, 0), At(2026, 3, 15, 11), std::move(list));
+  EXPECT_EQ(a.result, E_FAIL);
+  EXPECT_EQ(a.error, static_cast<DWORD>(ERR_MEMORY));
+  EXPECT_EQ(a.records, 0u);
+  EXPECT_EQ(a.values, nullptr);
+  EXPECT_EQ(a.paramStatus, nullptr);
+  for (const auto& r : device.RequestLog()) EXPECT_NE(r[1], 0xA2) << "no archive request for a result it cannot hold";
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Type 741 protocol against the simulated corrector over TCP loopback.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -463,6 +464,22 @@ TEST_F(Type741Test, HourlyRecordsAreAskedForByTheEndOfTheirHour) {
   Read(none, ARCHIVE_DAILY, At(2026, 3, 1), At(2026, 3, 2), {{1, 0, PC_Q}, {2, 0, PC_P}});
   EXPECT_EQ(none.result, E_FAIL);
   EXPECT_EQ(none.error, static_cast<DWORD>(ERR_ARGUMENT));
+}
+
+TEST_F(Type741Test, ArchiveTooLargeToHoldFailsWithMemoryInsteadOfAWrappedBlock) {
+  // 900 hourly records of so many parameters need more than 4 GiB of values: the size must not wrap.
+  const DWORD records = 900;
+  const DWORD params = DWORD((std::uint64_t(1) << 32) / (records * sizeof(PARAM_VALUE)) + 1);
+  std::vector<PARAM_DESCRIPTION> list(params, PARAM_DESCRIPTION{1, 0, PC_Q});
+  list[0] = {1, 0, PC_T};
+  Archive a;
+  Read(a, ARCHIVE_HOURLY, At(2026, 2, 6, 0), At(2026, 3, 15, 11), std::move(list));
+  EXPECT_EQ(a.result, E_FAIL);
+  EXPECT_EQ(a.error, static_cast<DWORD>(ERR_MEMORY));
+  EXPECT_EQ(a.records, 0u);
+  EXPECT_EQ(a.values, nullptr);
+  EXPECT_EQ(a.paramStatus, nullptr);
+  for (const auto& r : device.RequestLog()) EXPECT_NE(r[2], 'H') << "no archive request for a result it cannot hold";
 }
 
 TEST_F(Type741Test, IntervalArchiveDropsInvalidRecordsAndKeepsTheirOrder) {
