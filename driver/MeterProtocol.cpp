@@ -56,60 +56,57 @@ void CMeterProtocol::FreeMemoryForArchive(WORD** paramStatus, WORD** recordStatu
   }
 }
 
-#define FORWARD(CALL)                                                                 \
-  DWORD localError = 0;                                                               \
-  if (!error) error = &localError;                                                    \
-  if (!m_pProtocol) return CProtocolBase::SetError(error, ERR_ARGUMENT, E_INVALIDARG); \
+// A missing place for a result is refused before any exchange instead of being written through.
+#define FORWARD_IF(OUTPUTS, CALL)                                                                           \
+  DWORD localError = 0;                                                                                     \
+  if (!error) error = &localError;                                                                          \
+  if (!m_pProtocol || !(OUTPUTS)) return CProtocolBase::SetError(error, ERR_ARGUMENT, E_INVALIDARG);          \
   /* Results are held by guards: memory running out anywhere frees what was built. */       \
   try {                                                                                   \
     return m_pProtocol->CALL;                                                             \
   } catch (...) {                                                                         \
     return CProtocolBase::SetError(error, ERR_MEMORY, E_FAIL);                            \
   }
+#define FORWARD(CALL) FORWARD_IF(true, CALL)
 
 RESULT CMeterProtocol::GetSerialNumber(BOOL checkModel, char** serial, DWORD* error) {
   if (!m_pProtocol && serial) *serial = nullptr;
   FORWARD(GetSerialNumber(checkModel, serial, error));
 }
-RESULT CMeterProtocol::GetTime(SYSTEMTIME* time, DWORD* error) { FORWARD(GetTime(time, error)); }
+RESULT CMeterProtocol::GetTime(SYSTEMTIME* time, DWORD* error) { FORWARD_IF(time, GetTime(time, error)); }
 RESULT CMeterProtocol::GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* error) {
-  FORWARD(GetChannelsNodes(channels, nodes, error));
+  FORWARD_IF(channels && nodes, GetChannelsNodes(channels, nodes, error));
 }
 RESULT CMeterProtocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) {
-  FORWARD(GetChannelStructure(channel, structure, error));
+  FORWARD_IF(structure, GetChannelStructure(channel, structure, error));
 }
 RESULT CMeterProtocol::GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) {
-  FORWARD(GetNodeStructure(node, structure, error));
+  FORWARD_IF(structure, GetNodeStructure(node, structure, error));
 }
 RESULT CMeterProtocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) {
-  if (!m_pProtocol) {
-    if (count) *count = 0;
-    if (list) *list = nullptr;
-  }
-  FORWARD(GetConfig(kind, index, count, list, error));
+  if (count) *count = 0;
+  if (list) *list = nullptr;
+  FORWARD_IF(count && list, GetConfig(kind, index, count, list, error));
 }
 RESULT CMeterProtocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* requested, CURRENT_VALUE** values,
                                         DWORD* error) {
-  if (!m_pProtocol && values) *values = nullptr;
-  FORWARD(GetCurrentValues(count, requested, values, error));
+  if (values) *values = nullptr;
+  FORWARD_IF(values, GetCurrentValues(count, requested, values, error));
 }
 RESULT CMeterProtocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount,
                                   const PARAM_DESCRIPTION* params, DWORD* records, WORD** paramStatus,
                                   WORD** recordStatus, PARAM_VALUE** values, DWORD* error) {
-  if (!m_pProtocol) {
-    if (records) *records = 0;
-    if (paramStatus) *paramStatus = nullptr;
-    if (recordStatus) *recordStatus = nullptr;
-    if (values) *values = nullptr;
-  }
-  FORWARD(GetArchive(kind, span, paramCount, params, records, paramStatus, recordStatus, values, error));
+  if (records) *records = 0;
+  if (paramStatus) *paramStatus = nullptr;
+  if (recordStatus) *recordStatus = nullptr;
+  if (values) *values = nullptr;
+  FORWARD_IF(records && paramStatus && recordStatus && values, GetArchive(kind, span, paramCount, params, records, paramStatus, recordStatus, values, error));
 }
 RESULT CMeterProtocol::GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count,
                                           INTARCHIVE_VALUE** values, DWORD* error) {
-  if (!m_pProtocol) {
-    if (count) *count = 0;
-    if (values) *values = nullptr;
-  }
-  FORWARD(GetIntervalArchive(kind, span, count, values, error));
+  if (count) *count = 0;
+  if (values) *values = nullptr;
+  FORWARD_IF(count && values, GetIntervalArchive(kind, span, count, values, error));
 }
 #undef FORWARD
+#undef FORWARD_IF

@@ -1,5 +1,7 @@
 // Identity and model check, the device clock, channel and node counts and structures.
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "driver/Type2to6Protocol.h"
 #include "tests/driver/SimLink.h"
@@ -258,3 +260,51 @@ TEST(ContractHour, ReadOnceCachedAndAnImpossibleHourRefused) {
 }
 
 }  // namespace
+
+TEST(Facade, MissingResultPlacesAreRefusedWith1004BeforeAnyExchange) {
+  SimLink link(DEVICE_TYPE_2);
+  ASSERT_TRUE(link.Ready());
+  PARAM_DESCRIPTION d{PARAM_KIND_CHANNEL, 0, PC_T};
+  TIME_SPAN span{};
+  DWORD count = 0, records = 0;
+  WORD *ps = nullptr, *rs = nullptr, channels = 0;
+  PARAM_VALUE* pv = nullptr;
+  CONFIG_PARAM* list = nullptr;
+  INTARCHIVE_VALUE* iv = nullptr;
+  struct Case {
+    const char* name;
+    std::function<RESULT(CMeterProtocol&, DWORD*)> call;
+  };
+  const Case cases[] = {
+      {"time", [&](CMeterProtocol& p, DWORD* e) { return p.GetTime(nullptr, e); }},
+      {"nodes", [&](CMeterProtocol& p, DWORD* e) { return p.GetChannelsNodes(&channels, nullptr, e); }},
+      {"channel", [&](CMeterProtocol& p, DWORD* e) { return p.GetChannelStructure(0, nullptr, e); }},
+      {"node", [&](CMeterProtocol& p, DWORD* e) { return p.GetNodeStructure(0, nullptr, e); }},
+      {"config count", [&](CMeterProtocol& p, DWORD* e) { return p.GetConfig(0, 0, nullptr, &list, e); }},
+      {"config list", [&](CMeterProtocol& p, DWORD* e) { return p.GetConfig(0, 0, &count, nullptr, e); }},
+      {"current", [&](CMeterProtocol& p, DWORD* e) { return p.GetCurrentValues(1, &d, nullptr, e); }},
+      {"archive records",
+       [&](CMeterProtocol& p, DWORD* e) { return p.GetArchive(ARCHIVE_DAILY, &span, 1, &d, nullptr, &ps, &rs, &pv, e); }},
+      {"archive values",
+       [&](CMeterProtocol& p, DWORD* e) { return p.GetArchive(ARCHIVE_DAILY, &span, 1, &d, &records, &ps, &rs, nullptr, e); }},
+      {"interval count",
+       [&](CMeterProtocol& p, DWORD* e) { return p.GetIntervalArchive(INTARCHIVE_ABNORMAL, nullptr, nullptr, &iv, e); }},
+      {"interval values",
+       [&](CMeterProtocol& p, DWORD* e) { return p.GetIntervalArchive(INTARCHIVE_ABNORMAL, nullptr, &count, nullptr, e); }},
+  };
+  for (WORD type : {WORD(DEVICE_TYPE_1), WORD(DEVICE_TYPE_2), WORD(DEVICE_TYPE_741)}) {
+    CMeterProtocol own;
+    CMeterProtocol& p = type == DEVICE_TYPE_2 ? link.driver : own;
+    ASSERT_TRUE(p.Create(type, link.connection.get(), TIME_SOURCE_DEVICE));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " of type " + std::to_string(type));
+      DWORD error = 0;
+      EXPECT_EQ(c.call(p, &error), E_INVALIDARG);
+      EXPECT_EQ(error, DWORD(ERR_ARGUMENT));
+    }
+    EXPECT_EQ(ps, nullptr);
+    EXPECT_EQ(pv, nullptr);
+    EXPECT_EQ(list, nullptr);
+  }
+  EXPECT_EQ(link.device->Requests(), 0u) << "nothing is asked of the device for a call that cannot hand out";
+}
