@@ -38,6 +38,7 @@ BOOL CPollEngine::StartMonitoring(WORD count, const WORD* ids, BOOL keepConnecti
   // did not pass through it (autostart) falls back to connections per cycle.
   m_bKeepMonitorConnections =
       keepConnections && CanKeepMonitorConnections(m_MonitorCounters, std::max<DWORD>(m_nMonitorParallel, 1));
+  m_bCyclesKeepConnections = m_bKeepMonitorConnections != 0;
   if (m_pPollWindow && m_pPollWindow->IsWindowVisible()) m_pPollWindow->ShowWindow(engine::SW_MINIMIZE);
   CreateProgressWindow(TRUE);
   WriteLog(0, "Запуск мониторинга..."_cp, TRUE);
@@ -58,7 +59,7 @@ BOOL CPollEngine::StartMonitoring(WORD count, const WORD* ids, BOOL keepConnecti
     for (std::size_t i = 0; i < m_MonitorCounters.size(); ++i)
       m_MonitorDisplays.push_back(std::make_unique<engine::MONITOR_DISPLAY>());
     m_MonitorTasks.clear();
-    if (m_bKeepMonitorConnections)
+    if (m_bCyclesKeepConnections)
       for (const COUNTER_RECORD& record : m_MonitorCounters) {
         POLL_TASK task;
         CopyRecord(task.Record, record);
@@ -159,7 +160,7 @@ void CPollEngine::MonitorCycleThread() {
 }
 
 void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
-  const bool keep = m_bKeepMonitorConnections != 0;
+  const bool keep = m_bCyclesKeepConnections;
   for (std::size_t i = 0; i < m_MonitorCounters.size(); ++i) {
     if (states[i] != CALC_WAITING) continue;
     if (IsMonitorStopRequested()) {
@@ -183,7 +184,9 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
     const COUNTER_RECORD* record = &task.Record;
     const CONNECTION_PROP& prop = record->DeviceProp.ConnectionProp;
     if (!keep) {
-      if (prop.wDelay) std::this_thread::sleep_for(std::chrono::milliseconds(prop.wDelay));
+      // The delay is slept in short slices, so that a stop request is not kept waiting by it.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(prop.wDelay);
+      while (!IsMonitorStopRequested() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
       CONNECTION_PROP copy;
       CopyRecord(copy, prop);
       task.pConnection = std::make_shared<CConnection>(&copy);
@@ -282,7 +285,7 @@ void CPollEngine::CollectFinishedMonitorTask(std::vector<WORD>& states) {
       break;
     }
   std::lock_guard lock(m_hTaskListMutex);
-  if (m_bKeepMonitorConnections) {
+  if (m_bCyclesKeepConnections) {
     m_MonitorTasks[k].hDone->Reset();
     m_MonitorTasks[k].hThread.reset();
   } else {

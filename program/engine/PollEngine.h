@@ -196,6 +196,9 @@ private:
   CDatabaseConnection m_MonitorDb;
   QUERY_PROP m_CommonQueryProp{};
   BOOL m_bCommonQueryProp = FALSE;
+  // The way of working chosen at the start: the settings dialog may change the setting while
+  // monitoring runs, and the task list of the running monitoring depends on the way it began.
+  bool m_bCyclesKeepConnections = false;
   std::vector<engine::MonitorSelection> m_MonitorSelections;  // per monitored calculator
   std::vector<std::unique_ptr<engine::MONITOR_DISPLAY>> m_MonitorDisplays;
 

@@ -259,4 +259,66 @@ TEST_F(MonitoringTest, StartCyclePauseAndStopRaceWithoutHangingOrLeaking) {
   }
 }
 
+TEST_F(MonitoringTest, TheConnectionSettingChangedDuringMonitoringTakesEffectAtTheNextStart) {
+  struct Case { BOOL startedWith, appliedWhileRunning; int connectingLines; };
+  const Case cases[] = {{FALSE, TRUE, 3}, {TRUE, FALSE, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startedWith);
+    MakeEngine({});
+    SimType1 sim = StartType1();
+    COUNTER_RECORD r = TcpCounter(1, "К", 1, sim.server->Port(), 0);
+    r.MonitorProp = DeviceMonitoring();
+    config.counters[1] = r;
+    WORD id = 1;
+    ASSERT_TRUE(engine->StartMonitoring(1, &id, c.startedWith));
+    Cycle();
+    // The monitoring settings dialog stores its choice while monitoring runs.
+    PROGRAM_SETTINGS s;
+    engine->CopySettingsTo(&s);
+    s.m_bKeepMonitorConnections = c.appliedWhileRunning;
+    engine->ApplySettings(s);
+    Cycle();
+    Cycle();
+    RecordingWindow* w = windows.Monitor();
+    EXPECT_EQ(w->Count("Запрос текущих значений вычислителя \"К\" успешно завершен."), 3) << Journal();
+    EXPECT_EQ(w->Count("Установка сетевого соединения с вычислителем \"К\" ..."), c.connectingLines) << Journal();
+    EXPECT_EQ(w->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
+    Stop();
+    EXPECT_EQ(w->Count("Мониторинг остановлен."), 1) << Journal();
+  }
+}
+
+TEST_F(MonitoringTest, AStopEndsTheConnectionDelayOfAPollAndOfAMonitoringCycle) {
+  SimType1 sim = StartType1();
+  COUNTER_RECORD r = TcpCounter(1, "К", 1, sim.server->Port(), 0);
+  r.MonitorProp = DeviceMonitoring();
+  r.DeviceProp.ConnectionProp.wDelay = 30000;
+  config.counters[1] = r;
+  WORD id = 1;
+  for (const bool monitoring : {false, true}) {
+    SCOPED_TRACE(monitoring);
+    if (monitoring) {
+      ASSERT_TRUE(engine->StartMonitoring(1, &id, FALSE));
+      ASSERT_TRUE(engine->StartMonitoringCycle());
+      ASSERT_TRUE(WaitUntil([&] { return windows.Monitor()->Count("Запуск цикла мониторинга...") == 1; }));
+    } else {
+      ASSERT_TRUE(engine->StartPoll(1, &id, FALSE, nullptr));
+    }
+    // Well inside the delay before the connection is made.
+    std::this_thread::sleep_for(50ms);
+    const auto stopped = std::chrono::steady_clock::now();
+    if (monitoring) {
+      Stop();
+    } else {
+      engine->StopPoll();
+      engine->WaitForPollEnd();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 3s);
+    RecordingWindow* w = monitoring ? windows.Monitor() : windows.Poll();
+    EXPECT_EQ(w->Count("Связь с вычислителем \"К\" прервана по команде останова."), 1) << Journal();
+    EXPECT_EQ(w->Status(1), engine::POLL_STATUS_STOPPED);
+    EXPECT_EQ(w->Count(monitoring ? "Мониторинг остановлен." : "Ручной опрос остановлен!"), 1) << Journal();
+  }
+}
+
 }  // namespace
