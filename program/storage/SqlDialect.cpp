@@ -59,7 +59,19 @@ std::string RewriteEscapes(DbDialect dialect, std::string_view s) {
     if (s[i] == '\'') {
       std::size_t n = LiteralLength(s, i);
       if (n == std::string_view::npos) n = s.size() - i;
-      out.append(s.substr(i, n));
+      const std::string_view literal = s.substr(i, n);
+      if (dialect == DbDialect::PostgreSql && literal.find('\\') != std::string_view::npos) {
+        // A server set to read backslashes in ordinary literals as escapes would let a text end its
+        // literal early. An escape literal with every backslash doubled reads the same on any server.
+        if (!out.empty() && (std::isalnum(static_cast<unsigned char>(out.back())) || out.back() == '_')) out += ' ';
+        out += 'E';
+        for (char c : literal) {
+          if (c == '\\') out += '\\';
+          out += c;
+        }
+      } else {
+        out.append(literal);
+      }
       i += n;
       continue;
     }

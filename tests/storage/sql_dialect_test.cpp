@@ -99,6 +99,32 @@ TEST(SqlDialect, BuildersWriteTheStatementsOfEachServer) {
   }
 }
 
+TEST(SqlDialect, PostgreSqlGetsBackslashesInEscapeLiteralsThatReadTheSameUnderEitherSetting) {
+  using sqldialect::Adapt;
+  struct Case {
+    DbDialect dialect;
+    const char* statement;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {DbDialect::PostgreSql, "INSERT INTO T (A,B) VALUES ('a\\','b')", "INSERT INTO T (A,B) VALUES (E'a\\\\','b')"},
+      {DbDialect::PostgreSql, "SELECT * FROM T WHERE A='x\\''); DROP TABLE T; --'",
+       "SELECT * FROM T WHERE A=E'x\\\\''); DROP TABLE T; --'"},
+      {DbDialect::PostgreSql, "SELECT * FROM T WHERE A=B||'\\'||'c'", "SELECT * FROM T WHERE A=B||E'\\\\'||'c'"},
+      // Never glued to a word before it, which would make another token of it.
+      {DbDialect::PostgreSql, "SELECT A AS'\\' FROM T", "SELECT A AS E'\\\\' FROM T"},
+      {DbDialect::PostgreSql, "SELECT * FROM T WHERE Time_Stamp={ts'2009-01-01 00:00:05'} AND A='\\'",
+       "SELECT * FROM T WHERE Time_Stamp=TIMESTAMP '2009-01-01 00:00:05' AND A=E'\\\\'"},
+      // Other servers never read a backslash as an escape.
+      {DbDialect::Sqlite, "INSERT INTO T (A) VALUES ('a\\')", "INSERT INTO T (A) VALUES ('a\\')"},
+      {DbDialect::SqlServer, "INSERT INTO T (A) VALUES ('a\\')", "INSERT INTO T (A) VALUES ('a\\')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    EXPECT_EQ(Adapt(c.dialect, c.statement), std::vector<std::string>{c.expected});
+  }
+}
+
 TEST(SqlDialect, EscapesAndMultiColumnAddsAreAdaptedButTextLiteralsNeverTouched) {
   using sqldialect::Adapt;
   struct Case {

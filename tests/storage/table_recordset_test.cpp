@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "DbTestSupport.h"
 #include "platform/text/Cp1251.h"
@@ -159,6 +160,38 @@ TEST_P(Recordset, HostileTextsAtFullLengthSurviveAndStayData) {
   CTableRecordset byName(&db);
   ASSERT_TRUE(byName.Open("VALS", ("Name=" + QuoteSqlText("{ts'2009-01-01 00:00:05'}")).c_str(), nullptr));
   EXPECT_FALSE(byName.IsEOF());
+}
+
+TEST_P(Recordset, BackslashesStayDataWhateverTheServerMakesOfThemInLiterals) {
+  const std::string cases[] = {
+      "a\\", "\\", "a\\'); DROP TABLE VALS; --", "\\\\'\\'", "C:\\Путь\\к\\отчетам\\"_cp, "\\n\\t\\x41",
+  };
+  // A server may still be set to read backslashes in ordinary literals as escapes; the texts must
+  // come back the same under either setting.
+  const std::vector<const char*> settings =
+      GetParam() == Backend::Postgres
+          ? std::vector<const char*>{"SET standard_conforming_strings = off", "SET standard_conforming_strings = on"}
+          : std::vector<const char*>{nullptr};
+  int id = 1;
+  for (const char* setting : settings) {
+    SCOPED_TRACE(setting ? setting : "default");
+    if (setting) ASSERT_TRUE(db.Execute(setting)) << db.m_strLastError;
+    ASSERT_TRUE(db.Execute("DELETE FROM VALS")) << db.m_strLastError;
+    for (const auto& text : cases) Insert(id++, 1, nullptr, 1.0f, text);
+    for (const auto& text : cases) {
+      SCOPED_TRACE(text);
+      CTableRecordset rs(&db);
+      ASSERT_TRUE(rs.Open("VALS", ("Name=" + QuoteSqlText(text)).c_str(), nullptr)) << rs.m_strLastError;
+      ASSERT_FALSE(rs.IsEOF());
+      ASSERT_TRUE(rs.CacheColumnInfo());
+      ASSERT_TRUE(rs.ReadRow());
+      std::string got;
+      rs.GetString("Name", &got);
+      EXPECT_EQ(got, text);
+      rs.MoveNext();
+      EXPECT_TRUE(rs.IsEOF());
+    }
+  }
 }
 
 TEST_P(Recordset, TimeConditionsSelectTheRowsTheySay) {
