@@ -1,5 +1,6 @@
 #include "tools/calcsim/Type2to6Device.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -338,14 +339,16 @@ void Type2to6Device::Hear(const std::uint8_t* data, std::size_t size, Output& ou
 }
 
 std::vector<std::uint8_t> Type2to6Device::Frame(std::uint8_t function, const std::vector<std::uint8_t>& data) const {
-  std::vector<std::uint8_t> f(data.size() + 5);
+  // One length byte: a device with more values than it can send loses the tail, never the framing.
+  const std::size_t n = std::min<std::size_t>(data.size(), 255);
+  std::vector<std::uint8_t> f(n + 5);
   f[0] = m_address;
   f[1] = function;
-  f[2] = static_cast<std::uint8_t>(data.size());
-  if (!data.empty()) std::memcpy(&f[3], data.data(), data.size());
-  std::uint16_t crc = Crc16(f.data(), data.size() + 3);
-  f[data.size() + 3] = static_cast<std::uint8_t>(crc);
-  f[data.size() + 4] = static_cast<std::uint8_t>(crc >> 8);
+  f[2] = static_cast<std::uint8_t>(n);
+  if (n) std::memcpy(&f[3], data.data(), n);
+  std::uint16_t crc = Crc16(f.data(), n + 3);
+  f[n + 3] = static_cast<std::uint8_t>(crc);
+  f[n + 4] = static_cast<std::uint8_t>(crc >> 8);
   return f;
 }
 

@@ -57,6 +57,24 @@ TEST(CalcSimDevice, AnswersOnlyWholeFramesOfItsOwnAddressEvenWhenSplit) {
   EXPECT_EQ(dev.Requests(), 1u);
 }
 
+TEST(CalcSimDevice, RepliesTooLongForTheLengthByteStayWellFormedFrames) {
+  // Page 0 of type 2 with 20 channels and 16 nodes holds far more than 255 bytes.
+  struct Case { int type, channels, nodes; std::uint8_t function, b2; };
+  const Case cases[] = {{2, 20, 16, 0x51, 0}, {3, 20, 16, 0x51, 0}, {2, 5, 2, 0x51, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " channels " << c.channels);
+    calcsim::Type2to6Device dev(c.type, 7, 0, 60);
+    dev.SetChannelsNodes(c.channels, c.nodes);
+    auto r = Request(7, c.function, c.b2, 0, 0);
+    calcsim::Output out;
+    dev.Hear(r.data(), r.size(), out);
+    auto reply = Joined(out);
+    ASSERT_GE(reply.size(), 5u);
+    EXPECT_EQ(reply.size(), reply[2] + 5u) << "the length byte tells the whole data";
+    EXPECT_EQ(Crc16(reply.data(), reply.size()), 0);
+  }
+}
+
 TEST(CalcSimFaults, ParsesRulesAndMatchesRequestRanges) {
   calcsim::FaultScript s;
   std::string why;
