@@ -123,12 +123,13 @@ public:
   void ApplySettings(const PROGRAM_SETTINGS& settings);
   void CopySettingsTo(PROGRAM_SETTINGS* settings) const;
   BOOL m_bAutoPoll = FALSE;
-  DWORD m_nPollAttempts;
+  // Read by the workers while the settings dialog may store them: atomic.
+  std::atomic<DWORD> m_nPollAttempts;
   DWORD m_nMonitorAttempts;
-  DWORD m_nPollTimeout;
-  DWORD m_nMonitorTimeout;
-  DWORD m_nPollParallel;
-  DWORD m_nMonitorParallel;
+  std::atomic<DWORD> m_nPollTimeout;
+  std::atomic<DWORD> m_nMonitorTimeout;
+  std::atomic<DWORD> m_nPollParallel;
+  std::atomic<DWORD> m_nMonitorParallel;
   BOOL m_bAutoPollEnabled;
   SYSTEMTIME m_AutoPollTime;
   BOOL m_bAutoPollMaximize;

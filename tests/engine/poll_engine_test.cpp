@@ -371,6 +371,33 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
 
 namespace {
 
+TEST_F(PollEngineTest, SettingsStoredWhileAPollRunsReachItWithoutARace) {
+  std::vector<SimCalculator> sims;
+  std::vector<WORD> ids;
+  for (WORD id = 1; id <= 3; ++id) {
+    sims.push_back(StartTcpCalculator(2));
+    COUNTER_RECORD r = TcpCounter(id, "К", 2, sims.back().server->Port());
+    r.QueryProp = Query(true);
+    config.counters[id] = r;
+    ids.push_back(id);
+  }
+  engine->m_nPollParallel = 1;
+  ASSERT_TRUE(engine->StartPoll(3, ids.data(), FALSE, nullptr));
+  // The communication settings dialog stores its values on the user-interface thread meanwhile.
+  PROGRAM_SETTINGS s;
+  engine->CopySettingsTo(&s);
+  for (DWORD round = 0; engine->IsPollRunning(); ++round) {
+    s.m_nPollParallel = 1 + round % 2;
+    s.m_nPollAttempts = 1 + round % 3;
+    s.m_nMonitorParallel = 1 + round % 2;
+    engine->ApplySettings(s);
+    std::this_thread::sleep_for(1ms);
+  }
+  engine->WaitForPollEnd();
+  for (WORD id : ids) EXPECT_EQ(windows.Poll()->Status(id), engine::POLL_STATUS_SUCCEEDED) << Journal();
+  EXPECT_EQ(windows.Poll()->Count("Ручной опрос завершен."), 1) << Journal();
+}
+
 TEST(PollEngineSettings, StartWithTheStoredDefaultsAndRoundTripThroughTheSettingsRecord) {
   enginetest::RecordingWindows windows;
   ENGINE_SERVICES services;
