@@ -35,10 +35,11 @@ BOOL CPollEngine::StartMonitoring(WORD count, const WORD* ids, BOOL keepConnecti
   if (m_MonitorCounters.empty()) return FALSE;
   m_wMonitorCount = static_cast<WORD>(m_MonitorCounters.size());
   // The settings dialog refuses kept connections that would break the channel rule; a start that
-  // did not pass through it (autostart) falls back to connections per cycle.
-  m_bKeepMonitorConnections =
+  // did not pass through it (autostart) falls back to connections per cycle. The stored setting
+  // stays as given: the fallback holds for this run only.
+  m_bKeepMonitorConnections = keepConnections;
+  m_bCyclesKeepConnections =
       keepConnections && CanKeepMonitorConnections(m_MonitorCounters, std::max<DWORD>(m_nMonitorParallel, 1));
-  m_bCyclesKeepConnections = m_bKeepMonitorConnections != 0;
   if (m_pPollWindow && m_pPollWindow->IsWindowVisible()) m_pPollWindow->ShowWindow(engine::SW_MINIMIZE);
   CreateProgressWindow(TRUE);
   WriteLog(0, "Запуск мониторинга..."_cp, TRUE);

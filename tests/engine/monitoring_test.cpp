@@ -120,6 +120,24 @@ TEST_F(MonitoringTest, KeptConnectionsThatWouldShareAChannelFallBackToConnection
   Stop();
 }
 
+TEST_F(MonitoringTest, TheFallBackToConnectionsPerCycleLeavesTheStoredSettingAsItWas) {
+  SimType1 sim = StartType1();
+  for (WORD id : {1, 2}) {
+    COUNTER_RECORD r = TcpCounter(id, "К", 1, sim.server->Port(), 0);
+    r.MonitorProp = DeviceMonitoring();
+    config.counters[id] = r;
+  }
+  WORD ids[] = {1, 2};
+  ASSERT_TRUE(engine->StartMonitoring(2, ids, TRUE));
+  Cycle();
+  EXPECT_EQ(windows.Monitor()->Count("Установка сетевого соединения с вычислителем \"К\" ..."), 2) << Journal();
+  // What the monitoring settings dialog shows and saves next is still the user's choice.
+  PROGRAM_SETTINGS s;
+  engine->CopySettingsTo(&s);
+  EXPECT_TRUE(s.m_bKeepMonitorConnections);
+  Stop();
+}
+
 TEST_F(MonitoringTest, APollPausesMonitoringAfterTheRunningCycleAndBorrowsItsConnection) {
   auto timeline = std::make_shared<Timeline>();
   SimType1 monitored = StartType1(timeline, 1);
