@@ -28,12 +28,14 @@ void ShowPollResponse(WORD id) {
 }
 
 // The driver's result arrays, freed through the driver on every path.
+// The value array holds records x parameters values, each with its own item list.
 struct ArchiveResult {
-  explicit ArchiveResult(CMeterProtocol& d) : driver(d) {}
-  ~ArchiveResult() { driver.FreeMemoryForArchive(&paramStatus, &recordStatus, &values, records); }
+  ArchiveResult(CMeterProtocol& d, DWORD parameters) : driver(d), params(parameters) {}
+  ~ArchiveResult() { driver.FreeMemoryForArchive(&paramStatus, &recordStatus, &values, records * params); }
   ArchiveResult(const ArchiveResult&) = delete;
   ArchiveResult& operator=(const ArchiveResult&) = delete;
   CMeterProtocol& driver;
+  DWORD params;
   DWORD records = 0;
   WORD* paramStatus = nullptr;
   WORD* recordStatus = nullptr;
@@ -225,7 +227,7 @@ int CPollEngine::PollCalculator(POLL_TASK& task, const QUERY_PROP& query, CMeter
     bool notSupported = false;
     auto request = [&](const TIME_SPAN& s, DWORD n) -> int {
       if (!n) return POLL_OK;
-      ArchiveResult result(driver);
+      ArchiveResult result(driver, n);
       if (FAILED(driver.GetArchive(step.kind, &s, n, list, &result.records, &result.paramStatus, &result.recordStatus,
                                    &result.values, &error))) {
         if (error == ERR_ARCHIVE_KIND) {
@@ -299,7 +301,7 @@ int CPollEngine::PollCalculator(POLL_TASK& task, const QUERY_PROP& query, CMeter
       if (nodeFlags[n]) hour = std::max<WORD>(hour, std::min<WORD>(nodeStructs[n].wContractHour, 23));
     span.stBegin.wHour = span.stEnd.wHour = hour;
     DecrementMonth(&span.stBegin);
-    ArchiveResult result(driver);
+    ArchiveResult result(driver, count);
     if (FAILED(driver.GetArchive(ARCHIVE_MONTHLY, &span, count, list, &result.records, &result.paramStatus,
                                  &result.recordStatus, &result.values, &error)))
       return POLL_DEVICE_ERROR;
