@@ -9,9 +9,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool IsModem(WORD type) { return type == CONNECT_MODEM || type == CONNECT_MODEM_RS485; }
-bool IsNetwork(WORD type) { return type == CONNECT_TCP_CLIENT || type == CONNECT_TCP_SERVER; }
-
 }  // namespace
 
 BOOL CanKeepMonitorConnections(const std::vector<COUNTER_RECORD>& counters, DWORD parallelLimit) {
@@ -185,23 +182,14 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
     const COUNTER_RECORD* record = &task.Record;
     const CONNECTION_PROP& prop = record->DeviceProp.ConnectionProp;
     if (!keep) {
-      // The delay is slept in short slices, so that a stop request is not kept waiting by it.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(prop.wDelay);
-      while (!IsMonitorStopRequested() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+      WaitConnectionDelay(prop.wDelay, TRUE);
       CONNECTION_PROP copy;
       CopyRecord(copy, prop);
       task.pConnection = std::make_shared<CConnection>(&copy);
     }
     CConnection& connection = *task.pConnection;
     if (!connection.IsOpen()) {
-      const char* connecting = IsModem(prop.wConnectType) ? texts::kModemConnecting
-                               : IsNetwork(prop.wConnectType) ? texts::kNetConnecting
-                                                              : nullptr;
-      LockedCalculatorLog(connecting, texts::kEllipsis, record, TRUE, engine::POLL_STATUS_CONNECTING, true);
-      if (prop.wIdentify == 1) {
-        connection.m_pfnIdentify = &CPollEngine::IdentifyCalculator;
-        connection.m_pIdentifyContext = &task;
-      }
+      LogConnecting(task, TRUE);
       const DWORD error = OpenConnection(connection, m_nMonitorTimeout, TRUE);
       if (error != 0 || IsMonitorStopRequested()) {
         {
@@ -218,10 +206,7 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
         states[i] = CALC_DONE;
         continue;
       }
-      if (IsModem(prop.wConnectType))
-        LockedCalculatorLog(texts::kModemPrefix, texts::kModemConnected, record, TRUE, 0, false);
-      else if (IsNetwork(prop.wConnectType))
-        LockedCalculatorLog(texts::kNetPrefix, texts::kNetConnected, record, TRUE, 0, false);
+      LogConnected(record, TRUE, false);
     }
     LockedStatus(record->wCounterId, engine::POLL_STATUS_IN_PROCESS, TRUE);
     m_hMonitorTaskTaken.Reset();

@@ -10,16 +10,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool IsModem(WORD type) { return type == CONNECT_MODEM || type == CONNECT_MODEM_RS485; }
-bool IsNetwork(WORD type) { return type == CONNECT_TCP_CLIENT || type == CONNECT_TCP_SERVER; }
-
-// Sleeps in short slices so that a stop request is not kept waiting by a connection delay.
-template <typename Stop>
-void InterruptibleSleep(std::chrono::milliseconds total, Stop stop) {
-  const auto until = std::chrono::steady_clock::now() + total;
-  while (!stop() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
-}
-
 }  // namespace
 
 BOOL CPollEngine::StartPoll(WORD count, const WORD* ids, BOOL automatic, const QUERY_PROP* common) {
@@ -151,27 +141,15 @@ void CPollEngine::PollControllerPass(std::vector<WORD>& states) {
 bool CPollEngine::OpenPollConnection(POLL_TASK& task) {
   CONNECTION_PROP prop;
   CopyRecord(prop, task.Record.DeviceProp.ConnectionProp);
-  if (prop.wDelay) InterruptibleSleep(std::chrono::milliseconds(prop.wDelay), [this] { return IsPollStopRequested(); });
+  WaitConnectionDelay(prop.wDelay, FALSE);
   task.pConnection = std::make_shared<CConnection>(&prop);
   CConnection& connection = *task.pConnection;
   const COUNTER_RECORD* record = &task.Record;
   for (DWORD attempt = 0; attempt < std::max<DWORD>(m_nPollAttempts, 1); ++attempt) {
-    const char* connecting = IsModem(prop.wConnectType) ? texts::kModemConnecting
-                             : IsNetwork(prop.wConnectType) ? texts::kNetConnecting
-                                                            : nullptr;
-    LockedCalculatorLog(connecting, texts::kEllipsis, record, FALSE, engine::POLL_STATUS_CONNECTING, true);
-    if (prop.wIdentify == 1) {
-      connection.m_pfnIdentify = &CPollEngine::IdentifyCalculator;
-      connection.m_pIdentifyContext = &task;
-    }
+    LogConnecting(task, FALSE);
     const DWORD error = OpenConnection(connection, m_nPollTimeout, FALSE);
     if (error == 0 && !IsPollStopRequested()) {
-      if (IsModem(prop.wConnectType))
-        LockedCalculatorLog(texts::kModemPrefix, texts::kModemConnected, record, FALSE, engine::POLL_STATUS_IN_PROCESS, true);
-      else if (IsNetwork(prop.wConnectType))
-        LockedCalculatorLog(texts::kNetPrefix, texts::kNetConnected, record, FALSE, engine::POLL_STATUS_IN_PROCESS, true);
-      else
-        LockedStatus(record->wCounterId, engine::POLL_STATUS_IN_PROCESS, FALSE);
+      LogConnected(record, FALSE, true);
       return true;
     }
     {

@@ -210,6 +210,43 @@ void CPollEngine::LockedCalculatorLog(const char* prefix, const char* suffix, co
   if (prefix) WriteCalculatorLog(prefix, suffix, record, monitoring);
 }
 
+namespace {
+
+bool IsModem(WORD type) { return type == CONNECT_MODEM || type == CONNECT_MODEM_RS485; }
+bool IsNetwork(WORD type) { return type == CONNECT_TCP_CLIENT || type == CONNECT_TCP_SERVER; }
+
+}  // namespace
+
+void CPollEngine::WaitConnectionDelay(WORD delayMs, BOOL monitoring) {
+  // Slept in short slices, so that a stop request is not kept waiting by the delay.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+  while (!(monitoring ? IsMonitorStopRequested() : IsPollStopRequested()) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void CPollEngine::LogConnecting(POLL_TASK& task, BOOL monitoring) {
+  const WORD type = task.Record.DeviceProp.ConnectionProp.wConnectType;
+  // Serial lines connect without a line of their own.
+  const char* connecting = IsModem(type) ? texts::kModemConnecting : IsNetwork(type) ? texts::kNetConnecting : nullptr;
+  LockedCalculatorLog(connecting, texts::kEllipsis, &task.Record, monitoring, engine::POLL_STATUS_CONNECTING, true);
+  if (task.Record.DeviceProp.ConnectionProp.wIdentify == 1 && task.pConnection) {
+    // The task stays where it is until the open has finished, so it can be the callback's context.
+    task.pConnection->m_pfnIdentify = &CPollEngine::IdentifyCalculator;
+    task.pConnection->m_pIdentifyContext = &task;
+  }
+}
+
+void CPollEngine::LogConnected(const COUNTER_RECORD* record, BOOL monitoring, bool setStatus) {
+  const WORD type = record->DeviceProp.ConnectionProp.wConnectType;
+  const WORD status = engine::POLL_STATUS_IN_PROCESS;
+  if (IsModem(type))
+    LockedCalculatorLog(texts::kModemPrefix, texts::kModemConnected, record, monitoring, status, setStatus);
+  else if (IsNetwork(type))
+    LockedCalculatorLog(texts::kNetPrefix, texts::kNetConnected, record, monitoring, status, setStatus);
+  else if (setStatus)
+    LockedStatus(record->wCounterId, status, monitoring);
+}
+
 void CPollEngine::BuildRequestList(WORD kind, WORD nodes, WORD channels, const DWORD* nodeFlags,
                                    const DWORD* channelFlags, const NODE_STRUCT* nodeStructs,
                                    const CHANNEL_STRUCT* channelStructs, DWORD* count, PARAM_DESCRIPTION* list) {

@@ -155,6 +155,11 @@ private:
   void LockedCalculatorLog(const char* prefix, const char* suffix, const COUNTER_RECORD* record, BOOL monitoring,
                            WORD status, bool setStatus);
 
+  // The pause a calculator asks for before its connection is made; a stop request ends it.
+  void WaitConnectionDelay(WORD delayMs, BOOL monitoring);
+  // The connecting line with status 1 (and the identification callback), and the connected line.
+  void LogConnecting(POLL_TASK& task, BOOL monitoring);
+  void LogConnected(const COUNTER_RECORD* record, BOOL monitoring, bool setStatus);
   // Opens in the background and waits for the result; a stop request closes the connection.
   DWORD OpenConnection(CConnection& connection, DWORD timeoutSeconds, BOOL monitoring);
 

@@ -25,6 +25,20 @@ protected:
     engine->m_CloseSettleTime = 1ms;
   }
 
+  // A calculator of type 1 on the port that monitors its device quantities.
+  COUNTER_RECORD& AddMonitored(WORD id, const char* name, std::uint16_t port) {
+    COUNTER_RECORD r = TcpCounter(id, name, 1, port, 0);
+    r.MonitorProp = DeviceMonitoring();
+    return config.counters[id] = r;
+  }
+
+  // A calculator of type 2 on the port that a poll reads the structure of.
+  void AddPolled(WORD id, const char* name, std::uint16_t port) {
+    COUNTER_RECORD r = TcpCounter(id, name, 2, port);
+    r.QueryProp.bNodes[0] = TRUE;
+    config.counters[id] = r;
+  }
+
   // Runs one cycle to its end.
   void Cycle() {
     ASSERT_TRUE(WaitUntil([&] { return engine->StartMonitoringCycle() == TRUE; }));
@@ -51,9 +65,8 @@ protected:
 
 TEST_F(MonitoringTest, KeptConnectionsConnectOnceAndReopenAfterAFailure) {
   SimType1 sim = StartType1();
-  COUNTER_RECORD r = TcpCounter(1, "Котельная", 1, sim.server->Port(), 0);
-  r.MonitorProp = DeviceMonitoring();
-  config.counters[1] = r;
+  const std::uint16_t port = sim.server->Port();
+  AddMonitored(1, "Котельная", port);
   WORD id = 1;
   ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
   Cycle();
@@ -70,7 +83,7 @@ TEST_F(MonitoringTest, KeptConnectionsConnectOnceAndReopenAfterAFailure) {
   sim.server.reset();
   Cycle();
   EXPECT_EQ(w->Status(1), engine::POLL_STATUS_FAILED) << Journal();
-  sim.server = calcsim::SimServer::ListenTcp(sim.bus, "127.0.0.1", r.DeviceProp.ConnectionProp.wNetPort, nullptr);
+  sim.server = calcsim::SimServer::ListenTcp(sim.bus, "127.0.0.1", port, nullptr);
   ASSERT_TRUE(sim.server);
   Cycle();
   EXPECT_EQ(w->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
@@ -87,10 +100,7 @@ TEST_F(MonitoringTest, ConnectionsPerCycleKeepTheParallelLimitInEveryCycle) {
   for (int i = 0; i < 5; ++i) {
     sims.push_back(StartType1(timeline, i));
     sims.back().device->OnRequest([](std::uint8_t) { std::this_thread::sleep_for(10ms); });
-    COUNTER_RECORD r = TcpCounter(static_cast<WORD>(i + 1), "К", 1, sims.back().server->Port(), 0);
-    r.MonitorProp = DeviceMonitoring();
-    config.counters[r.wCounterId] = r;
-    ids.push_back(r.wCounterId);
+    ids.push_back(AddMonitored(static_cast<WORD>(i + 1), "К", sims.back().server->Port()).wCounterId);
   }
   engine->m_nMonitorParallel = 2;
   ASSERT_TRUE(engine->StartMonitoring(5, ids.data(), FALSE));
@@ -107,9 +117,7 @@ TEST_F(MonitoringTest, ConnectionsPerCycleKeepTheParallelLimitInEveryCycle) {
 TEST_F(MonitoringTest, KeptConnectionsThatWouldShareAChannelFallBackToConnectionsPerCycle) {
   SimType1 sim = StartType1();
   for (WORD id : {1, 2}) {
-    COUNTER_RECORD r = TcpCounter(id, "К", 1, sim.server->Port(), 0);
-    r.MonitorProp = DeviceMonitoring();
-    config.counters[id] = r;
+    AddMonitored(id, "К", sim.server->Port());
   }
   WORD ids[] = {1, 2};
   ASSERT_TRUE(engine->StartMonitoring(2, ids, TRUE));
@@ -123,9 +131,7 @@ TEST_F(MonitoringTest, KeptConnectionsThatWouldShareAChannelFallBackToConnection
 TEST_F(MonitoringTest, TheFallBackToConnectionsPerCycleLeavesTheStoredSettingAsItWas) {
   SimType1 sim = StartType1();
   for (WORD id : {1, 2}) {
-    COUNTER_RECORD r = TcpCounter(id, "К", 1, sim.server->Port(), 0);
-    r.MonitorProp = DeviceMonitoring();
-    config.counters[id] = r;
+    AddMonitored(id, "К", sim.server->Port());
   }
   WORD ids[] = {1, 2};
   ASSERT_TRUE(engine->StartMonitoring(2, ids, TRUE));
@@ -142,12 +148,8 @@ TEST_F(MonitoringTest, APollPausesMonitoringAfterTheRunningCycleAndBorrowsItsCon
   auto timeline = std::make_shared<Timeline>();
   SimType1 monitored = StartType1(timeline, 1);
   SimCalculator polled = StartTimedCalculator(2, timeline, 2, 5);
-  COUNTER_RECORD a = TcpCounter(1, "А", 1, monitored.server->Port(), 0);
-  a.MonitorProp = DeviceMonitoring();
-  config.counters[1] = a;
-  COUNTER_RECORD b = TcpCounter(2, "Б", 2, polled.server->Port());
-  b.QueryProp.bNodes[0] = TRUE;
-  config.counters[2] = b;
+  AddMonitored(1, "А", monitored.server->Port());
+  AddPolled(2, "Б", polled.server->Port());
   WORD id = 1;
   ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
   Cycle();
@@ -192,12 +194,8 @@ TEST_F(MonitoringTest, APollPausesMonitoringAfterTheRunningCycleAndBorrowsItsCon
 TEST_F(MonitoringTest, AStopDuringAPollTearsDownOnlyAfterThePoll) {
   SimType1 monitored = StartType1();
   SimCalculator polled = StartTimedCalculator(2, std::make_shared<Timeline>(), 2, 30);
-  COUNTER_RECORD a = TcpCounter(1, "А", 1, monitored.server->Port(), 0);
-  a.MonitorProp = DeviceMonitoring();
-  config.counters[1] = a;
-  COUNTER_RECORD b = TcpCounter(2, "Б", 2, polled.server->Port());
-  b.QueryProp.bNodes[0] = TRUE;
-  config.counters[2] = b;
+  AddMonitored(1, "А", monitored.server->Port());
+  AddPolled(2, "Б", polled.server->Port());
   WORD one = 1, two = 2;
   ASSERT_TRUE(engine->StartMonitoring(1, &one, TRUE));
   Cycle();
@@ -221,9 +219,7 @@ TEST_F(MonitoringTest, AStopDuringAPollTearsDownOnlyAfterThePoll) {
 
 TEST_F(MonitoringTest, AFailedLatestValueWriteLeavesAJournalLine) {
   SimType1 sim = StartType1();
-  COUNTER_RECORD r = TcpCounter(1, "К", 1, sim.server->Port(), 0);
-  r.MonitorProp = DeviceMonitoring();
-  config.counters[1] = r;
+  AddMonitored(1, "К", sim.server->Port());
   engine->m_strArchiveConnect = "DRIVER={SQLite3};Database=/nonexistent/dir/x.sqlite;";
   WORD id = 1;
   ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
@@ -241,12 +237,8 @@ TEST_F(MonitoringTest, AFailedLatestValueWriteLeavesAJournalLine) {
 TEST_F(MonitoringTest, StartCyclePauseAndStopRaceWithoutHangingOrLeaking) {
   SimType1 sim = StartType1();
   SimCalculator polled = StartTcpCalculator(2);
-  COUNTER_RECORD a = TcpCounter(1, "А", 1, sim.server->Port(), 0);
-  a.MonitorProp = DeviceMonitoring();
-  config.counters[1] = a;
-  COUNTER_RECORD b = TcpCounter(2, "Б", 2, polled.server->Port());
-  b.QueryProp.bNodes[0] = TRUE;
-  config.counters[2] = b;
+  AddMonitored(1, "А", sim.server->Port());
+  AddPolled(2, "Б", polled.server->Port());
   for (int round = 0; round < 8; ++round) {
     WORD one = 1, two = 2;
     ASSERT_TRUE(engine->StartMonitoring(1, &one, round % 2 == 0));
@@ -284,9 +276,7 @@ TEST_F(MonitoringTest, TheConnectionSettingChangedDuringMonitoringTakesEffectAtT
     SCOPED_TRACE(c.startedWith);
     MakeEngine({});
     SimType1 sim = StartType1();
-    COUNTER_RECORD r = TcpCounter(1, "К", 1, sim.server->Port(), 0);
-    r.MonitorProp = DeviceMonitoring();
-    config.counters[1] = r;
+    AddMonitored(1, "К", sim.server->Port());
     WORD id = 1;
     ASSERT_TRUE(engine->StartMonitoring(1, &id, c.startedWith));
     Cycle();
@@ -308,10 +298,7 @@ TEST_F(MonitoringTest, TheConnectionSettingChangedDuringMonitoringTakesEffectAtT
 
 TEST_F(MonitoringTest, AStopEndsTheConnectionDelayOfAPollAndOfAMonitoringCycle) {
   SimType1 sim = StartType1();
-  COUNTER_RECORD r = TcpCounter(1, "К", 1, sim.server->Port(), 0);
-  r.MonitorProp = DeviceMonitoring();
-  r.DeviceProp.ConnectionProp.wDelay = 30000;
-  config.counters[1] = r;
+  AddMonitored(1, "К", sim.server->Port()).DeviceProp.ConnectionProp.wDelay = 30000;
   WORD id = 1;
   for (const bool monitoring : {false, true}) {
     SCOPED_TRACE(monitoring);
