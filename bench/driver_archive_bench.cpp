@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "driver/MeterProtocol.h"
 #include "driver/ProtocolBase.h"
 #include "platform/connection/Connection.h"
@@ -21,15 +22,8 @@
 
 namespace {
 
-double ThreadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double WallMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::ThreadCpuMs;
+using bench::WallMs;
 
 // A serial line of the given speed in front of a device: each answer leaves only after the request
 // and the answer would have passed the line (10 bits a byte).
@@ -83,12 +77,7 @@ struct Link {
       std::fprintf(stderr, "simulator: %s\n", why.c_str());
       return;
     }
-    CONNECTION_PROP prop;
-    ZeroRecord(prop);
-    prop.wConnectType = CONNECT_TCP_CLIENT;
-    prop.byIpAddress[0] = 127;
-    prop.byIpAddress[3] = 1;
-    prop.wNetPort = server->Port();
+    CONNECTION_PROP prop = bench::LoopbackClient(server->Port());
     connection = std::make_unique<CConnection>(&prop);
     DWORD error = 0;
     ready = connection->Open(&error, 3000) && driver.Create(WORD(type), connection.get(), TIME_SOURCE_DEVICE);

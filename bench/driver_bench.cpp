@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "driver/MeterProtocol.h"
 #include "driver/ProtocolBase.h"
 #include "platform/connection/Connection.h"
@@ -19,15 +20,8 @@
 
 namespace {
 
-double ThreadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double WallMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::ThreadCpuMs;
+using bench::WallMs;
 
 struct Link {
   std::shared_ptr<calcsim::SimBus> bus = std::make_shared<calcsim::SimBus>();
@@ -40,8 +34,8 @@ struct Link {
     bus->Attach(device);
     std::string why;
     CONNECTION_PROP prop;
-    ZeroRecord(prop);
     if (pty) {
+      ZeroRecord(prop);
       server = calcsim::SimServer::OpenPty(bus, &why);
       if (!server) return;
       ::setenv("ORVISTO_COM9", server->Path().c_str(), 1);
@@ -51,10 +45,7 @@ struct Link {
     } else {
       server = calcsim::SimServer::ListenTcp(bus, "127.0.0.1", 0, &why);
       if (!server) return;
-      prop.wConnectType = CONNECT_TCP_CLIENT;
-      prop.byIpAddress[0] = 127;
-      prop.byIpAddress[3] = 1;
-      prop.wNetPort = server->Port();
+      prop = bench::LoopbackClient(server->Port());
     }
     connection = std::make_unique<CConnection>(&prop);
     DWORD error = 0;
