@@ -175,9 +175,13 @@ RESULT CType1Protocol::GetSerialNumber(BOOL /*checkModel*/, char** serial, DWORD
 }
 
 RESULT CType1Protocol::GetTime(SYSTEMTIME* time, DWORD* error) {
+  ZeroRecord(*time);
   if (!Request(FN_IDENTITY, 0, 0, 0, 0, error)) return E_FAIL;
   m_dwCursor = 3 + 4;
-  ReadDateTime(time, 1);
+  SYSTEMTIME t;
+  // A clock that is no calendar time would poison every distance computed from it.
+  if (!ReadDateTime(&t, 1) || !IsValidTime(t)) return SetError(error, ERR_CHECKSUM, E_FAIL);
+  *time = t;
   return SetError(error, ERR_NONE, S_OK);
 }
 

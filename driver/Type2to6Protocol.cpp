@@ -360,16 +360,20 @@ RESULT CType2to6Protocol::GetNodeStructure(WORD node, NODE_STRUCT* s, DWORD* err
   }
   WORD contractHour = 0;
   if (m_wDeviceType == DEVICE_TYPE_3 || m_wDeviceType == DEVICE_TYPE_4) {
-    // The float after the node type and the channel words tells the scale of the node's channels.
     const DWORD floatAt = m_wDeviceType == DEVICE_TYPE_3 ? 4 : 12;
     ByteCursor f = Data();
+    const DWORD hourAt = floatAt + 4 + 52;
+    // A block too short to hold the hour leaves it to be read on its own when needed. An hour that
+    // no day has is refused as GetContractHour refuses the same byte: callers take it as the start
+    // of the archive day.
+    const bool hourHeld = hourAt < f.size;
+    if (hourHeld && f.data[hourAt] >= 24) return SetError(error, ERR_CHECKSUM, E_FAIL);
+    // The float after the node type and the channel words tells the scale of the node's channels.
     float scale = 0;
     if (f.Seek(floatAt) && ::ReadFloat(f, &scale, 0)) {
       for (WORD i = 0; i < found; ++i) m_wScale[channels[i]] = scale > 500 ? 1000 : 1;
     }
-    const DWORD hourAt = floatAt + 4 + 52;
-    // A block too short to hold the hour leaves it to be read on its own when needed.
-    if (hourAt < f.size) {
+    if (hourHeld) {
       contractHour = f.data[hourAt];
       m_wContractHour[node] = contractHour;
     }

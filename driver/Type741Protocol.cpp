@@ -329,15 +329,20 @@ RESULT CType741Protocol::GetSerialNumber(BOOL /*checkModel*/, char** serial, DWO
 }
 
 RESULT CType741Protocol::GetTime(SYSTEMTIME* time, DWORD* error) {
+  ZeroRecord(*time);
   const BYTE* data = ReadMemory(kTimeAddress, error);
   if (!data) return E_FAIL;
-  ZeroRecord(*time);
-  time->wYear = static_cast<WORD>(2000 + data[0]);
-  time->wMonth = data[1];
-  time->wDay = data[2];
-  time->wHour = data[3];
-  time->wMinute = data[4];
-  time->wSecond = data[5];
+  SYSTEMTIME t;
+  ZeroRecord(t);
+  t.wYear = static_cast<WORD>(2000 + data[0]);
+  t.wMonth = data[1];
+  t.wDay = data[2];
+  t.wHour = data[3];
+  t.wMinute = data[4];
+  t.wSecond = data[5];
+  // A clock that is no calendar time would poison every distance computed from it.
+  if (!IsValidTime(t)) return SetError(error, ERR_CHECKSUM, E_FAIL);
+  *time = t;
   return S_OK;
 }
 

@@ -1,4 +1,5 @@
 // Identity and model check, the device clock, channel and node counts and structures.
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -181,6 +182,35 @@ TEST(NodeStructure, ChannelsFlagsKindAndContractHourPerType) {
     for (size_t i = 0; i < c.channels.size(); ++i) {
       EXPECT_EQ(s.wChannels[i], c.channels[i]);
       EXPECT_EQ(s.wChannelFlags[i], c.flags[i]);
+    }
+  }
+}
+
+TEST(NodeStructure, AContractHourNoDayHasFailsWith1003) {
+  // The hour is the first byte of node parameter 15 (type 3) or 17 (type 4) inside the block.
+  struct Case { WORD type; std::uint8_t param, hour; RESULT result; };
+  const Case cases[] = {
+      {3, 15, 0, S_OK}, {3, 15, 23, S_OK}, {3, 15, 24, E_FAIL}, {3, 15, 0x99, E_FAIL},
+      {4, 17, 23, S_OK}, {4, 17, 24, E_FAIL}, {4, 17, 255, E_FAIL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type) + " hour " + std::to_string(c.hour));
+    SimLink link(c.type);
+    ASSERT_TRUE(link.Ready());
+    link.device->SetParam(0x81, c.param, {c.hour, 0, 0, 0});
+    NODE_STRUCT s;
+    std::memset(&s, 0x5A, sizeof s);
+    DWORD error = 77;
+    EXPECT_EQ(link.driver.GetNodeStructure(0, &s, &error), c.result);
+    if (c.result == S_OK) {
+      EXPECT_EQ(error, 0u);
+      EXPECT_EQ(s.wContractHour, c.hour);
+      EXPECT_GT(s.wChannelCount, 0);
+    } else {
+      EXPECT_EQ(error, DWORD(ERR_CHECKSUM));
+      NODE_STRUCT zero;
+      std::memset(&zero, 0, sizeof zero);
+      EXPECT_EQ(std::memcmp(&s, &zero, sizeof s), 0) << "nothing of the bad block is handed out";
     }
   }
 }
