@@ -322,16 +322,26 @@ TEST_F(ServerTest, ClearingAlsoDropsConnectionsThatNoOpenHasAcceptedYet) {
 }
 
 TEST_F(ServerTest, AnAcceptThatCannotGetADescriptorEndsTheOpenWith508InsteadOfSpinning) {
-  Asked asked;
-  CONNECTION_PROP p = ServerProp(port, "00A1");
-  auto c = Identifying(p, asked);
-  ASSERT_NE(c->AsyncOpen(3000), 0);
-  CalculatorClient first(port, "0000");  // asked and kept anonymous: the open is in its wait
-  const auto start = Clock::now();
-  while (asked.calls == 0 && MsSince(start) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ASSERT_EQ(asked.calls, 1);
+  // One open holds the listener; nobody accepts what comes next, so it waits in the backlog.
+  CONNECTION_PROP p = ServerProp(port);
+  CConnection holder(&p);
+  DWORD error = 0;
+  int held = 0;
+  std::thread opener([&] { held = holder.Open(&error, 3000); });
+  CalculatorClient one(port, "0001");
+  opener.join();
+  ASSERT_EQ(held, 1) << error;
   const int late = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  // No descriptor left for the process: the next accept fails.
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  ASSERT_EQ(::connect(late, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  CConnection starved(&p);  // its wake-up descriptor is taken before the limit
+
+  // No descriptor left for the process while the open runs in this thread: its accept fails. No
+  // thread starts or ends meanwhile, since the sanitizer runtime itself needs descriptors to check
+  // a thread's last steps.
   const int lowestFree = ::dup(0);
   ::close(lowestFree);
   rlimit saved{};
@@ -339,14 +349,16 @@ TEST_F(ServerTest, AnAcceptThatCannotGetADescriptorEndsTheOpenWith508InsteadOfSp
   rlimit tight = saved;
   tight.rlim_cur = static_cast<rlim_t>(lowestFree);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  ::connect(late, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  const DWORD error = WaitAsync(*c);
+  const auto start = Clock::now();
+  const int opened = starved.Open(&error, 3000);
+  const long long took = MsSince(start);
   ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(opened, 0);
   EXPECT_EQ(error, 508u);
-  EXPECT_LT(MsSince(start), 2000);
+  EXPECT_LT(took, 1000);  // spinning on the readable listener would last the whole time-out
+
+  // The client that could not be taken is still there once descriptors are back.
+  CConnection next(&p);
+  EXPECT_EQ(next.Open(&error, 1000), 1) << error;
   ::close(late);
 }
