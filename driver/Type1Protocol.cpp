@@ -119,7 +119,10 @@ BOOL CType1Protocol::ReadStructure(DWORD* error) {
 BOOL CType1Protocol::ReadContractHour(DWORD* error) {
   if (m_bContractHourRead) return TRUE;
   if (!Request(FN_PARAMETERS, 0, 28, 0, 1, error)) return FALSE;
-  m_wContractHour = BcdByte(m_Response[3 + 3]);
+  const WORD hour = BcdByte(m_Response[3 + 3]);
+  // An hour that no day has would make the node's archive day and every distance from it wrong.
+  if (hour >= 24) return SetError(error, ERR_CHECKSUM, FALSE);
+  m_wContractHour = hour;
   m_bContractHourRead = TRUE;
   return TRUE;
 }
@@ -271,9 +274,10 @@ RESULT CType1Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PAR
     add(7, value);
     addFloat(8, 8);
     addFloat(9, 9);
-    m_wContractHour = BcdByte(item[4 * 28 + 3]);
-    m_bContractHourRead = TRUE;
-    cnum::FormatTo(value, sizeof value, "%02d", m_wContractHour);
+    // The entry shows the hour as the device holds it; only an hour that a day has is kept.
+    const WORD hour = BcdByte(item[4 * 28 + 3]);
+    if (hour < 24) m_wContractHour = hour, m_bContractHourRead = TRUE;
+    cnum::FormatTo(value, sizeof value, "%02d", hour);
     add(28, value);
     for (int p : {29, 31, 33, 35}) addFloat(p, p);
   } else if (kind == PARAM_KIND_CHANNEL) {

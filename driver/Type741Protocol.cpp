@@ -241,8 +241,11 @@ BOOL CType741Protocol::ReadContract(DWORD* error) {
   if (m_wContractDay != 0xFFFF && m_wContractHour != 0xFFFF) return TRUE;
   const BYTE* items = ReadParameters(14, 2, error);
   if (!items) return FALSE;
+  const long hour = SettingValue(items + PARAMETER_SIZE + 12);
+  // An hour that no day has would make the archive day and every distance from it wrong.
+  if (hour < 0 || hour >= 24) return SetError(error, ERR_CHECKSUM, FALSE);
   m_wContractDay = static_cast<WORD>(SettingValue(items + 12));
-  m_wContractHour = static_cast<WORD>(SettingValue(items + PARAMETER_SIZE + 12));
+  m_wContractHour = static_cast<WORD>(hour);
   return TRUE;
 }
 

@@ -479,6 +479,41 @@ TEST_F(Type1Test, ArchiveTooLargeToHoldFailsWithMemoryInsteadOfAWrappedBlock) {
 // ---------------------------------------------------------------------------------------------------
 // Configuration
 
+TEST_F(Type1Test, AContractHourNoDayHasFailsWith1003AndIsNotKept) {
+  struct Case { std::uint8_t bcd; RESULT result; WORD hour; };
+  const Case cases[] = {{0x00, S_OK, 0}, {0x23, S_OK, 23}, {0x24, E_FAIL, 0}, {0x99, E_FAIL, 0}, {0x3A, E_FAIL, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.bcd));
+    calcsim::CType1Device fresh;
+    const BYTE item[4] = {0, 0, 0, c.bcd};
+    fresh.SetParameter(0, 28, item);
+    SimPeer local;
+    ASSERT_TRUE(local.Start(fresh));
+    auto p = Make(local);
+    NODE_STRUCT node;
+    DWORD error = 77;
+    EXPECT_EQ(p->GetNodeStructure(0, &node, &error), c.result);
+    EXPECT_EQ(error, c.result == S_OK ? 0u : static_cast<DWORD>(ERR_CHECKSUM));
+    if (c.result == S_OK) EXPECT_EQ(node.wContractHour, c.hour);
+    if (c.result == S_OK) continue;
+    // The configuration still shows the device's byte, but keeps no hour from it: the daily
+    // archive asks again and refuses before reading any value.
+    DWORD count = 0;
+    CONFIG_PARAM* list = nullptr;
+    ASSERT_EQ(p->GetConfig(PARAM_KIND_DEVICE, 0, &count, &list, &error), S_OK);
+    CMeterProtocol().FreeMemoryForConfig(&list, count);
+    Archive a;
+    TIME_SPAN span = {At(2026, 3, 10, 0), At(2026, 3, 12, 0)};
+    const PARAM_DESCRIPTION params[] = {{PARAM_KIND_CHANNEL, 0, 11}};
+    a.params = 1;
+    a.result = p->GetArchive(ARCHIVE_DAILY, &span, 1, params, &a.records, &a.paramStatus, &a.recordStatus,
+                             &a.values, &a.error);
+    EXPECT_EQ(a.result, E_FAIL);
+    EXPECT_EQ(a.error, static_cast<DWORD>(ERR_CHECKSUM));
+    EXPECT_EQ(fresh.Requests(0xA1), 0);
+  }
+}
+
 TEST_F(Type1Test, DeviceConfigurationEntriesAndTheContractHour) {
   const BYTE serial[4] = {0x78, 0x56, 0x34, 0x12};
   device.SetParameter(0, 0, serial);

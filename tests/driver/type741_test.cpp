@@ -326,6 +326,32 @@ TEST_F(Type741Test, SchemeIsADeviceFloatAndShapesTheStructure) {
   }
 }
 
+TEST_F(Type741Test, AContractHourNoDayHasFailsWith1003AndIsNotKept) {
+  struct Case { float hour; RESULT result; };
+  const Case cases[] = {{0, S_OK}, {23, S_OK}, {24, E_FAIL}, {99, E_FAIL}, {-1, E_FAIL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hour);
+    CType741Device fresh;
+    Configure(fresh, 0);
+    fresh.SetParameter(15, "X", c.hour);
+    SimPeer local;
+    ASSERT_TRUE(local.Start(fresh));
+    auto p = Make(local);
+    NODE_STRUCT node;
+    DWORD error = 77;
+    EXPECT_EQ(p->GetNodeStructure(0, &node, &error), c.result);
+    EXPECT_EQ(error, c.result == S_OK ? 0u : static_cast<DWORD>(ERR_CHECKSUM));
+    if (c.result == S_OK) {
+      EXPECT_EQ(node.wContractHour, static_cast<WORD>(c.hour));
+      continue;
+    }
+    // Nothing of the bad hour is kept: once the device holds a good one, it is read and used.
+    fresh.SetParameter(15, "7", 7.0f);
+    ASSERT_EQ(p->GetNodeStructure(0, &node, &error), S_OK);
+    EXPECT_EQ(node.wContractHour, 7);
+  }
+}
+
 TEST_F(Type741Test, ChannelStructureFollowsTheSensorParameters) {
   device.SetParameter(177, "Q", 1.0f);              // channel 0 has a flow meter
   device.SetParameter(100, "P", 1.0f);              // and a pressure sensor
