@@ -1,5 +1,7 @@
 #include "program/storage/CounterArchive.h"
 
+#include <cctype>
+
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
 #include "program/storage/ArchiveColumns.h"
@@ -94,6 +96,23 @@ std::string KeyCondition(const char* keyColumn, const char* key) {
   return {};
 }
 
+// Whether every row found by the condition has the column at the value: the condition is that term
+// or a plain AND chain holding it. Only numbers and times count, since a server may compare texts
+// without regard to case or trailing blanks.
+bool HeldByCondition(const std::string& condition, const std::string& column, const std::string& value) {
+  if (value.empty() || !(std::isdigit(static_cast<unsigned char>(value[0])) || value[0] == '-' || value[0] == '{'))
+    return false;
+  const std::string term = column + "=" + value;
+  if (condition == term) return true;
+  if (condition.find(" OR ") != std::string::npos || condition.find_first_of("()") != std::string::npos) return false;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = condition.find(" AND ", start);
+    if (condition.compare(start, end == std::string::npos ? std::string::npos : end - start, term) == 0) return true;
+    if (end == std::string::npos) return false;
+    start = end + 5;
+  }
+}
+
 }  // namespace
 
 BOOL CCounterArchive::WriteRow(const char* keyColumn, const char* key) {
@@ -122,9 +141,18 @@ BOOL CCounterArchive::WriteRow(const char* keyColumn, const char* key) {
 
 BOOL CCounterArchive::UpdateRow(const char* keyColumn, const char* key) {
   std::string statement = "UPDATE " + m_strTableName + " SET ";
-  for (std::size_t i = 0; i < m_RowColumns.size() && i < m_RowValues.size(); ++i)
-    statement += (i ? "," : "") + m_RowColumns[i] + "=" + m_RowValues[i];
   const std::string condition = KeyCondition(keyColumn, key);
+  bool first = true;
+  for (std::size_t i = 0; i < m_RowColumns.size() && i < m_RowValues.size(); ++i) {
+    // The rows the condition finds hold its key values already; setting them again would only
+    // rewrite their index entries, which costs more than the rest of the row.
+    if (HeldByCondition(condition, m_RowColumns[i], m_RowValues[i])) continue;
+    statement += (first ? "" : ",") + m_RowColumns[i] + "=" + m_RowValues[i];
+    first = false;
+  }
+  // A row of nothing but its key: setting the key keeps the statement whole (and finds the row).
+  if (first && !m_RowColumns.empty() && !m_RowValues.empty())
+    statement += m_RowColumns[0] + "=" + m_RowValues[0];
   if (!condition.empty()) statement += " WHERE " + condition;
   if (!m_pDatabase->Execute(statement.c_str())) return FailWithDatabaseError();
   return 1;

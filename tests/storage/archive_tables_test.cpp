@@ -66,6 +66,47 @@ TEST(ArchiveTableStatements, CarryTheDialectsWordsAndOneColumnPerAlter) {
   }
 }
 
+TEST(ArchiveTableStatements, AnUpdateSetsNoKeyValueItsConditionAlreadyHolds) {
+  struct Case {
+    const char* keyColumn;
+    const char* key;
+    std::vector<std::string> columns, values;
+    std::string set;
+  };
+  const std::string day = "{ts'2008-03-05 00:00:00'}";
+  const std::string daily = "Counter_ID=7 AND Node_Number=2 AND Time_Stamp=" + day;
+  const Case cases[] = {
+      {"Time_Stamp", day.c_str(), {"Time_Stamp", "T_CH1"}, {day, "1.500000"}, "T_CH1=1.500000"},
+      {nullptr, daily.c_str(), {"Counter_ID", "Node_Number", "Time_Stamp", "T_cnt"}, {"7", "2", day, "3600"},
+       "T_cnt=3600"},
+      // Another value than the condition's is set.
+      {"Channel_Node", "1", {"Channel_Node", "Struct_Info"}, {"2", "'x'"}, "Channel_Node=2,Struct_Info='x'"},
+      // Texts may compare equal without being the same, and an OR finds rows without the term.
+      {"Name_Sys", "'abc'", {"Name_Sys", "Value_Sys"}, {"'abc'", "1"}, "Name_Sys='abc',Value_Sys=1"},
+      {nullptr, "Record_Index=1 OR Record_Index=2", {"Record_Index", "Value_Sys"}, {"1", "2"},
+       "Record_Index=1,Value_Sys=2"},
+      // A row of nothing but its key still makes a whole statement.
+      {"Record_Index", "0", {"Record_Index"}, {"0"}, "Record_Index=0"},
+  };
+  CDatabaseConnection db;  // never opened: every statement is recorded and refused
+  db.SelectDialect(DbDialect::SqlServer);
+  dbtest::StatementRecorder recorder;
+  recorder.refuseAll = true;
+  db.SetStatementHook(&recorder);
+  CCounterArchive a(7, &db, 0);
+  a.SetTableName("T");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    a.m_RowColumns = c.columns;
+    a.m_RowValues = c.values;
+    recorder.statements.clear();
+    EXPECT_EQ(a.UpdateRow(c.keyColumn, c.key), 0);
+    ASSERT_EQ(recorder.statements.size(), 1u);
+    const std::string condition = c.keyColumn ? std::string(c.keyColumn) + "=" + c.key : c.key;
+    EXPECT_EQ(recorder.statements[0], "UPDATE ID0007_T SET " + c.set + " WHERE " + condition);
+  }
+}
+
 TEST_P(ArchiveTables, EnsureTableTwiceChangesNothingAndANewParameterAddsItsColumn) {
   CCounterArchive a(7, &db, 0);
   a.SetTableName("HOUR");
