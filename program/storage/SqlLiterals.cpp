@@ -1,5 +1,6 @@
 #include "program/storage/SqlLiterals.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "platform/text/CNumber.h"
@@ -19,7 +20,13 @@ void FormatFloatValue(const float* value, std::string* out) {
   const std::uint32_t exponent = (bits >> 23) & 0xFF;
   const std::uint32_t fraction = bits & 0x7FFFFF;
   if ((exponent >= 1 && exponent <= 254) || (exponent == 0 && fraction == 0))
-    *out = cnum::Format("%f", static_cast<double>(*value));
+  {
+    // Exactly what "%f" writes in the C locale, without printf's slow long arithmetic: a poll
+    // formats thousands of these while it holds the database.
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(*value), std::chars_format::fixed, 6);
+    out->assign(text, result.ptr);
+  }
   else
     *out = "99999999";
 }

@@ -2,9 +2,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
+#include "platform/text/CNumber.h"
 #include "program/storage/SqlLiterals.h"
 
 namespace {
@@ -30,12 +33,28 @@ void CheckLiteralTable() {
       {-std::numeric_limits<float>::infinity(), "99999999"},
       {std::numeric_limits<float>::quiet_NaN(), "99999999"},
       {-1234.25f, "-1234.250000"},
+      // Halves at the seventh decimal go to the even digit, as "%f" does.
+      {0.0078125f, "0.007812"},
+      {0.0234375f, "0.023438"},
+      {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440.000000"},
   };
   for (const auto& c : floats) {
     SCOPED_TRACE(c.text);
     std::string out = "old";
     FormatFloatValue(&c.value, &out);
     EXPECT_EQ(out, c.text);
+  }
+
+  // Any other normal float reads as "%f" gives it.
+  std::uint32_t bits = 0x3F800000;
+  for (int i = 0; i < 20000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isnormal(value)) continue;
+    std::string out;
+    FormatFloatValue(&value, &out);
+    ASSERT_EQ(out, cnum::Format("%f", static_cast<double>(value))) << bits;
   }
 
   struct TimeCase { const SYSTEMTIME* time; const char* text; };
