@@ -238,15 +238,16 @@ DWORD CPollEngine::OpenConnection(CConnection& connection, DWORD timeoutSeconds,
   if (!connection.AsyncOpen(timeoutSeconds * 1000)) return ERR_THREAD_START;
   DWORD error = 0;
   bool closed = false;
-  // Looked at every millisecond at first (a loopback or serial open is that quick), then every 10 ms,
-  // so that a stop request closes the connection within 10 ms either way.
+  // Looked at every 100 us at first (a loopback open takes about that, and the controller opens the
+  // calculators one after another), then every millisecond, then every 10 ms, so that a stop request
+  // closes the connection within 10 ms either way.
   for (int look = 0; !connection.GetAsyncOpenResult(&error, 0); ++look) {
     if (!closed && (monitoring ? IsMonitorStopRequested() : IsPollStopRequested())) {
       DWORD ignored = 0;
       connection.Close(&ignored, 0xFFFFFFFF);
       closed = true;
     }
-    std::this_thread::sleep_for(look < 20 ? 1ms : 10ms);
+    std::this_thread::sleep_for(look < 10 ? 100us : look < 30 ? 1ms : 10ms);
   }
   return error;
 }
