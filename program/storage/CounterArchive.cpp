@@ -1,5 +1,8 @@
 #include "program/storage/CounterArchive.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cctype>
 
 #include "platform/text/CNumber.h"
@@ -57,7 +60,12 @@ BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, 
            db.FormatVarchar(CFG_CHANGE_LENGTH);
     key = "Record_Index";
   }
-  CreateTableOnce("Time_Stamp" + db.m_strDateTimeType + " NOT NULL" + base, key);
+  // With parameters, one empty read of the table shows which columns it has, so that a re-poll
+  // sends no CREATE and no ALTER that can only fail (each costs a statement while the writer holds
+  // the database). A table that cannot be read is created and given every column as before.
+  std::vector<std::string> existing;
+  const bool known = params && count > 0 && ReadTableColumns(&existing);
+  if (!known) CreateTableOnce("Time_Stamp" + db.m_strDateTimeType + " NOT NULL" + base, key);
 
   if (!params) return 1;
   if (columnNames) columnNames->clear();
@@ -68,12 +76,27 @@ BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, 
       if (columnNames) columnNames->emplace_back();
       continue;
     }
+    const std::string name = GetColumnName(&params[i], 0);
+    const bool present = known && std::any_of(existing.begin(), existing.end(), [&](const std::string& column) {
+                           return strcasecmp(column.c_str(), name.c_str()) == 0;
+                         });
     // An existing column makes ALTER TABLE fail; ignored like the table's creation.
-    if (!statuses || statuses[i] != VALUE_STATUS_NOT_SUPPORTED)
+    if (!present && (!statuses || statuses[i] != VALUE_STATUS_NOT_SUPPORTED))
       m_pDatabase->Execute(("ALTER TABLE " + m_strTableName + " ADD " + withType).c_str());
-    if (columnNames) columnNames->push_back(GetColumnName(&params[i], 0));
+    if (columnNames) columnNames->push_back(name);
   }
   return 1;
+}
+
+bool CCounterArchive::ReadTableColumns(std::vector<std::string>* names) {
+  names->clear();
+  const bool read = m_Recordset.Open(m_strTableName.c_str(), "1=0", nullptr) != 0;
+  for (short i = 0; read && i < m_Recordset.GetODBCFieldCount(); ++i) {
+    CODBCFieldInfo info;
+    if (m_Recordset.GetODBCFieldInfo(i, &info)) names->push_back(info.m_strName);
+  }
+  m_Recordset.Close();
+  return read;
 }
 
 BOOL CCounterArchive::EnsureStructTable() {

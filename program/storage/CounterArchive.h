@@ -128,6 +128,8 @@ class CCounterArchive {
   // Creates the current table with its base columns; on success also the index of its key column,
   // so that the writers' look-ups stay fast as the table grows.
   void CreateTableOnce(const std::string& columns, const char* keyColumn);
+  // The table's column names as the driver gives them; false when the table cannot be read.
+  bool ReadTableColumns(std::vector<std::string>* names);
   // The table the current-value columns were made sure of, with the parameter list they came from:
   // a later call with another list or on the other table makes sure of its columns again.
   std::string m_strCurrentTable;

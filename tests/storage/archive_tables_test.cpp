@@ -31,14 +31,14 @@ TEST(ArchiveTableStatements, CarryTheDialectsWordsAndOneColumnPerAlter) {
       {DbDialect::Access,
        {"CREATE TABLE ID0007_INT_NS (Time_Stamp DATETIME NOT NULL,Record_Index INTEGER,Channel_Node INTEGER,"
         "Code_Field INTEGER,Date_Time1 DATETIME,Date_Time2 DATETIME)",
-        "CREATE TABLE ID0007_HOUR (Time_Stamp DATETIME NOT NULL)", "ALTER TABLE ID0007_HOUR ADD T_CH1 REAL",
+        "SELECT * FROM ID0007_HOUR WHERE 1=0", "CREATE TABLE ID0007_HOUR (Time_Stamp DATETIME NOT NULL)", "ALTER TABLE ID0007_HOUR ADD T_CH1 REAL",
         "ALTER TABLE ID0007_HOUR ADD PP_Sys INTEGER", "ALTER TABLE ID0007_HOUR ADD NS_ND1 varchar(64)",
         "CREATE TABLE ID0007_CONFIG (Time_Stamp DATETIME NOT NULL,Record_Index INTEGER)",
         "ALTER TABLE ID0007_CONFIG ADD Name_CH2 varchar(7)", "ALTER TABLE ID0007_CONFIG ADD Value_CH2 varchar(31)"}},
       {DbDialect::SqlServer,
        {"CREATE TABLE ID0007_INT_NS (Time_Stamp datetime NOT NULL,Record_Index int,Channel_Node int,"
         "Code_Field int,Date_Time1 datetime,Date_Time2 datetime)",
-        "CREATE TABLE ID0007_HOUR (Time_Stamp datetime NOT NULL)", "ALTER TABLE ID0007_HOUR ADD T_CH1 real",
+        "SELECT * FROM ID0007_HOUR WHERE 1=0", "CREATE TABLE ID0007_HOUR (Time_Stamp datetime NOT NULL)", "ALTER TABLE ID0007_HOUR ADD T_CH1 real",
         "ALTER TABLE ID0007_HOUR ADD PP_Sys int", "ALTER TABLE ID0007_HOUR ADD NS_ND1 varchar(64)",
         "CREATE TABLE ID0007_CONFIG (Time_Stamp datetime NOT NULL,Record_Index int)",
         "ALTER TABLE ID0007_CONFIG ADD Name_CH2 varchar(7)", "ALTER TABLE ID0007_CONFIG ADD Value_CH2 varchar(31)"}},
@@ -122,9 +122,15 @@ TEST_P(ArchiveTables, EnsureTableTwiceChangesNothingAndANewParameterAddsItsColum
   ASSERT_EQ(a.EnsureTable(4, params, statuses, TABLE_LAYOUT_ARCHIVE, &names), 1);
   EXPECT_EQ(TableColumns(db, "ID0007_HOUR"), first);
 
+  // A table that has its columns gets only the look-up; a new column gets its one ALTER.
+  dbtest::StatementRecorder recorder;
+  db.SetStatementHook(&recorder);
   const PARAM_DESCRIPTION more[] = {{1, 0, 12}, {0, 0, 1}};
   const WORD good[] = {192, 192};
   ASSERT_EQ(a.EnsureTable(2, more, good, TABLE_LAYOUT_ARCHIVE, &names), 1);
+  db.SetStatementHook(nullptr);
+  EXPECT_EQ(recorder.statements, (std::vector<std::string>{"SELECT * FROM ID0007_HOUR WHERE 1=0",
+                                                           "ALTER TABLE ID0007_HOUR ADD PP_Sys" + db.m_strIntegerType}));
   auto expected = first;
   expected.push_back(Folded(db, "PP_Sys"));
   EXPECT_EQ(TableColumns(db, "ID0007_HOUR"), expected);
