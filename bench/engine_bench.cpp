@@ -4,11 +4,15 @@
 //   engine_bench poll     100 calculators; parallel limits 10, 50, 100; structure, current values,
 //                         one day hourly, seven days daily. Prints calculators per minute, the ratio of
 //                         wall time to the lower bound ceil(100 / limit) x exchanges x delay, CPU time
-//                         and peak memory per calculator. Exits 1 when a ratio reaches 1.3.
+//                         and the rise of the resident set during the run per calculator. Exits 1 when
+//                         a ratio reaches 1.3.
 //   engine_bench monitor  10, 50, 100 calculators, kept and per-cycle connections: cycle times and the
 //                         largest count whose cycle fits the 60 s period.
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text/Cp1251.h"
@@ -147,6 +152,37 @@ double CpuSeconds() {
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+long ResidentKb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The highest resident set while it lives: the process peak is already set by the first poll, so a
+// run's own memory shows only as its rise above the set it started from.
+class ResidentSampler {
+public:
+  ResidentSampler() : m_base(ResidentKb()), m_peak(m_base), m_thread([this](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      m_peak = std::max(m_peak.load(), ResidentKb());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }) {}
+  long RiseKb() {
+    m_thread.request_stop();
+    m_thread.join();
+    return std::max(m_peak.load(), ResidentKb()) - m_base;
+  }
+
+private:
+  long m_base;
+  std::atomic<long> m_peak;
+  std::jthread m_thread;
+};
+
 long PeakKb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -206,22 +242,23 @@ int Poll() {
                 std::chrono::duration<double>(Clock::now() - t0).count());
   }
   std::printf("%6s %10s %10s %9s %8s %14s %12s\n", "limit", "wall s", "bound s", "ratio", "calc/min", "CPU ms/calc",
-              "peak KB/calc");
+              "rise KB/calc");
   for (DWORD limit : {10u, 50u, 100u}) {
     NullWindows windows;
     auto e = MakeEngine(windows, config, folder, "Database.sqlite");
     e->m_nPollParallel = limit;
     const double cpu0 = CpuSeconds();
-    const long peak0 = PeakKb();
+    ResidentSampler resident;
     const auto t0 = Clock::now();
     if (!e->StartPoll(kCount, ids.data(), FALSE, nullptr)) return 2;
     e->WaitForPollEnd();
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = CpuSeconds() - cpu0;
+    const long riseKb = resident.RiseKb();
     const double bound = std::ceil(double(kCount) / limit) * exchanges * kDelayMs / 1000.0;
     const double ratio = wall / bound;
     std::printf("%6u %10.2f %10.2f %9.3f %8.0f %14.2f %12.1f%s\n", limit, wall, bound, ratio, kCount / wall * 60,
-                cpu * 1000 / kCount, double(PeakKb() - peak0 + 0) / kCount, windows.last->failed ? "  (failures!)" : "");
+                cpu * 1000 / kCount, double(riseKb) / kCount, windows.last->failed ? "  (failures!)" : "");
     if (ratio >= 1.3 || windows.last->failed) result = 1;
   }
   std::printf("peak resident set of the whole process (simulators included): %ld KB\n", PeakKb());
