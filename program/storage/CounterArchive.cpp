@@ -32,11 +32,21 @@ std::string CCounterArchive::GetColumnName(const PARAM_DESCRIPTION* param, BOOL 
   return {};
 }
 
-void CCounterArchive::CreateTableOnce(const std::string& columns, const char* keyColumn) {
+bool CCounterArchive::CreateTableOnce(const std::string& columns, const char* keyColumn) {
   // An existing table makes CREATE TABLE fail; that is the normal case and is ignored.
-  if (m_pDatabase->Execute(("CREATE TABLE " + m_strTableName + " (" + columns + ")").c_str()))
-    m_pDatabase->CreateIndex(m_strTableName.c_str(), keyColumn);
+  if (!m_pDatabase->Execute(("CREATE TABLE " + m_strTableName + " (" + columns + ")").c_str())) return false;
+  m_pDatabase->CreateIndex(m_strTableName.c_str(), keyColumn);
+  return true;
 }
+
+namespace {
+
+bool HasColumn(const std::vector<std::string>& columns, const std::string& name) {
+  return std::any_of(columns.begin(), columns.end(),
+                     [&](const std::string& column) { return strcasecmp(column.c_str(), name.c_str()) == 0; });
+}
+
+}  // namespace
 
 BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, const WORD* statuses,
                                   TABLE_LAYOUT layout, std::vector<std::string>* columnNames) {
@@ -62,10 +72,34 @@ BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, 
   }
   // With parameters, one empty read of the table shows which columns it has, so that a re-poll
   // sends no CREATE and no ALTER that can only fail (each costs a statement while the writer holds
-  // the database). A table that cannot be read is created and given every column as before.
+  // the database). A table that cannot be read is created.
   std::vector<std::string> existing;
-  const bool known = params && count > 0 && ReadTableColumns(&existing);
-  if (!known) CreateTableOnce("Time_Stamp" + db.m_strDateTimeType + " NOT NULL" + base, key);
+  bool known = params && count > 0 && ReadTableColumns(&existing);
+  if (!known) {
+    const std::string columns = "Time_Stamp" + db.m_strDateTimeType + " NOT NULL" + base;
+    // A new table gets the parameters' columns in its CREATE, up to the first code without one:
+    // each ALTER changes the schema, which an embedded database reads again whole at its next
+    // statement, so a first poll of many calculators would spend seconds on that alone.
+    std::string withParams = columns;
+    std::vector<std::string> added;
+    for (DWORD i = 0; params && i < count; ++i) {
+      const std::string withType = GetColumnName(&params[i], 1);
+      if (withType.empty()) {
+        if (params[i].wCode != 0) break;
+        continue;
+      }
+      const std::string name = GetColumnName(&params[i], 0);
+      if ((statuses && statuses[i] == VALUE_STATUS_NOT_SUPPORTED) || HasColumn(added, name)) continue;
+      withParams += "," + withType;
+      added.push_back(name);
+    }
+    if (!added.empty() && CreateTableOnce(withParams, key)) {
+      known = true;
+      existing = std::move(added);
+    } else {
+      CreateTableOnce(columns, key);
+    }
+  }
 
   if (!params) return 1;
   if (columnNames) columnNames->clear();
@@ -77,9 +111,7 @@ BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, 
       continue;
     }
     const std::string name = GetColumnName(&params[i], 0);
-    const bool present = known && std::any_of(existing.begin(), existing.end(), [&](const std::string& column) {
-                           return strcasecmp(column.c_str(), name.c_str()) == 0;
-                         });
+    const bool present = known && HasColumn(existing, name);
     // An existing column makes ALTER TABLE fail; ignored like the table's creation.
     if (!present && (!statuses || statuses[i] != VALUE_STATUS_NOT_SUPPORTED))
       m_pDatabase->Execute(("ALTER TABLE " + m_strTableName + " ADD " + withType).c_str());

@@ -125,9 +125,9 @@ class CCounterArchive {
   BOOL m_bCounterContextGiven = 0;
 
  private:
-  // Creates the current table with its base columns; on success also the index of its key column,
-  // so that the writers' look-ups stay fast as the table grows.
-  void CreateTableOnce(const std::string& columns, const char* keyColumn);
+  // Creates the current table with the given columns; on success also the index of its key column,
+  // so that the writers' look-ups stay fast as the table grows. False when it was not created.
+  bool CreateTableOnce(const std::string& columns, const char* keyColumn);
   // The table's column names as the driver gives them; false when the table cannot be read.
   bool ReadTableColumns(std::vector<std::string>* names);
   // The table the current-value columns were made sure of, with the parameter list they came from:

@@ -31,14 +31,18 @@ TEST(ArchiveTableStatements, CarryTheDialectsWordsAndOneColumnPerAlter) {
       {DbDialect::Access,
        {"CREATE TABLE ID0007_INT_NS (Time_Stamp DATETIME NOT NULL,Record_Index INTEGER,Channel_Node INTEGER,"
         "Code_Field INTEGER,Date_Time1 DATETIME,Date_Time2 DATETIME)",
-        "SELECT * FROM ID0007_HOUR WHERE 1=0", "CREATE TABLE ID0007_HOUR (Time_Stamp DATETIME NOT NULL)", "ALTER TABLE ID0007_HOUR ADD T_CH1 REAL",
+        "SELECT * FROM ID0007_HOUR WHERE 1=0",
+        "CREATE TABLE ID0007_HOUR (Time_Stamp DATETIME NOT NULL,T_CH1 REAL,PP_Sys INTEGER,NS_ND1 varchar(64))",
+        "CREATE TABLE ID0007_HOUR (Time_Stamp DATETIME NOT NULL)", "ALTER TABLE ID0007_HOUR ADD T_CH1 REAL",
         "ALTER TABLE ID0007_HOUR ADD PP_Sys INTEGER", "ALTER TABLE ID0007_HOUR ADD NS_ND1 varchar(64)",
         "CREATE TABLE ID0007_CONFIG (Time_Stamp DATETIME NOT NULL,Record_Index INTEGER)",
         "ALTER TABLE ID0007_CONFIG ADD Name_CH2 varchar(7)", "ALTER TABLE ID0007_CONFIG ADD Value_CH2 varchar(31)"}},
       {DbDialect::SqlServer,
        {"CREATE TABLE ID0007_INT_NS (Time_Stamp datetime NOT NULL,Record_Index int,Channel_Node int,"
         "Code_Field int,Date_Time1 datetime,Date_Time2 datetime)",
-        "SELECT * FROM ID0007_HOUR WHERE 1=0", "CREATE TABLE ID0007_HOUR (Time_Stamp datetime NOT NULL)", "ALTER TABLE ID0007_HOUR ADD T_CH1 real",
+        "SELECT * FROM ID0007_HOUR WHERE 1=0",
+        "CREATE TABLE ID0007_HOUR (Time_Stamp datetime NOT NULL,T_CH1 real,PP_Sys int,NS_ND1 varchar(64))",
+        "CREATE TABLE ID0007_HOUR (Time_Stamp datetime NOT NULL)", "ALTER TABLE ID0007_HOUR ADD T_CH1 real",
         "ALTER TABLE ID0007_HOUR ADD PP_Sys int", "ALTER TABLE ID0007_HOUR ADD NS_ND1 varchar(64)",
         "CREATE TABLE ID0007_CONFIG (Time_Stamp datetime NOT NULL,Record_Index int)",
         "ALTER TABLE ID0007_CONFIG ADD Name_CH2 varchar(7)", "ALTER TABLE ID0007_CONFIG ADD Value_CH2 varchar(31)"}},
@@ -105,6 +109,30 @@ TEST(ArchiveTableStatements, AnUpdateSetsNoKeyValueItsConditionAlreadyHolds) {
     const std::string condition = c.keyColumn ? std::string(c.keyColumn) + "=" + c.key : c.key;
     EXPECT_EQ(recorder.statements[0], "UPDATE ID0007_T SET " + c.set + " WHERE " + condition);
   }
+}
+
+TEST_P(ArchiveTables, ANewTableGetsItsColumnsInItsCreateUpToACodeWithoutAColumn) {
+  CCounterArchive a(7, &db, 0);
+  dbtest::StatementRecorder recorder;
+  db.SetStatementHook(&recorder);
+  a.SetTableName("HOUR");
+  // Status 4 gets no column, a repeated parameter one, and code 0 none.
+  const PARAM_DESCRIPTION params[] = {{1, 0, 12}, {1, 1, 11}, {0, 0, 0}, {1, 0, 12}, {2, 0, 27}};
+  const WORD statuses[] = {192, 4, 192, 192, 192};
+  ASSERT_EQ(a.EnsureTable(5, params, statuses, TABLE_LAYOUT_ARCHIVE, nullptr), 1) << a.m_strLastError;
+  for (const auto& s : recorder.statements) EXPECT_EQ(s.find("ALTER"), std::string::npos) << s;
+  EXPECT_EQ(TableColumns(db, "ID0007_HOUR"),
+            (std::vector<std::string>{Folded(db, "Time_Stamp"), Folded(db, "T_CH1"), Folded(db, "M_ND1")}));
+  EXPECT_NE(TableIndexes(db, "ID0007_HOUR"), std::vector<std::string>{});
+
+  // A code without a column ends the call; the table keeps the columns before it.
+  a.SetTableName("DAY");
+  const PARAM_DESCRIPTION bad[] = {{1, 0, 12}, {0, 0, 5}, {2, 0, 27}};
+  const WORD good[] = {192, 192, 192};
+  EXPECT_EQ(a.EnsureTable(3, bad, good, TABLE_LAYOUT_ARCHIVE, nullptr), 0);
+  EXPECT_EQ(a.m_strLastError, "Ошибка определения заголовка столбца!"_cp);
+  EXPECT_EQ(TableColumns(db, "ID0007_DAY"), (std::vector<std::string>{Folded(db, "Time_Stamp"), Folded(db, "T_CH1")}));
+  db.SetStatementHook(nullptr);
 }
 
 TEST_P(ArchiveTables, EnsureTableTwiceChangesNothingAndANewParameterAddsItsColumn) {
