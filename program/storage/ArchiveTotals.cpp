@@ -34,8 +34,10 @@ void AddToTotal(WORD op, WORD code, const STORED_NUMBER& value, const STORED_NUM
       total->dSum += value.dValue;
     }
   } else if (op == TOTAL_WEIGHTED_MEAN) {
-    if (mass.bPresent && !IsOutOfRangeValue(value.dValue) && !IsOutOfRangeValue(mass.dValue))
+    if (mass.bPresent && !IsOutOfRangeValue(value.dValue) && !IsOutOfRangeValue(mass.dValue)) {
       total->dSum += value.dValue * mass.dValue;
+      total->dWeight += mass.dValue;
+    }
   }
 }
 

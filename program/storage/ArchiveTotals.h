@@ -28,13 +28,15 @@ bool IsWholeNumberCode(WORD code);
 bool IsOutOfRangeValue(double value);
 
 struct ARCHIVE_TOTAL {
-  double dSum = 0;  // the sum, or for a weighted mean the sum of value x mass
+  double dSum = 0;     // the sum, or for a weighted mean the sum of value x mass
+  double dWeight = 0;  // for a weighted mean: the sum of the masses that went into dSum
 };
 
 // Adds one row's value of a column to its total. `mass` is the same row's mass of the column's
 // channel; it is looked at only for a weighted mean.
 void AddToTotal(WORD op, WORD code, const STORED_NUMBER& value, const STORED_NUMBER& mass, ARCHIVE_TOTAL* total);
 
-// The value the totals row shows: a sum as it stands, a weighted mean divided by the channel's mass
-// total (0 when the masses sum to 0 or less).
+// The value the totals row shows: a sum as it stands, a weighted mean divided by `massTotal` (0 when
+// it is 0 or less). The grid divides by the masses of the rows that were weighed (dWeight), not by the
+// mass column's total: a day whose value is missing or no number must not pull the mean down.
 PARAM_VALUE GetTotalValue(WORD op, WORD code, const ARCHIVE_TOTAL& total, double massTotal);

@@ -185,7 +185,9 @@ BOOL CCounterArchive::ReadArchive(WORD kind, WORD nodeIndex, DWORD flags, const 
                                   m_Columns[m].wIndex == c.wIndex))
             ++m;
           if (m == columns) continue;
-          massTotal = m_TotalSums[m].dSum;
+          // Only the masses of the days whose value was weighed: a day without a value (or with
+          // one that is no number) still counts in the channel's mass total, not in this mean.
+          massTotal = m_TotalSums[k].dWeight;
         }
         if (op == TOTAL_NONE) continue;
         m_Totals[k] = GetTotalValue(op, c.wCode, m_TotalSums[k], massTotal);

@@ -168,6 +168,31 @@ TEST_P(ArchiveGrids, WeightedMeansWithoutMassOrWithZeroMassAndOutOfRangeValues) 
   EXPECT_EQ(g.At(3, t2), "");
 }
 
+TEST_P(ArchiveGrids, WeightedMeanDividesByTheMassOfTheDaysItWeighs) {
+  CCounterArchive a(7, &db, 0);
+  a.SetCounterContext(3, kUnits);
+  WriteStructure(a, 0, Node(1, 0, {0}), {{0, Channel(1, 0, 1, 0, 1, 0)}});
+  // Four days of 100 t at 60 degrees; the device gave no number for the temperature of day 2 (the
+  // writer stores 99999999) and day 3 was stored without a temperature at all.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  WriteArchive(
+      a, ARCHIVE_DAILY, {Time(2008, 3, 1), Time(2008, 3, 4)}, {{1, 0, 27}, {1, 0, 12}}, 4,
+      [&](long r, std::size_t i) { return FloatValue(i == 0 ? 100.f : (r == 1 ? nan : 60.f)); },
+      [](long r) { return r != 2; });
+  ASSERT_TRUE(db.Execute("INSERT INTO ID0007_DAY (Time_Stamp,M_CH1) VALUES ({ts'2008-03-03 00:00:00'},100.0)"))
+      << db.m_strLastError;
+  const Grid g = ReadDaily(a, 0, {Time(2008, 3, 1), Time(2008, 3, 4)});
+  const int mass = ColumnOf(a, {1, 0, 27}) + 1, t = ColumnOf(a, {1, 0, 12}) + 1;
+  ASSERT_GT(mass, 0);
+  ASSERT_GT(t, 0);
+  ASSERT_EQ(g.Rows(), 5u);
+  EXPECT_EQ(g.At(1, t), "99999999");
+  EXPECT_EQ(g.At(2, t), kNoData);
+  // The mass still totals all four days; the mean temperature is that of the days it has.
+  EXPECT_EQ(g.At(4, mass), "400.000");
+  EXPECT_EQ(g.At(4, t), "60.0");
+}
+
 TEST_P(ArchiveGrids, ARowAtAnOddHourHidesOnlyItsOwnDay) {
   CCounterArchive a(7, &db, 0);
   a.SetCounterContext(3, kUnits);
