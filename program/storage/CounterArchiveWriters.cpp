@@ -200,6 +200,11 @@ BOOL CCounterArchive::WriteIntervalArchive(WORD kind, DWORD count, const INTARCH
     case INTARCHIVE_CONFIG: SetTableName("INT_CFG"); layout = TABLE_LAYOUT_INT_CFG; break;
     default: return Fail("Некорректный тип архива!"_cp);
   }
+  // Each read replaces the whole archive: an entry that cannot be stored refuses the read before any
+  // row of the earlier one is overwritten, so the table never holds a mixture of the two.
+  if (kind == INTARCHIVE_ABNORMAL)
+    for (DWORD i = 0; i < count; ++i)
+      if (entries[i].wKind > PARAM_KIND_NODE) return Fail("Некорректный тип параметра!"_cp);
   EnsureTable(0, nullptr, nullptr, layout, nullptr);
   m_RowColumns = {"Time_Stamp", "Record_Index"};
   if (kind == INTARCHIVE_POWER) m_RowColumns.insert(m_RowColumns.end(), {"Date_Time1", "Date_Time2"});
@@ -217,7 +222,6 @@ BOOL CCounterArchive::WriteIntervalArchive(WORD kind, DWORD count, const INTARCH
       m_RowValues[2] = Timestamp(&e.stBegin);
       m_RowValues[3] = Timestamp(&e.stEnd);
     } else if (kind == INTARCHIVE_ABNORMAL) {
-      if (e.wKind > PARAM_KIND_NODE) return Fail("Некорректный тип параметра!"_cp);
       m_RowValues[2] = cnum::Format("%d", ChannelNodeNumber(e.wKind, e.wIndex));
       m_RowValues[3] = cnum::Format("%d", e.wCode);
       m_RowValues[4] = Timestamp(&e.stBegin);

@@ -280,6 +280,13 @@ TEST_P(ArchiveWriters, IntervalArchivesHoldExactlyTheLastRead) {
   ASSERT_EQ(a.WriteIntervalArchive(INTARCHIVE_CONFIG, 1, &change, &t), 1) << a.m_strLastError;
   EXPECT_EQ(ReadRows(db, "ID0007_INT_CFG", {"Cfg_Change"}, nullptr), (std::vector<Row>{{"'" + std::string(14, 'c')}}));
 
+  // An entry of an unknown kind anywhere in the read refuses the whole read: the archive keeps the
+  // entries of the read before it, none of them replaced.
+  entries[4].wKind = 3;
+  EXPECT_EQ(a.WriteIntervalArchive(INTARCHIVE_ABNORMAL, 8, entries.data(), &t), 0);
+  EXPECT_EQ(a.m_strLastError, "Некорректный тип параметра!"_cp);
+  EXPECT_EQ(ReadRows(db, "ID0007_INT_NS", {"Channel_Node", "Code_Field"}, "Record_Index"),
+            (std::vector<Row>{{"0", "20"}, {"2", "21"}, {"1002", "22"}}));
   entries[0].wKind = 3;
   EXPECT_EQ(a.WriteIntervalArchive(INTARCHIVE_ABNORMAL, 1, entries.data(), &t), 0);
   EXPECT_EQ(a.m_strLastError, "Некорректный тип параметра!"_cp);
