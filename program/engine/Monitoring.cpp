@@ -107,6 +107,9 @@ BOOL CPollEngine::StopMonitoring() {
   int running = RUN_RUNNING;
   if (!m_MonitorState.compare_exchange_strong(running, RUN_STOPPING)) return TRUE;
   WriteLog(0, "Останов мониторинга..."_cp, TRUE);
+  // Paused with no cycle running, no monitoring thread uses a connection, and a kept one may be lent
+  // to the running poll: closing it would fail that poll. A cycle can only start now to tear down.
+  if (!m_hMonitorNotPaused.IsSet() && m_hCycleIdle.IsSet()) return TRUE;
   std::lock_guard lock(m_hTaskListMutex);
   for (POLL_TASK& task : m_MonitorTasks)
     if (task.pConnection) {

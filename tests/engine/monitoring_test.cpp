@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "program/storage/DatabaseConnection.h"
 #include "program/storage/TableRecordset.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -215,6 +218,48 @@ TEST_F(MonitoringTest, AStopDuringAPollTearsDownOnlyAfterThePoll) {
   EXPECT_GE(resumed, 0) << Journal();
   EXPECT_GT(stopped, resumed) << Journal();
   EXPECT_FALSE(engine->IsMonitorRunning());
+}
+
+TEST_F(MonitoringTest, AStopDuringAPollLeavesTheConnectionLentToThePollOpen) {
+  SimType1 sim = StartType1();
+  AddMonitored(1, "А", sim.server->Port());
+  WORD id = 1;
+  ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
+  Cycle();
+  // The poll's first request over the lent connection is held until monitoring has been stopped.
+  std::mutex m;
+  std::condition_variable cv;
+  int phase = 0;  // 1: hold the next request, 2: holding, 3: let it go
+  sim.device->OnRequest([&](std::uint8_t) {
+    std::unique_lock lock(m);
+    if (phase != 1) return;
+    phase = 2;
+    cv.notify_all();
+    cv.wait_for(lock, 5s, [&] { return phase == 3; });
+  });
+  {
+    std::lock_guard lock(m);
+    phase = 1;
+  }
+  ASSERT_TRUE(engine->StartPoll(1, &id, FALSE, nullptr));
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, 5s, [&] { return phase == 2; }));
+  }
+  engine->StopMonitoring();
+  {
+    std::lock_guard lock(m);
+    phase = 3;
+  }
+  cv.notify_all();
+  engine->WaitForPollEnd();
+  sim.device->OnRequest(nullptr);
+  RecordingWindow* pw = windows.Poll();
+  EXPECT_EQ(pw->Count("Используется установленное соединение с вычислителем \"А\" ."), 1);
+  EXPECT_EQ(pw->Count("Вычислитель \"А\" не отвечает на запрос!"), 0);
+  EXPECT_EQ(pw->Status(1), engine::POLL_STATUS_SUCCEEDED);
+  engine->WaitForMonitoringEnd();
+  EXPECT_EQ(windows.Monitor()->Count("Мониторинг остановлен."), 1) << Journal();
 }
 
 TEST_F(MonitoringTest, AFailedLatestValueWriteLeavesAJournalLine) {
