@@ -188,15 +188,15 @@ int CPollEngine::MonitorCalculator(POLL_TASK& task, std::size_t index, CMeterPro
       return MON_DATABASE_ERROR;
     }
   }
-  const MONITOR_PROP& monitor = record->MonitorProp;
-  const WORD entries = std::min<WORD>(monitor.wCount, engine::MAX_MONITOR_ENTRIES);
-  if (std::any_of(monitor.wFlags, monitor.wFlags + entries, [](WORD f) { return (f & engine::MONITOR_LATEST) != 0; }))
-    WriteLatestValues(*record, count, selection.params.data(), values.get(), selection.showFlags.data());
+  // The latest values are those of the parameters whose entries ask for them, not the shown ones:
+  // a parameter marked for the latest-value table alone would otherwise never reach it.
+  if (std::any_of(selection.latestFlags.begin(), selection.latestFlags.end(), [](DWORD f) { return f != 0; }))
+    WriteLatestValues(*record, count, selection.params.data(), values.get(), selection.latestFlags.data());
   return MON_OK;
 }
 
 void CPollEngine::WriteLatestValues(const COUNTER_RECORD& record, DWORD count, const PARAM_DESCRIPTION* params,
-                                    const CURRENT_VALUE* values, const DWORD* showFlags) {
+                                    const CURRENT_VALUE* values, const DWORD* latestFlags) {
   // Opened outside the archive-write mutex: a slow open must not hold up the polls' writes.
   CDatabaseConnection database;
   std::string failure;
@@ -205,7 +205,7 @@ void CPollEngine::WriteLatestValues(const COUNTER_RECORD& record, DWORD count, c
   } else {
     CCounterArchive writer(record.wCounterId, &database, 0);
     std::lock_guard lock(m_hArchiveDbMutex);
-    if (!writer.WriteCurrentValues(count, params, values, showFlags, FALSE, TRUE)) failure = writer.m_strLastError;
+    if (!writer.WriteCurrentValues(count, params, values, latestFlags, FALSE, TRUE)) failure = writer.m_strLastError;
   }
   database.Close();
   if (!failure.empty()) LockedLog(failure.c_str(), TRUE, record.wCounterId);

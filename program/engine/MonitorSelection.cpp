@@ -83,6 +83,7 @@ MonitorSelection SelectMonitorParams(WORD entryCount, const WORD* flags, const P
     out.params.push_back(picked[i].param);
     out.showFlags.push_back((picked[i].flags & MONITOR_SHOW) ? 1 : 0);
     out.storeFlags.push_back((picked[i].flags & MONITOR_STORE) ? 1 : 0);
+    out.latestFlags.push_back((picked[i].flags & MONITOR_LATEST) ? 1 : 0);
   };
   for (std::size_t i = 0; i < picked.size(); ++i) {
     if (placed[i]) continue;

@@ -182,7 +182,7 @@ private:
   int MonitorCalculator(POLL_TASK& task, std::size_t index, CMeterProtocol& driver, DWORD& error,
                         std::string& writerError);
   void WriteLatestValues(const COUNTER_RECORD& record, DWORD count, const PARAM_DESCRIPTION* params,
-                         const CURRENT_VALUE* values, const DWORD* showFlags);
+                         const CURRENT_VALUE* values, const DWORD* latestFlags);
   int ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeterProtocol& driver, DWORD& error,
                            std::string& writerError, class CCounterArchive& writer);
 

@@ -262,6 +262,41 @@ TEST_F(MonitoringTest, AStopDuringAPollLeavesTheConnectionLentToThePollOpen) {
   EXPECT_EQ(windows.Monitor()->Count("Мониторинг остановлен."), 1) << Journal();
 }
 
+TEST_F(MonitoringTest, TheLatestValueTableGetsTheParametersThatAskForIt) {
+  {
+    CDatabaseConnection db;
+    ASSERT_TRUE(db.Open(engine->m_strArchiveConnect.c_str()));
+    ASSERT_TRUE(db.Execute("CREATE TABLE CURRENT_VALUES_UPDATE (Counter_ID INTEGER, Param_Type SMALLINT, "
+                           "Channel_Node SMALLINT, Param_Code SMALLINT, Time_Stamp TIMESTAMP, Param_Value REAL)"));
+  }
+  SimCalculator sim = StartTcpCalculator(4);
+  COUNTER_RECORD r = TcpCounter(1, "К", 4, sim.server->Port());
+  r.MonitorProp.bEnabled = TRUE;
+  r.MonitorProp.wCount = 2;
+  r.MonitorProp.wFlags[0] = engine::MONITOR_SHOW | engine::MONITOR_STORE;
+  r.MonitorProp.Params[0] = {PARAM_KIND_DEVICE, 0, PC_Pa};
+  r.MonitorProp.wFlags[1] = engine::MONITOR_LATEST;
+  r.MonitorProp.Params[1] = {PARAM_KIND_DEVICE, 0, PC_Tn};
+  config.counters[1] = r;
+  WORD id = 1;
+  ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
+  Cycle();
+  EXPECT_EQ(windows.Monitor()->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
+  Stop();
+  CDatabaseConnection db;
+  ASSERT_TRUE(db.Open(engine->m_strArchiveConnect.c_str()));
+  auto rows = [&](const std::string& filter) {
+    CTableRecordset rs(&db);
+    long n = -1;
+    if (rs.Open("CURRENT_VALUES_UPDATE", filter.c_str(), nullptr))
+      for (n = 0; !rs.IsEOF(); rs.MoveNext()) ++n;
+    return n;
+  };
+  // Only the temperature asked for its latest value; the shown pressure did not.
+  EXPECT_EQ(rows("Counter_ID=1 AND Param_Type=0 AND Param_Code=" + std::to_string(PC_Tn)), 1) << Journal();
+  EXPECT_EQ(rows("1=1"), 1) << Journal();
+}
+
 TEST_F(MonitoringTest, AFailedLatestValueWriteLeavesAJournalLine) {
   SimType1 sim = StartType1();
   AddMonitored(1, "К", sim.server->Port());
