@@ -246,6 +246,9 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
       WriteLog(0, "Ошибка при запуске потока мониторинга!"_cp, TRUE);
       if (m_pMonitorWindow) m_pMonitorWindow->SetStatus(record->wCounterId, engine::POLL_STATUS_FAILED);
     }
+    // A thread that cannot start ends monitoring: the running ones finish and the cycle tears down.
+    int running = RUN_RUNNING;
+    m_MonitorState.compare_exchange_strong(running, RUN_STOPPING);
     states[i] = CALC_DONE;
   }
 }

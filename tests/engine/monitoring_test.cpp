@@ -297,6 +297,30 @@ TEST_F(MonitoringTest, TheLatestValueTableGetsTheParametersThatAskForIt) {
   EXPECT_EQ(rows("1=1"), 1) << Journal();
 }
 
+TEST_F(MonitoringTest, ACalculatorThreadThatCannotStartEndsMonitoring) {
+  SimType1 first = StartType1(), second = StartType1();
+  AddMonitored(1, "А", first.server->Port());
+  AddMonitored(2, "Б", second.server->Port());
+  ENGINE_SERVICES services;
+  std::atomic<int> starts{0};
+  // The cycle is start 1, the first calculator's thread start 2.
+  services.startThread = [&starts](std::thread& t, std::function<void()> body) {
+    if (++starts == 2) return false;
+    t = std::thread(std::move(body));
+    return true;
+  };
+  MakeEngine(services);
+  WORD ids[] = {1, 2};
+  ASSERT_TRUE(engine->StartMonitoring(2, ids, TRUE));
+  Cycle();
+  RecordingWindow* w = windows.Monitor();
+  EXPECT_EQ(w->Count("Ошибка при запуске потока мониторинга!"), 1) << Journal();
+  EXPECT_EQ(w->Count("Запрос текущих значений вычислителя \"Б\" ..."), 0) << Journal();
+  EXPECT_EQ(w->Count("Цикл мониторинга завершен."), 0) << Journal();
+  EXPECT_EQ(w->Count("Мониторинг остановлен."), 1) << Journal();
+  EXPECT_FALSE(engine->IsMonitorRunning());
+}
+
 TEST_F(MonitoringTest, AFailedLatestValueWriteLeavesAJournalLine) {
   SimType1 sim = StartType1();
   AddMonitored(1, "К", sim.server->Port());
