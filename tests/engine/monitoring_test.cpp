@@ -262,6 +262,48 @@ TEST_F(MonitoringTest, AStopDuringAPollLeavesTheConnectionLentToThePollOpen) {
   EXPECT_EQ(windows.Monitor()->Count("Мониторинг остановлен."), 1) << Journal();
 }
 
+TEST_F(MonitoringTest, AStopWhileAPollWaitsForTheCycleStillEndsTheCycleAtOnce) {
+  SimType1 monitored = StartType1();
+  SimCalculator polled = StartTcpCalculator(2);
+  AddMonitored(1, "А", monitored.server->Port());
+  AddPolled(2, "Б", polled.server->Port());
+  WORD one = 1, two = 2;
+  ASSERT_TRUE(engine->StartMonitoring(1, &one, TRUE));
+  Cycle();
+  // The next cycle's first request is held far longer than the test waits.
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, release = false;
+  monitored.device->OnRequest([&](std::uint8_t) {
+    std::unique_lock lock(m);
+    if (held) return;
+    held = true;
+    cv.notify_all();
+    cv.wait_for(lock, 10s, [&] { return release; });
+  });
+  ASSERT_TRUE(engine->StartMonitoringCycle());
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, 5s, [&] { return held; }));
+  }
+  ASSERT_TRUE(engine->StartPoll(1, &two, FALSE, nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return windows.Monitor()->Count("Включается пауза для мониторинга...") == 1; }));
+  const auto stopped = std::chrono::steady_clock::now();
+  engine->StopMonitoring();
+  // The running cycle's connection is closed: it ends, tears down and lets the poll run.
+  EXPECT_TRUE(WaitUntil([&] { return windows.Monitor()->Count("Мониторинг остановлен.") == 1; }, 5s)) << Journal();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 1s);
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  engine->WaitForPollEnd();
+  monitored.device->OnRequest(nullptr);
+  EXPECT_EQ(windows.Poll()->Status(2), engine::POLL_STATUS_SUCCEEDED);
+  EXPECT_FALSE(engine->IsMonitorRunning());
+}
+
 TEST_F(MonitoringTest, TheLatestValueTableGetsTheParametersThatAskForIt) {
   {
     CDatabaseConnection db;
