@@ -491,3 +491,178 @@ TEST_F(PollEngineTest, EveryDeviceTypeIsPolledWithEveryFlagAndStoresItsArchives)
 }
 
 }  // namespace
+
+#include <poll.h>
+
+namespace {
+
+// Every way a connected calculator's poll can end, as the journal, the status and the log show it.
+TEST_F(PollEngineTest, ACalculatorsPollEndsWithTheLineOfItsOutcome) {
+  struct Case {
+    const char* what;
+    WORD id;
+    bool refuseCurrent;  // the device answers the current-value pages with an exception
+    bool brokenTable;    // the structure table is a view: the writer fails
+    bool automatic;
+    const char* last;    // the calculator's last line (UTF-8); nullptr: see below
+    WORD status;
+  };
+  const Case cases[] = {
+      {"device error", 1, true, false, false, "Вычислитель \"К\" : Ошибка в параметрах запроса!",
+       engine::POLL_STATUS_FAILED},
+      {"writer error", 2, false, true, false, nullptr, engine::POLL_STATUS_FAILED},
+      {"automatic poll with its own parameters", 3, false, false, true, "Опрос вычислителя \"К\" успешно завершен.",
+       engine::POLL_STATUS_SUCCEEDED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimCalculator sim = StartTcpCalculator(2);
+    if (c.refuseCurrent) {
+      calcsim::FaultRule refuse;
+      refuse.kind = calcsim::FaultKind::Exception;
+      refuse.arg = 2;
+      refuse.to = 0;
+      refuse.function = 0x51;
+      sim.device->Faults().Add(refuse);
+    }
+    if (c.brokenTable) {
+      CDatabaseConnection db;
+      ASSERT_TRUE(db.Open(engine->m_strArchiveConnect.c_str()));
+      ASSERT_TRUE(db.Execute(cnum::Format("CREATE VIEW ID%04u_STRUCT AS SELECT 1 AS Time_Stamp, 2 AS Channel_Node, "
+                                          "'x' AS Struct_Info", c.id).c_str()));
+      db.Close();
+    }
+    COUNTER_RECORD r = TcpCounter(c.id, "К", 2, sim.server->Port());
+    r.QueryProp = Query(true);
+    r.AutoQueryProp = Query();
+    r.AutoQueryProp.bNodeConfig = TRUE;
+    config.counters.clear();
+    config.counters[c.id] = r;
+    WORD id = c.id;
+    ASSERT_TRUE(engine->StartPoll(1, &id, c.automatic, nullptr));
+    engine->WaitForPollEnd();
+    RecordingWindow* w = windows.Poll();
+    const std::vector<std::string> texts = w->Texts(c.id);
+    ASSERT_FALSE(texts.empty());
+    if (c.last) {
+      EXPECT_EQ(texts.back(), c.last) << Journal();
+    } else {
+      // The writer's own error text, under the calculator's id.
+      EXPECT_NE(texts.back().find(cnum::Format("ID%04u_STRUCT", c.id)), std::string::npos) << Journal();
+    }
+    EXPECT_EQ(w->Status(c.id), c.status) << Journal();
+    EXPECT_EQ(w->Mode(), c.automatic ? engine::PROGRESS_MODE_AUTOMATIC : 0u);
+    EXPECT_EQ(w->Count(c.automatic ? "Запуск автоматического опроса..." : "Запуск ручного опроса..."), 1) << Journal();
+    EXPECT_EQ(w->Count(c.automatic ? "Автоматический опрос завершен." : "Ручной опрос завершен."), 1) << Journal();
+    // The automatic parameters ask for the configuration, the manual ones for the current values.
+    EXPECT_EQ(w->Count("Запрос конфигурации вычислителя \"К\" ..."), c.automatic ? 1 : 0) << Journal();
+    EXPECT_EQ(w->Count("Запрос текущих значений вычислителя \"К\" ..."), c.automatic || c.brokenTable ? 0 : 1)
+        << Journal();
+    std::ifstream log(folder.Path() / "LOG" / "log.txt", std::ios::binary);
+    const std::string logText((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(logText.find("  " + texts.back() + "\r\n"), std::string::npos);
+  }
+}
+
+// A calculator that calls in: connects to the engine's port (again and again until it listens) and
+// relays the bytes to and from a simulator's port.
+class CallingCalculator {
+public:
+  CallingCalculator(std::uint16_t enginePort, std::uint16_t simPort)
+      : m_thread([this, enginePort, simPort] { Run(enginePort, simPort); }) {}
+  ~CallingCalculator() {
+    m_stop = true;
+    m_thread.join();
+  }
+
+private:
+  static int Connect(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+    ::close(fd);
+    return -1;
+  }
+  void Run(std::uint16_t enginePort, std::uint16_t simPort) {
+    int outer = -1;
+    while (!m_stop && (outer = Connect(enginePort)) < 0) std::this_thread::sleep_for(5ms);
+    const int inner = outer < 0 ? -1 : Connect(simPort);
+    for (bool gone = inner < 0; !m_stop && !gone;) {
+      pollfd p[2] = {{outer, POLLIN, 0}, {inner, POLLIN, 0}};
+      if (::poll(p, 2, 20) <= 0) continue;
+      for (int i = 0; i < 2 && !gone; ++i)
+        if (p[i].revents) {
+          char buffer[512];
+          const ssize_t n = ::read(p[i].fd, buffer, sizeof buffer);
+          gone = n <= 0 || ::write(p[1 - i].fd, buffer, static_cast<std::size_t>(n)) != n;
+        }
+    }
+    if (inner >= 0) ::close(inner);
+    if (outer >= 0) ::close(outer);
+  }
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+TEST_F(PollEngineTest, ACalculatorThatCallsInIsTakenByTheLastFourCharactersOfItsSerialNumber) {
+  // The simulator's serial number text is "00601234".
+  struct Case { const char* serial; WORD status; };
+  for (const Case& c : {Case{"1234", engine::POLL_STATUS_SUCCEEDED}, Case{"4321", engine::POLL_STATUS_FAILED}}) {
+    SCOPED_TRACE(c.serial);
+    SimCalculator sim = StartTcpCalculator(2);
+    const std::uint16_t port = FreePort();
+    COUNTER_RECORD r = TcpCounter(1, "К", 2, port);
+    CONNECTION_PROP& p = r.DeviceProp.ConnectionProp;
+    p.wConnectType = CONNECT_TCP_SERVER;
+    std::memset(p.byIpAddress, 0, 4);
+    p.wIdentify = 1;
+    CopyText(p.szSerial, c.serial);
+    r.QueryProp = Query();
+    config.counters[1] = r;
+    engine->m_nPollTimeout = 1;
+    engine->m_nPollAttempts = 1;
+    CallingCalculator caller(port, sim.server->Port());
+    ASSERT_TRUE(RunPoll({1}));
+    EXPECT_EQ(windows.Poll()->Status(1), c.status) << Journal();
+    EXPECT_EQ(windows.Poll()->Count("Сетевое соединение с вычислителем \"К\" успешно установлено."),
+              c.status == engine::POLL_STATUS_SUCCEEDED ? 1 : 0)
+        << Journal();
+  }
+}
+
+TEST_F(PollEngineTest, ABorrowedConnectionThatFailsThePollIsClosedAndTheNextCycleOpensItAgain) {
+  SimCalculator sim = StartTcpCalculator(2);
+  COUNTER_RECORD r = TcpCounter(1, "А", 2, sim.server->Port());
+  r.MonitorProp = DeviceMonitoring();
+  r.QueryProp = Query();
+  config.counters[1] = r;
+  engine->m_nMonitorTimeout = 2;
+  WORD id = 1;
+  ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
+  auto cycle = [&] {
+    ASSERT_TRUE(WaitUntil([&] { return engine->StartMonitoringCycle() == TRUE; }));
+    ASSERT_TRUE(WaitUntil([&] { return engine->IsCycleIdle() == TRUE; }));
+  };
+  cycle();
+  // A model of another type: the poll's model check fails on the lent connection.
+  sim.device->SetIdentity('B', 60);
+  ASSERT_TRUE(RunPoll({1}));
+  sim.device->SetIdentity(0, 60);
+  RecordingWindow* pw = windows.Poll();
+  EXPECT_EQ(pw->Count("Используется установленное соединение с вычислителем \"А\" ."), 1) << Journal();
+  EXPECT_EQ(pw->Status(1), engine::POLL_STATUS_FAILED) << Journal();
+  const std::vector<std::string> texts = pw->Texts(1);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back().rfind("Вычислитель \"А\" : ", 0), 0u) << Journal();
+  cycle();
+  RecordingWindow* mw = windows.Monitor();
+  EXPECT_EQ(mw->Count("Установка сетевого соединения с вычислителем \"А\" ..."), 2);
+  EXPECT_EQ(mw->Status(1), engine::POLL_STATUS_SUCCEEDED);
+  engine->StopMonitoring();
+  engine->WaitForMonitoringEnd();
+}
+
+}  // namespace
