@@ -276,7 +276,10 @@ RESULT CType1Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PAR
     addFloat(9, 9);
     // The entry shows the hour as the device holds it; only an hour that a day has is kept.
     const WORD hour = BcdByte(item[4 * 28 + 3]);
-    if (hour < 24) m_wContractHour = hour, m_bContractHourRead = TRUE;
+    if (hour < 24) {
+      m_wContractHour = hour;
+      m_bContractHourRead = TRUE;
+    }
     cnum::FormatTo(value, sizeof value, "%02d", hour);
     add(28, value);
     for (int p : {29, 31, 33, 35}) addFloat(p, p);

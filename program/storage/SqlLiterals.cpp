@@ -19,16 +19,16 @@ void FormatFloatValue(const float* value, std::string* out) {
   std::memcpy(&bits, value, sizeof bits);
   const std::uint32_t exponent = (bits >> 23) & 0xFF;
   const std::uint32_t fraction = bits & 0x7FFFFF;
-  if ((exponent >= 1 && exponent <= 254) || (exponent == 0 && fraction == 0))
-  {
+  if ((exponent >= 1 && exponent <= 254) || (exponent == 0 && fraction == 0)) {
     // Exactly what "%f" writes in the C locale, without printf's slow long arithmetic: a poll
-    // formats thousands of these while it holds the database.
+    // formats thousands of these while it holds the database. The largest float takes 47 places.
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(*value), std::chars_format::fixed, 6);
-    out->assign(text, result.ptr);
-  }
-  else
+    char* end =
+        std::to_chars(text, text + sizeof text, static_cast<double>(*value), std::chars_format::fixed, 6).ptr;
+    out->assign(text, end);
+  } else {
     *out = "99999999";
+  }
 }
 
 void FormatTimestamp(const SYSTEMTIME* time, std::string* out) {
