@@ -10,6 +10,7 @@
 #include "driver/Type1Protocol.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/Cp1251.h"
+#include "tests/driver/ClockCases.h"
 #include "tests/driver/SimPeer1741.h"
 #include "tools/calcsim/Type1Device.h"
 
@@ -149,33 +150,7 @@ TEST_F(Type1Test, ClockComesFromTheIdentityReply) {
 }
 
 TEST_F(Type1Test, AClockThatIsNoCalendarTimeFailsWith1003) {
-  struct Case { CivilTime clock; RESULT result; };
-  const Case cases[] = {
-      {{2024, 2, 29, 0, 0, 0}, S_OK},      {{2026, 12, 31, 23, 59, 59}, S_OK},
-      {{2026, 0, 10, 12, 0, 0}, E_FAIL},   {{2026, 13, 10, 12, 0, 0}, E_FAIL},
-      {{2026, 3, 0, 12, 0, 0}, E_FAIL},    {{2026, 2, 29, 12, 0, 0}, E_FAIL},
-      {{2026, 4, 31, 12, 0, 0}, E_FAIL},   {{2026, 3, 15, 24, 0, 0}, E_FAIL},
-      {{2026, 3, 15, 12, 60, 0}, E_FAIL},  {{2026, 3, 15, 12, 0, 60}, E_FAIL},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.clock.year << "-" << c.clock.month << "-" << c.clock.day << " "
-                                    << c.clock.hour << ":" << c.clock.minute << ":" << c.clock.second);
-    device.SetClock(c.clock);
-    SYSTEMTIME t;
-    std::memset(&t, 0x5A, sizeof t);
-    DWORD error = 77;
-    EXPECT_EQ(protocol->GetTime(&t, &error), c.result);
-    if (c.result == S_OK) {
-      EXPECT_EQ(error, 0u);
-      EXPECT_EQ(t.wMonth, c.clock.month);
-      EXPECT_EQ(t.wDay, c.clock.day);
-      EXPECT_EQ(t.wSecond, c.clock.second);
-    } else {
-      EXPECT_EQ(error, static_cast<DWORD>(ERR_CHECKSUM));
-      SYSTEMTIME zero = {};
-      EXPECT_EQ(std::memcmp(&t, &zero, sizeof t), 0) << "no part of the bad clock is handed out";
-    }
-  }
+  drivertest::ExpectOnlyCalendarClocks(device, *protocol);
   // The archive read takes the clock as now and fails with it, before asking for any value.
   device.SetClock(CivilTime{2026, 3, 15, 25, 0, 0});
   Archive a;
