@@ -10,7 +10,7 @@
 #include "driver/Type1Protocol.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/Cp1251.h"
-#include "tests/driver/ClockCases.h"
+#include "tests/driver/ProtocolChecks.h"
 #include "tests/driver/SimPeer1741.h"
 #include "tools/calcsim/Type1Device.h"
 
@@ -469,8 +469,10 @@ TEST_F(Type1Test, AContractHourNoDayHasFailsWith1003AndIsNotKept) {
     DWORD error = 77;
     EXPECT_EQ(p->GetNodeStructure(0, &node, &error), c.result);
     EXPECT_EQ(error, c.result == S_OK ? 0u : static_cast<DWORD>(ERR_CHECKSUM));
-    if (c.result == S_OK) EXPECT_EQ(node.wContractHour, c.hour);
-    if (c.result == S_OK) continue;
+    if (c.result == S_OK) {
+      EXPECT_EQ(node.wContractHour, c.hour);
+      continue;
+    }
     // The configuration still shows the device's byte, but keeps no hour from it: the daily
     // archive asks again and refuses before reading any value.
     DWORD count = 0;
@@ -551,17 +553,7 @@ TEST_F(Type1Test, NodeConfigurationShowsItsRecordFloatsAndDate) {
 }
 
 TEST_F(Type1Test, FacadeCreatesTheType1Protocol) {
-  CMeterProtocol meter;
-  ASSERT_TRUE(meter.Create(DEVICE_TYPE_1, peer.Connection(), TIME_SOURCE_DEVICE));
-  WORD channels = 0, nodes = 0;
-  DWORD error = 1;
-  EXPECT_EQ(meter.GetChannelsNodes(&channels, &nodes, &error), S_OK);
-  EXPECT_EQ(channels, 10);
-  EXPECT_EQ(nodes, 10);
-  DWORD count = 1;
-  INTARCHIVE_VALUE* entries = nullptr;
-  EXPECT_EQ(meter.GetIntervalArchive(INTARCHIVE_POWER, nullptr, &count, &entries, &error), E_INVALIDARG);
-  EXPECT_EQ(error, static_cast<DWORD>(ERR_ARCHIVE_KIND));
+  drivertest::ExpectFacadeCreates(DEVICE_TYPE_1, peer.Connection(), 10, 10);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "driver/MeterProtocol.h"
 #include "driver/Type741Protocol.h"
 #include "platform/text/Cp1251.h"
-#include "tests/driver/ClockCases.h"
+#include "tests/driver/ProtocolChecks.h"
 #include "tests/driver/SimPeer1741.h"
 #include "tools/calcsim/Type741Device.h"
 
@@ -664,17 +664,7 @@ TEST_F(Type741Test, NodeConfigurationHasHeadersOnlyForAbsentQuantities) {
 }
 
 TEST_F(Type741Test, FacadeCreatesTheType741Protocol) {
-  CMeterProtocol meter;
-  ASSERT_TRUE(meter.Create(DEVICE_TYPE_741, peer.Connection(), TIME_SOURCE_DEVICE));
-  WORD channels = 0, nodes = 0;
-  DWORD error = 1;
-  EXPECT_EQ(meter.GetChannelsNodes(&channels, &nodes, &error), S_OK);
-  EXPECT_EQ(channels, 2);
-  EXPECT_EQ(nodes, 1);
-  DWORD count = 1;
-  INTARCHIVE_VALUE* entries = nullptr;
-  EXPECT_EQ(meter.GetIntervalArchive(INTARCHIVE_POWER, nullptr, &count, &entries, &error), E_INVALIDARG);
-  EXPECT_EQ(error, static_cast<DWORD>(ERR_ARCHIVE_KIND));
+  drivertest::ExpectFacadeCreates(DEVICE_TYPE_741, peer.Connection(), 2, 1);
 }
 
 }  // namespace

@@ -175,7 +175,9 @@ TEST_P(Recordset, BackslashesStayDataWhateverTheServerMakesOfThemInLiterals) {
   int id = 1;
   for (const char* setting : settings) {
     SCOPED_TRACE(setting ? setting : "default");
-    if (setting) ASSERT_TRUE(db.Execute(setting)) << db.m_strLastError;
+    if (setting) {
+      ASSERT_TRUE(db.Execute(setting)) << db.m_strLastError;
+    }
     ASSERT_TRUE(db.Execute("DELETE FROM VALS")) << db.m_strLastError;
     for (const auto& text : cases) Insert(id++, 1, nullptr, 1.0f, text);
     for (const auto& text : cases) {

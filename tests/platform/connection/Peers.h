@@ -143,6 +143,30 @@ private:
   WORD m_port = 0;
 };
 
+// A listener whose backlog of one is filled by a connection of its own: further connections are
+// never answered, so an open against it runs until its time-out or a Close.
+class FullListener {
+public:
+  FullListener() : m_listener(0) {
+    m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(m_listener.Port());
+    ::connect(m_filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    pollfd pf{m_filler, POLLOUT, 0};
+    ::poll(&pf, 1, 1000);
+  }
+  ~FullListener() { ::close(m_filler); }
+  FullListener(const FullListener&) = delete;
+  FullListener& operator=(const FullListener&) = delete;
+  WORD Port() const { return m_listener.Port(); }
+
+private:
+  TcpListener m_listener;
+  int m_filler = -1;
+};
+
 // A calculator that connects to our server on the loopback and answers "ID?" with its serial.
 class CalculatorClient {
 public:

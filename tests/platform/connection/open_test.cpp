@@ -138,17 +138,7 @@ TEST(SerialOpen, APortIsHeldByOneConnectionAtATime) {
 
 TEST(TcpClientOpen, ConnectsRefusesAndTimesOutWithinItsTimeOut) {
   TcpListener answering;
-  TcpListener full(0);  // a backlog of one, filled below: further connections are never answered
-  const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(full.Port());
-    ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    pollfd pf{filler, POLLOUT, 0};
-    ::poll(&pf, 1, 1000);
-  }
+  FullListener full;
   CONNECTION_PROP zeroPort = ClientProp(0);
   struct Case { const char* what; CONNECTION_PROP prop; DWORD error; long long minMs, maxMs; };
   const Case cases[] = {
@@ -165,7 +155,6 @@ TEST(TcpClientOpen, ConnectsRefusesAndTimesOutWithinItsTimeOut) {
     EXPECT_GE(elapsed, c.minMs);
     EXPECT_LT(elapsed, c.maxMs);
   }
-  ::close(filler);
 }
 
 TEST(AsyncOpen, ReportsRunningThenTheResultAndCloseAbandonsItWithin200ms) {
@@ -182,15 +171,7 @@ TEST(AsyncOpen, ReportsRunningThenTheResultAndCloseAbandonsItWithin200ms) {
   c.Close(&error, 0xFFFFFFFF);
 
   // One that never finishes by itself: running until Close, then finished with an error.
-  TcpListener full(0);
-  const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(full.Port());
-  ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  pollfd pf{filler, POLLOUT, 0};
-  ::poll(&pf, 1, 1000);
+  FullListener full;
   CONNECTION_PROP q = ClientProp(full.Port());
   CConnection hanging(&q);
   ASSERT_NE(hanging.AsyncOpen(10000), 0);
@@ -203,19 +184,10 @@ TEST(AsyncOpen, ReportsRunningThenTheResultAndCloseAbandonsItWithin200ms) {
   EXPECT_LT(MsSince(closing), 200);
   EXPECT_EQ(error, 204u);
   EXPECT_EQ(hanging.IsOpen(), 0);
-  ::close(filler);
 }
 
 TEST(AsyncOpen, DestroyingTheConnectionDuringABackgroundOpenEndsItWithin200ms) {
-  TcpListener full(0);
-  const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(full.Port());
-  ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  pollfd pf{filler, POLLOUT, 0};
-  ::poll(&pf, 1, 1000);
+  FullListener full;
   CONNECTION_PROP p = ClientProp(full.Port());
   auto c = std::make_unique<CConnection>(&p);
   ASSERT_NE(c->AsyncOpen(10000), 0);
@@ -223,5 +195,4 @@ TEST(AsyncOpen, DestroyingTheConnectionDuringABackgroundOpenEndsItWithin200ms) {
   const auto start = Clock::now();
   c.reset();
   EXPECT_LT(MsSince(start), 200);
-  ::close(filler);
 }

@@ -1,14 +1,17 @@
 #pragma once
-// The device clocks a protocol takes and those it must refuse with 1003, handing out no part of them.
+// Checks every device protocol must pass: the clocks it takes or refuses, and its creation through
+// the facade.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "driver/MeterProtocol.h"
 #include "include/DriverRecords.h"
 #include "tools/calcsim/SimClock.h"
 
 namespace drivertest {
 
+// The device clocks a protocol takes and those it must refuse with 1003, handing out no part of them.
 // `device` is a simulator with SetClock; `protocol` a driver object with GetTime.
 template <class Device, class Protocol>
 void ExpectOnlyCalendarClocks(Device& device, Protocol& protocol) {
@@ -39,6 +42,22 @@ void ExpectOnlyCalendarClocks(Device& device, Protocol& protocol) {
       EXPECT_EQ(std::memcmp(&t, &zero, sizeof t), 0) << "no part of the bad clock is handed out";
     }
   }
+}
+
+// The facade makes the type's protocol on the connection: it reports the device's channels and nodes
+// and refuses the interval archives that these types do not have.
+inline void ExpectFacadeCreates(WORD deviceType, CConnection* connection, WORD channels, WORD nodes) {
+  CMeterProtocol meter;
+  ASSERT_TRUE(meter.Create(deviceType, connection, TIME_SOURCE_DEVICE));
+  WORD c = 0, n = 0;
+  DWORD error = 1;
+  EXPECT_EQ(meter.GetChannelsNodes(&c, &n, &error), S_OK);
+  EXPECT_EQ(c, channels);
+  EXPECT_EQ(n, nodes);
+  DWORD count = 1;
+  INTARCHIVE_VALUE* entries = nullptr;
+  EXPECT_EQ(meter.GetIntervalArchive(INTARCHIVE_POWER, nullptr, &count, &entries, &error), E_INVALIDARG);
+  EXPECT_EQ(error, static_cast<DWORD>(ERR_ARCHIVE_KIND));
 }
 
 }  // namespace drivertest
