@@ -8,8 +8,9 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql tdsodbc postgresql sqlite3
-  qt6-base-dev libxlsxwriter-dev libfreetype-dev libfontconfig-dev
-  fonts-liberation2 fonts-crosextra-carlito qpdf xdg-utils
+  qt6-base-dev qt6-qpa-plugins libxlsxwriter-dev libfreetype-dev libfontconfig-dev
+  fonts-liberation2 fonts-crosextra-carlito qpdf poppler-utils xdg-utils
+  python3 python3-openpyxl clang libclang-rt-14-dev
   locales socat procps
 )
 missing=()
