@@ -4,6 +4,7 @@
 
 #include "driver/MeterProtocol.h"
 #include "platform/connection/Connection.h"
+#include "platform/os/LocalClock.h"
 #include "platform/text/Cp1251.h"
 #include "program/engine/EngineTexts.h"
 #include "program/engine/RequestList.h"
@@ -80,20 +81,7 @@ void CPollEngine::CopySettingsTo(PROGRAM_SETTINGS* s) const {
   s->wStdGasVolumeUnit = m_DisplayUnits.wStdGasVolumeUnit;
 }
 
-void CPollEngine::LocalTime(SYSTEMTIME* t) const {
-  if (m_Services.getLocalTime) {
-    m_Services.getLocalTime(t);
-    return;
-  }
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  *t = SYSTEMTIME{static_cast<WORD>(local.tm_year + 1900), static_cast<WORD>(local.tm_mon + 1),
-                  static_cast<WORD>(local.tm_wday), static_cast<WORD>(local.tm_mday), static_cast<WORD>(local.tm_hour),
-                  static_cast<WORD>(local.tm_min), static_cast<WORD>(local.tm_sec),
-                  static_cast<WORD>(now.tv_nsec / 1000000)};
-}
+void CPollEngine::LocalTime(SYSTEMTIME* t) const { osfs::ReadLocalClock(m_Services.getLocalTime, t); }
 
 bool CPollEngine::StartWorker(std::thread& thread, std::function<void()> body) {
   if (m_Services.startThread) return m_Services.startThread(thread, std::move(body));

@@ -1,0 +1,25 @@
+#include "platform/os/LocalClock.h"
+
+#include <ctime>
+
+namespace osfs {
+
+void GetSystemLocalTime(SYSTEMTIME* time) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  *time = SYSTEMTIME{static_cast<WORD>(local.tm_year + 1900), static_cast<WORD>(local.tm_mon + 1),
+                     static_cast<WORD>(local.tm_wday),        static_cast<WORD>(local.tm_mday),
+                     static_cast<WORD>(local.tm_hour),        static_cast<WORD>(local.tm_min),
+                     static_cast<WORD>(local.tm_sec),         static_cast<WORD>(now.tv_nsec / 1000000)};
+}
+
+void ReadLocalClock(const LocalClock& clock, SYSTEMTIME* time) {
+  if (clock)
+    clock(time);
+  else
+    GetSystemLocalTime(time);
+}
+
+}  // namespace osfs
