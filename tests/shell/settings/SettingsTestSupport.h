@@ -76,39 +76,54 @@ private:
   CPollEngine m_Engine;
 };
 
-// A data folder and a configuration database of its own for each test.
-class SettingsFixture : public ::testing::Test {
-protected:
-  void SetUp() override {
+// A data folder of its own with a configuration database in it; a second configuration loads the
+// same file as the next start of the program does.
+class CSettingsDatabase {
+public:
+  CSettingsDatabase() : m_strConnection(dbtest::SqliteConnectionString(m_Folder.path() / "Database.sqlite")) {
     setenv("ORVISTO_HOME", m_Folder.path().c_str(), 1);
-    m_strConnection = dbtest::SqliteConnectionString(m_Folder.path() / "Database.sqlite");
-    ASSERT_TRUE(host.Configuration().OpenDatabase(m_strConnection.c_str(), DB_CONFIG))
-        << host.Configuration().m_strLastError;
   }
-  void TearDown() override { unsetenv("ORVISTO_HOME"); }
+  ~CSettingsDatabase() { unsetenv("ORVISTO_HOME"); }
+  CSettingsDatabase(const CSettingsDatabase&) = delete;
+  CSettingsDatabase& operator=(const CSettingsDatabase&) = delete;
 
-  CConfiguration& Config() { return host.Configuration(); }
-  PROGRAM_SETTINGS& Settings() { return host.Configuration().m_Settings; }
-  PROGRAM_SETTINGS EngineSettings() {
-    PROGRAM_SETTINGS s;
-    host.Engine().CopySettingsTo(&s);
-    return s;
+  void Open(CConfiguration& config) const {
+    ASSERT_TRUE(config.OpenDatabase(m_strConnection.c_str(), DB_CONFIG)) << config.m_strLastError;
   }
-  // A second configuration loads the same file, as the next start of the program does.
-  PROGRAM_SETTINGS Reloaded() {
+  PROGRAM_SETTINGS Reloaded() const {
     CConfiguration other;
     EXPECT_TRUE(other.OpenDatabase(m_strConnection.c_str(), DB_CONFIG)) << other.m_strLastError;
     EXPECT_TRUE(other.LoadConfiguration()) << other.m_strLastError;
     return other.m_Settings;
   }
+
+private:
+  dbtest::TempFolder m_Folder;
+  std::string m_strConnection;
+};
+
+inline PROGRAM_SETTINGS EngineSettingsOf(const CPollEngine& engine) {
+  PROGRAM_SETTINGS s;
+  engine.CopySettingsTo(&s);
+  return s;
+}
+
+// The model tests' fixture: the fake host on a configuration database of its own.
+class SettingsFixture : public ::testing::Test {
+protected:
+  void SetUp() override { m_Database.Open(host.Configuration()); }
+
+  CConfiguration& Config() { return host.Configuration(); }
+  PROGRAM_SETTINGS& Settings() { return host.Configuration().m_Settings; }
+  PROGRAM_SETTINGS EngineSettings() { return EngineSettingsOf(host.Engine()); }
+  PROGRAM_SETTINGS Reloaded() { return m_Database.Reloaded(); }
   // A calculator in memory, as the dialogs read the configuration's array.
   void AddCounter(const COUNTER_RECORD& record) {
     Config().m_Counters.push_back(record);
     Config().m_wCounterCount = static_cast<WORD>(Config().m_Counters.size());
   }
 
-  dbtest::TempFolder m_Folder;
-  std::string m_strConnection;
+  CSettingsDatabase m_Database;
   CFakeHost host;
 };
 
