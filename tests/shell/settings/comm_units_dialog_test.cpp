@@ -77,3 +77,19 @@ TEST_F(UnitsDialog, TheCommandReportsChangedOnlyWhenAUnitDiffers) {
   EXPECT_FALSE(RunUnitsSettings(host));
   EXPECT_EQ(Settings().wStdGasVolumeUnit, 0);
 }
+
+TEST_F(CommParamsDialog, TheCommandSavesOnOkAndCancelLeavesTheSettings) {
+  dialogtest::WhenShown([](QDialog* d) {
+    Find<QComboBox>(d, 1039)->setCurrentIndex(0);
+    Find<QPushButton>(d, 2)->click();
+  });
+  EXPECT_FALSE(RunCommParams(host));
+  EXPECT_EQ(Settings().m_nPollAttempts, 3u);
+  dialogtest::WhenShown([](QDialog* d) {
+    Find<QComboBox>(d, 1039)->setCurrentIndex(0);
+    Find<QPushButton>(d, 1)->click();
+  });
+  EXPECT_TRUE(RunCommParams(host));
+  EXPECT_EQ(Reloaded().m_nPollAttempts, 1u);
+  EXPECT_EQ(EngineSettings().m_nPollAttempts, 1u);
+}

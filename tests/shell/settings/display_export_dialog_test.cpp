@@ -64,6 +64,35 @@ TEST_F(DisplayRangeDialog, RowsShowTheirRangesAndTheEditorChangesOneRowUntilOk) 
   }
 }
 
+TEST_F(DisplayRangeDialog, TheCommandKeepsEveryRangeOnCancel) {
+  Settings().DisplayRanges[2].Configured.wKind = 6;
+  Settings().DisplayRanges[2].Configured.stBegin.wMonth = 12;
+  std::vector<DWORD> flags;
+  host.editRange = [&](QUERY_PROP* prop, DWORD f) {
+    flags.push_back(f);
+    prop->MonthlyRange.wKind = 0;
+    return TRUE;
+  };
+  const PROGRAM_SETTINGS before = Settings();
+  dialogtest::WhenShown([](QDialog* d) {
+    Find<QPushButton>(d, 1185)->click();
+    EXPECT_EQ(Find<QLineEdit>(d, 1186)->text(), QString::fromUtf8(" Последний введенный диапазон месяцев"));
+    Find<QPushButton>(d, 2)->click();
+  });
+  EXPECT_FALSE(RunDisplayRanges(host));
+  EXPECT_EQ(flags, std::vector<DWORD>{kEditMonthRange});
+  for (int i = 0; i < kDisplayRangeCount; ++i)
+    EXPECT_TRUE(SameRecord(Settings().DisplayRanges[i].Configured, before.DisplayRanges[i].Configured)) << i;
+  EXPECT_EQ(Reloaded().DisplayRanges[2].Configured.wKind, 0);
+  dialogtest::WhenShown([](QDialog* d) {
+    Find<QPushButton>(d, 1185)->click();
+    Find<QPushButton>(d, 1)->click();
+  });
+  EXPECT_TRUE(RunDisplayRanges(host));
+  EXPECT_EQ(Settings().DisplayRanges[2].Configured.wKind, 0);
+  EXPECT_EQ(Reloaded().DisplayRanges[2].Configured.stEnd.wDay, 1);
+}
+
 class ExportOptionsDialog : public DialogFixture {};
 
 TEST_F(ExportOptionsDialog, TheRadioSwitchesTheFolderGroupAndAChosenFolderStaysAfterCancel) {
