@@ -3,18 +3,11 @@
 #include "program/shell/settings/AutoPollModel.h"
 #include "tests/shell/settings/SettingsTestSupport.h"
 
+using settingstest::Schedule;
 using settingstest::SettingsFixture;
 using P = CAutoPollModel::PERIOD;
 
 namespace {
-
-SYSTEMTIME Schedule(WORD day, WORD hour, WORD minute) {
-  SYSTEMTIME t{};
-  t.wDay = day;
-  t.wHour = hour;
-  t.wMinute = minute;
-  return t;
-}
 
 const char kRefusal[] = "Некорректно задано время автоматического опроса!";
 

@@ -13,18 +13,7 @@
 
 using dialogtest::DialogFixture;
 using dialogtest::Find;
-
-namespace {
-
-SYSTEMTIME Schedule(WORD day, WORD hour, WORD minute) {
-  SYSTEMTIME t{};
-  t.wDay = day;
-  t.wHour = hour;
-  t.wMinute = minute;
-  return t;
-}
-
-}  // namespace
+using settingstest::Schedule;
 
 class AutoPollDialog : public DialogFixture {};
 
