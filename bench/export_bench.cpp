@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/calendar/CalendarMath.h"
+#include "bench/ArchiveFill.h"
 #include "platform/text/Cp1251.h"
 #include "program/reports/ExcelExport.h"
 #include "program/storage/ArchiveGridPeriods.h"
 #include "program/storage/Configuration.h"
 #include "program/storage/CounterArchive.h"
-#include "program/storage/SqlLiterals.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using bench::Day;
 
 // The heat node 1 (channels 1 and 2) and the gas node 2 (channel 3), with the calculator's own.
 const PARAM_DESCRIPTION kParams[] = {
@@ -33,17 +33,6 @@ const PARAM_DESCRIPTION kParams[] = {
     {1, 2, 26}, {1, 2, 11}, {1, 2, 12}, {0, 0, 2}};
 constexpr WORD kYear = 2024;
 constexpr long kHours = 8784, kDays = 366, kMonths = 12;
-
-SYSTEMTIME Day(WORD y, WORD m, WORD d, WORD hh = 0, WORD mm = 0, WORD ss = 0) {
-  SYSTEMTIME t{};
-  t.wYear = y;
-  t.wMonth = m;
-  t.wDay = d;
-  t.wHour = hh;
-  t.wMinute = mm;
-  t.wSecond = ss;
-  return t;
-}
 
 bool WriteStructure(CCounterArchive& a) {
   const SYSTEMTIME t = Day(kYear, 1, 1);
@@ -62,55 +51,8 @@ bool WriteStructure(CCounterArchive& a) {
          a.WriteChannelStructure(1, &c1, &t) && a.WriteChannelStructure(2, &c2, &t);
 }
 
-void Advance(WORD kind, SYSTEMTIME* t) {
-  if (kind == ARCHIVE_HOURLY) IncrementHour(t);
-  else if (kind == ARCHIVE_DAILY) IncrementDay(t);
-  else IncrementMonth(t);
-}
-
-// Fills one archive table from 1 January in multi-row statements, with the table, columns and index
-// that the writer makes for its first row.
 bool Fill(CDatabaseConnection& db, CCounterArchive& a, WORD kind, long periods) {
-  std::vector<PARAM_DESCRIPTION> params(std::begin(kParams), std::end(kParams));
-  std::vector<WORD> statuses(params.size(), VALUE_STATUS_GOOD);
-  std::vector<PARAM_VALUE> one(params.size());
-  const WORD record = VALUE_STATUS_GOOD;
-  const TIME_SPAN first{Day(kYear, 1, 1), Day(kYear, 1, 1)};
-  if (!a.WriteArchive(kind, &first, static_cast<DWORD>(params.size()), params.data(), statuses.data(), &record,
-                      one.data(), TABLE_LAYOUT_ARCHIVE))
-    return false;
-  a.SetTableName(kind == ARCHIVE_HOURLY ? "HOUR" : kind == ARCHIVE_DAILY ? "DAY" : "MONTH");
-  std::string columns = "Time_Stamp";
-  for (const auto& p : kParams) columns += "," + a.GetColumnName(&p, 0);
-  SYSTEMTIME t = first.stBegin;
-  Advance(kind, &t);
-  std::string sql;
-  for (long r = 1; r < periods; ++r) {
-    if (sql.empty()) sql = "INSERT INTO " + a.m_strTableName + " (" + columns + ") VALUES ";
-    else sql += ",";
-    std::string stamp, value;
-    FormatTimestamp(&t, &stamp);
-    sql += "(" + stamp;
-    for (const auto& p : kParams) {
-      if (p.wCode == PC_PP) {
-        value = "3600";
-      } else {
-        const float f = 10.0f + static_cast<float>(r % 97) * 0.5f;
-        FormatFloatValue(&f, &value);
-      }
-      sql += "," + value;
-    }
-    sql += ")";
-    if (r % 500 == 0 || r + 1 == periods) {
-      if (!db.Execute(sql.c_str())) {
-        std::fprintf(stderr, "fill: %s\n", db.m_strLastError.c_str());
-        return false;
-      }
-      sql.clear();
-    }
-    Advance(kind, &t);
-  }
-  return true;
+  return bench::FillArchive(db, a, kind, {std::begin(kParams), std::end(kParams)}, Day(kYear, 1, 1), periods);
 }
 
 ARCHIVE_RANGE Explicit(SYSTEMTIME begin, SYSTEMTIME end) {
@@ -217,7 +159,7 @@ int Run(const fs::path& folder, int repeats) {
     auto start = Clock::now();
     if (!ReadGrids(db, &cells)) return 2;
     readMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    peakAfterReads = std::max(peakAfterReads, PeakKb());
+    if (i == 0) peakAfterReads = PeakKb();  // before any export
     start = Clock::now();
     if (!ExportYear(db)) return 2;
     exportMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -236,7 +178,8 @@ int Run(const fs::path& folder, int repeats) {
   std::printf("export (read + write): median %8.1f ms  (%zu workbooks, %.1f KiB)\n", write, files,
               static_cast<double>(bytes) / 1024);
   std::printf("ratio export / read:   %8.2f\n", write / read);
-  std::printf("peak resident memory:  %8ld KiB after the reads, %ld KiB after the exports\n", peakAfterReads, PeakKb());
+  std::printf("peak resident memory:  %8ld KiB after the first reads, %ld KiB after every export\n", peakAfterReads,
+              PeakKb());
   return 0;
 }
 
