@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using archivetest::Time;
 using readertest::Channel;
 using readertest::FloatValue;
+using readertest::Interval;
 using readertest::Node;
 using readertest::WholeValue;
 
@@ -34,16 +35,6 @@ inline ARCHIVE_RANGE Explicit(SYSTEMTIME begin, SYSTEMTIME end) {
   r.stBegin = begin;
   r.stEnd = end;
   return r;
-}
-
-inline INTARCHIVE_VALUE Interval(WORD kind, WORD index, WORD code, SYSTEMTIME begin, SYSTEMTIME end) {
-  INTARCHIVE_VALUE v{};
-  v.wKind = kind;
-  v.wIndex = index;
-  v.wCode = code;
-  v.stBegin = begin;
-  v.stEnd = end;
-  return v;
 }
 
 class ExportTest : public ::testing::Test {

@@ -95,35 +95,57 @@ TEST_F(ExportTest, AFolderInAWorkbooksPlaceEndsTheExportAndKeepsTheEarlierWorkbo
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
-TEST_F(ExportTest, RunningOutOfMemoryEndsTheExportAndKeepsTheOlderWorkbook) {
-  WriteEveryKind(7, kSerial);
-  COUNTER_RECORD c = Calculator(7, DEVICE_TYPE_4);
-  CopyText(c.DeviceProp.szAbonent, "Первый"_cp);
-  QUERY_PROP q;
-  ZeroRecord(q);
-  q.bNodes[0] = q.bNodes[1] = 1;
-  q.bNodeConfig = 1;
-  ASSERT_EQ(Export(c, q), 1) << cp1251::ToUtf8(lastError);
+// The configuration workbook of an earlier export in the same second, which a failing export must
+// leave as it was; the failing export gives another subscriber.
+class OlderWorkbook : public ExportTest {
+ protected:
+  void SetUp() override {
+    ExportTest::SetUp();
+    if (HasFatalFailure()) return;
+    WriteEveryKind(7, kSerial);
+    calculator = Calculator(7, DEVICE_TYPE_4);
+    CopyText(calculator.DeviceProp.szAbonent, "Первый"_cp);
+    ZeroRecord(configuration);
+    configuration.bNodes[0] = configuration.bNodes[1] = 1;
+    configuration.bNodeConfig = 1;
+    ASSERT_EQ(Export(calculator, configuration), 1) << cp1251::ToUtf8(lastError);
+    folder = DatedFolder(queryRoot, kSerial);
+    m_size = fs::file_size(folder / "Конфигурация.xlsx");
+    CopyText(calculator.DeviceProp.szAbonent, "Второй"_cp);
+    m_descriptors = OpenDescriptors();
+  }
 
-  // The second export of the same second runs out of memory while reading node 2, with node 1's
-  // sheet already written.
-  CopyText(c.DeviceProp.szAbonent, "Второй"_cp);
+  // The older workbook whole, no part of the new one, no descriptor left open.
+  void ExpectTheOlderWorkbookAlone() {
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"Конфигурация.xlsx"});
+    EXPECT_EQ(fs::file_size(folder / "Конфигурация.xlsx"), m_size);
+    const xlsxtest::Workbook older = Read(folder, "Конфигурация");
+    ASSERT_EQ(older.sheets.size(), 2u);
+    const auto& rows = older.sheets[0].rows;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), Row{"s:>Абонент: Первый"}), rows.end());
+    EXPECT_EQ(OpenDescriptors(), m_descriptors);
+  }
+
+  COUNTER_RECORD calculator{};
+  QUERY_PROP configuration{};
+  fs::path folder;
+
+ private:
+  std::uintmax_t m_size = 0;
+  int m_descriptors = 0;
+};
+
+TEST_F(OlderWorkbook, RunningOutOfMemoryEndsTheExportAndKeepsTheOlderWorkbook) {
+  // Memory runs out while node 2 is read, with node 1's sheet already written.
   MemoryRunsOut hook("_CONFIG", 2);
   db.SetStatementHook(&hook);
-  const int descriptors = OpenDescriptors();
-  EXPECT_EQ(Export(c, q), 0);
+  EXPECT_EQ(Export(calculator, configuration), 0);
   db.SetStatementHook(nullptr);
   EXPECT_EQ(lastError, "Недостаточно памяти для экспорта данных!"_cp);
-  const fs::path folder = DatedFolder(queryRoot, kSerial);
-  EXPECT_EQ(Names(folder), std::vector<std::string>{"Конфигурация.xlsx"});
-  const xlsxtest::Workbook older = Read(folder, "Конфигурация");
-  ASSERT_EQ(older.sheets.size(), 2u);
-  const auto& rows = older.sheets[0].rows;
-  EXPECT_NE(std::find(rows.begin(), rows.end(), Row{"s:>Абонент: Первый"}), rows.end());
-  EXPECT_EQ(OpenDescriptors(), descriptors);
+  ExpectTheOlderWorkbookAlone();
 
   // The connection is still good for the next export.
-  ASSERT_EQ(Export(c, q), 1) << cp1251::ToUtf8(lastError);
+  ASSERT_EQ(Export(calculator, configuration), 1) << cp1251::ToUtf8(lastError);
   const xlsxtest::Workbook book = Read(folder, "Конфигурация");
   ASSERT_EQ(book.sheets.size(), 2u);
   const auto& newer = book.sheets[0].rows;
@@ -152,32 +174,13 @@ class FileSizeLimit {
   void (*m_signal)(int);
 };
 
-TEST_F(ExportTest, AWorkbookThatCannotBeWrittenOutLeavesNoPartAndTheOlderOneStays) {
-  WriteEveryKind(7, kSerial);
-  COUNTER_RECORD c = Calculator(7, DEVICE_TYPE_4);
-  CopyText(c.DeviceProp.szAbonent, "Первый"_cp);
-  QUERY_PROP q;
-  ZeroRecord(q);
-  q.bNodes[0] = q.bNodes[1] = 1;
-  q.bNodeConfig = 1;
-  ASSERT_EQ(Export(c, q), 1) << cp1251::ToUtf8(lastError);
-  const fs::path folder = DatedFolder(queryRoot, kSerial);
-  const auto size = fs::file_size(folder / "Конфигурация.xlsx");
-
-  CopyText(c.DeviceProp.szAbonent, "Второй"_cp);
-  const int descriptors = OpenDescriptors();
+TEST_F(OlderWorkbook, AWorkbookThatCannotBeWrittenOutLeavesNoPartAndTheOlderOneStays) {
   {
-    FileSizeLimit limit(size / 2);
-    EXPECT_EQ(Export(c, q), 0);
+    FileSizeLimit limit(fs::file_size(folder / "Конфигурация.xlsx") / 2);
+    EXPECT_EQ(Export(calculator, configuration), 0);
   }
   EXPECT_EQ(lastError.rfind(kWorkbookError, 0), 0u) << cp1251::ToUtf8(lastError);
-  EXPECT_EQ(Names(folder), std::vector<std::string>{"Конфигурация.xlsx"});
-  EXPECT_EQ(fs::file_size(folder / "Конфигурация.xlsx"), size);
-  const xlsxtest::Workbook older = Read(folder, "Конфигурация");
-  ASSERT_EQ(older.sheets.size(), 2u);
-  const auto& rows = older.sheets[0].rows;
-  EXPECT_NE(std::find(rows.begin(), rows.end(), Row{"s:>Абонент: Первый"}), rows.end());
-  EXPECT_EQ(OpenDescriptors(), descriptors);
+  ExpectTheOlderWorkbookAlone();
 }
 
 TEST_F(ExportTest, TheSerialNumberIsOneFolderLevel) {
