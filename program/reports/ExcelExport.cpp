@@ -77,8 +77,8 @@ BOOL CExcelExport::ExportCalculator(const COUNTER_RECORD& calculator) {
   CCounterArchive archive(calculator.wCounterId, m_pSourceDb, 0);
   // The readers take the device type and units from here rather than looking the record up again.
   const PROGRAM_SETTINGS& settings = theConfiguration.m_Settings;
-  archive.SetCounterContext(deviceType,
-                            NODE_UNIT_SETTINGS{settings.wHeatUnit, settings.wGasVolumeUnit, settings.wStdGasVolumeUnit});
+  const NODE_UNIT_SETTINGS units{settings.wHeatUnit, settings.wGasVolumeUnit, settings.wStdGasVolumeUnit};
+  archive.SetCounterContext(deviceType, units);
   if (!ReadSerial(archive, calculator)) return 0;
   BOOL monthly = 0, gas = 0, intervals = 0, newer = 0;
   GetDeviceCapabilities(deviceType, m_strSerial.c_str(), &monthly, &gas, &intervals, &newer);
@@ -86,11 +86,16 @@ BOOL CExcelExport::ExportCalculator(const COUNTER_RECORD& calculator) {
   m_dwOptions = m_bMonitoringData ? settings.dwExportMonitorOptions : settings.dwExportQueryOptions;
 
   const QUERY_PROP& p = m_ExportProp;
+  // Asked, and of an archive the model has.
   const bool exported[EXPORT_KIND_COUNT] = {
-      p.bNodeConfig != 0,           p.bCurrent != 0,
-      p.bHourly != 0,               p.bDaily != 0,
-      p.bMonthly && monthly,        p.bNsMonthly != 0,
-      p.bDaily && gas,              p.bPowerIntervals && intervals,
+      p.bNodeConfig != 0,
+      p.bCurrent != 0,
+      p.bHourly != 0,
+      p.bDaily != 0,
+      p.bMonthly && monthly,
+      p.bNsMonthly != 0,
+      p.bDaily && gas,
+      p.bPowerIntervals && intervals,
       p.bNsIntervals && intervals,
   };
   const WORD nodeCount = NodeCount(deviceType);
@@ -175,10 +180,11 @@ TIME_SPAN CExcelExport::SpanOf(const ARCHIVE_RANGE& range) const {
 }
 
 std::string CExcelExport::WorkbookName(EXPORT_KIND kind) const {
+  // Kind 5 is named by its month.
   static const char* const kNames[EXPORT_KIND_COUNT] = {
-      "Конфигурация"_cp,     "Текущие значения"_cp, "Архив за часы"_cp,       "Архив за сутки"_cp,
-      "Архив за месяцы"_cp,  ""                   , "Архив параметров газа"_cp, "Архив интервалов ПП"_cp,
-      "Архив интервалов НС"_cp,
+      "Конфигурация"_cp,          "Текущие значения"_cp,    "Архив за часы"_cp,
+      "Архив за сутки"_cp,        "Архив за месяцы"_cp,     "",
+      "Архив параметров газа"_cp, "Архив интервалов ПП"_cp, "Архив интервалов НС"_cp,
   };
   if (kind != EXPORT_NS_MONTHLY) return kNames[kind];
   const SYSTEMTIME& month = m_ExportProp.NsMonthlyRange.stBegin;

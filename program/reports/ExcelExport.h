@@ -9,9 +9,9 @@
 
 #include "include/ConfigRecords.h"
 #include "platform/os/LocalClock.h"
-#include "program/storage/DatabaseConnection.h"
 
 class CCounterArchive;
+class CDatabaseConnection;
 class CExcelWorkbook;
 
 // The dated folder of the latest ExportData (CP1251); the export command opens it.

@@ -84,8 +84,9 @@ BOOL CExcelExport::WriteRequisites(CExcelWorkbook& book, DWORD* row) {
   ++*row;  // an empty row between the data and the requisites
   for (const auto& [label, text] : requisites) {
     if (text.empty()) continue;
-    const std::string line =
-        (m_dwOptions & EXPORT_OPTION_LABELS) ? ">" + std::string(label) + ": " + std::string(text) : ">" + std::string(text);
+    std::string line = ">";
+    if (m_dwOptions & EXPORT_OPTION_LABELS) line += std::string(label) + ": ";
+    line += text;
     if (!book.WriteText((*row)++, 0, line)) return 0;
   }
   return 1;

@@ -48,7 +48,8 @@ class ExportTest : public ::testing::Test {
     queryRoot = m_db.folder() / "Экспорт опросов";
     monitorRoot = m_db.folder() / "Экспорт мониторинга";
     SetRoots(queryRoot, monitorRoot);
-    theConfiguration.m_Settings.dwExportQueryOptions = EXPORT_OPTION_FORMATTED | EXPORT_OPTION_REQUISITES | EXPORT_OPTION_LABELS;
+    theConfiguration.m_Settings.dwExportQueryOptions =
+        EXPORT_OPTION_FORMATTED | EXPORT_OPTION_REQUISITES | EXPORT_OPTION_LABELS;
     theConfiguration.m_Settings.dwExportMonitorOptions = 0;
   }
   void TearDown() override {
@@ -115,7 +116,8 @@ class ExportTest : public ::testing::Test {
   static void WriteStructure(CCounterArchive& a, const char* serial) {
     const SYSTEMTIME t = Time(2024, 1, 1);
     ASSERT_EQ(a.WriteSerialNumber(serial, &t), 1) << a.m_strLastError;
-    readertest::WriteStructure(a, 0, Node(1, 0, {0, 1}), {{0, Channel(1, 1, 1, 0, 1, 0)}, {1, Channel(1, 1, 1, 0, 0, 0)}});
+    readertest::WriteStructure(a, 0, Node(1, 0, {0, 1}),
+                               {{0, Channel(1, 1, 1, 0, 1, 0)}, {1, Channel(1, 1, 1, 0, 0, 0)}});
     readertest::WriteStructure(a, 1, Node(2, 0, {2}), {{2, Channel(1, 1, 1, 0, 0, 0)}});
   }
 

@@ -83,7 +83,8 @@ TEST_P(FullExport, EveryKindBecomesItsWorkbookWithOneSheetPerNode) {
        {"s:Параметр1", "s:Значение1", "s:Параметр2", "s:Значение2", "s:Параметр3", "s:Значение3", "s:Параметр4",
         "s:Значение4"}},
       {"Конфигурация.xlsx", 2, "Параметры конфигурации узла учета 2", {}},
-      {"Текущие значения.xlsx", 1, "Текущие значения по узлу учета 1", {"s:Дата_и_время", "s:W_Гкал", "s:T1_C", "s:НСобщ"}},
+      {"Текущие значения.xlsx", 1, "Текущие значения по узлу учета 1",
+       {"s:Дата_и_время", "s:W_Гкал", "s:T1_C", "s:НСобщ"}},
       {"Текущие значения.xlsx", 2, "Текущие значения по узлу учета 2", {"s:Дата_и_время", "s:Vcy_м3", "s:НСобщ"}},
       {"Архив за часы.xlsx", 1, "Архив за часы по узлу учета 1 с 01.06.2024 за 1 суток",
        {"s:Дата", "s:Час", "s:ПП_ч_мин_с", "s:W_Гкал", "s:T1_C"}},
@@ -117,7 +118,8 @@ TEST_P(FullExport, EveryKindBecomesItsWorkbookWithOneSheetPerNode) {
     EXPECT_EQ(std::vector<Row>(s->rows.end() - static_cast<long>(tail.size()), s->rows.end()), tail);
     EXPECT_EQ(s->freeze, "A2");
     std::string bold;
-    for (std::size_t col = 0; col < s->At(0).size(); ++col) bold += (col ? ",": "") + std::string(1, char('A' + col)) + "1";
+    for (std::size_t col = 0; col < s->At(0).size(); ++col)
+      bold += (col ? "," : "") + std::string(1, static_cast<char>('A' + col)) + "1";
     EXPECT_EQ(s->bold, bold);
   }
 
@@ -214,8 +216,8 @@ TEST_F(ExportTest, DailyControlRowsOfTheNewerRevisionStayTextsUnderValueColumns)
   readertest::WriteArchive(a, ARCHIVE_DAILY, {Time(2024, 5, 1), Time(2024, 5, 3)}, {{2, 0, 33}, {2, 0, 27}}, 3,
                            [](long r, std::size_t i) { return FloatValue(static_cast<float>(10 * (r + 1) + i)); },
                            [](long) { return true; });
-  readertest::WriteArchive(a, ARCHIVE_CONTROL, {Time(2024, 5, 1), Time(2024, 5, 4)}, {{0, 0, 9}, {2, 0, 33}, {2, 0, 27}},
-                           4,
+  readertest::WriteArchive(a, ARCHIVE_CONTROL, {Time(2024, 5, 1), Time(2024, 5, 4)},
+                           {{0, 0, 9}, {2, 0, 33}, {2, 0, 27}}, 4,
                            [](long r, std::size_t i) {
                              if (i == 0) return WholeValue(r == 3 ? 0x0C1E00u : 0x080000u);  // 12:30:00, 08:00:00
                              return FloatValue(static_cast<float>(1000 * i + r));

@@ -88,7 +88,8 @@ TEST_F(ExportTest, AFolderInAWorkbooksPlaceEndsTheExportAndKeepsTheEarlierWorkbo
   EXPECT_GT(lastError.size(), std::strlen(kWorkbookError));  // the library's own words follow
   // The two workbooks before it are complete, the one in the way is untouched, nothing follows and
   // no partial file is left.
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{"Архив за часы.xlsx", "Конфигурация.xlsx", "Текущие значения.xlsx"}));
+  EXPECT_EQ(Names(folder),
+            (std::vector<std::string>{"Архив за часы.xlsx", "Конфигурация.xlsx", "Текущие значения.xlsx"}));
   EXPECT_TRUE(fs::is_directory(folder / "Архив за часы.xlsx"));
   EXPECT_TRUE(fs::is_empty(folder / "Архив за часы.xlsx"));
   EXPECT_EQ(Read(folder, "Текущие значения").sheets.size(), 2u);

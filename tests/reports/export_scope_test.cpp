@@ -79,9 +79,11 @@ TEST_F(ExportTest, ModelsExportOnlyTheArchivesTheyHave) {
       {DEVICE_TYPE_4,
        {"Архив за месяцы.xlsx", "Архив за сутки.xlsx", "Архив интервалов НС.xlsx", "Архив интервалов ПП.xlsx",
         "Архив параметров газа.xlsx"}},
-      {DEVICE_TYPE_5, {"Архив за месяцы.xlsx", "Архив за сутки.xlsx", "Архив интервалов НС.xlsx", "Архив интервалов ПП.xlsx"}},
+      {DEVICE_TYPE_5,
+       {"Архив за месяцы.xlsx", "Архив за сутки.xlsx", "Архив интервалов НС.xlsx", "Архив интервалов ПП.xlsx"}},
       {DEVICE_TYPE_6, {"Архив за сутки.xlsx"}},
-      {DEVICE_TYPE_741, {"Архив за месяцы.xlsx", "Архив за сутки.xlsx", "Архив интервалов НС.xlsx", "Архив интервалов ПП.xlsx"}},
+      {DEVICE_TYPE_741,
+       {"Архив за месяцы.xlsx", "Архив за сутки.xlsx", "Архив интервалов НС.xlsx", "Архив интервалов ПП.xlsx"}},
   };
   WORD id = 10;
   for (const auto& c : cases) {
