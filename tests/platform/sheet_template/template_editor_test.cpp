@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -100,6 +101,27 @@ TEST(TemplateEditor, AnEditConfirmedUntouchedIsNotChangedAndEditsReachTheRecord)
   ASSERT_EQ(prop.wTitleCount, 2);
   EXPECT_STREQ(prop.Titles[1].szText, "[ВРЕМЯ]"_cp);
   EXPECT_STREQ(prop.szName, "Отчет"_cp);
+}
+
+TEST(TemplateEditor, AWidgetTextThatCp1251CannotHoldKeepsTheEditorOpen) {
+  REPORT_PROP prop;
+  ASSERT_NE(RunEditor(&prop, 1, nullptr, nullptr, [](QDialog* w) { Control<QPushButton>(w, "id1")->click(); }), 0);
+  const REPORT_PROP start = prop;
+  testsupport::CScriptedMessageBoxes boxes;
+  int changed = -1;
+  const int ok = RunEditor(&prop, 0, nullptr, &changed, [&](QDialog* w) {
+    // Set by code, past the input check: the record never took it.
+    Control<QLineEdit>(w, "id1206")->setText(QString::fromUtf8("Дата 日"));
+    Control<QPushButton>(w, "id1")->click();
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[0].text).rfind("Заголовок столбца 1: ", 0), 0u);
+    Control<QLineEdit>(w, "id1206")->setText(QString::fromUtf8("Дата"));
+    Control<QPushButton>(w, "id1")->click();
+  });
+  EXPECT_NE(ok, 0);
+  EXPECT_EQ(changed, 0);
+  EXPECT_TRUE(SameRecord(prop, start));
 }
 
 TEST(TemplateEditor, AnInvalidEntryKeepsTheEditorOpenAndCancelKeepsTheRecord) {
