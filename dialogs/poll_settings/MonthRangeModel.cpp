@@ -1,0 +1,122 @@
+#include "dialogs/poll_settings/MonthRangeModel.h"
+
+#include <algorithm>
+
+#include "dialogs/poll_settings/DayRangeModel.h"
+#include "dialogs/poll_settings/PollSettingsIds.h"
+#include "dialogs/poll_settings/RangeTexts.h"
+#include "platform/text/CNumber.h"
+#include "platform/text/Cp1251.h"
+
+namespace dlg {
+namespace {
+
+constexpr WORD kFirstYear = 2008;
+constexpr WORD kLastYear = 2020;
+constexpr int kMonthInputs[] = {monthid::FROM_MONTH, monthid::FROM_YEAR, monthid::TO_MONTH, monthid::TO_YEAR};
+
+}  // namespace
+
+std::vector<std::string> YearItems(WORD first, WORD last, const SYSTEMTIME& now) {
+  return NumberItems(first, std::max<int>(last, now.wYear + 1), "%d");
+}
+
+int YearEntry(const std::vector<std::string>& items, WORD year) {
+  const std::string text = cnum::Format("%d", year);
+  auto it = std::find(items.begin(), items.end(), text);
+  return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+}
+
+CMonthRangeModel::CMonthRangeModel(const ARCHIVE_RANGE& range, BOOL bCheck, const osfs::LocalClock& clock)
+    : m_Range(range), m_bCheck(bCheck) {
+  m_strTitle = "Диапазон месяцев"_cp;
+  SYSTEMTIME now{};
+  osfs::ReadLocalClock(clock, &now);
+  Add(monthid::MONTHS, bCheck ? "Диапазон месяцев"_cp : "Последний введенный диапазон месяцев"_cp);
+  Add(monthid::LAST_MONTHS, "Последние"_cp);
+  for (int id : {monthid::FROM_MONTH, monthid::TO_MONTH}) {
+    Add(id);
+    SetItems(id, NumberItems(1, 12, "%02d"));
+  }
+  for (int id : {monthid::FROM_YEAR, monthid::TO_YEAR}) {
+    Add(id);
+    SetItems(id, YearItems(kFirstYear, kLastYear, now));
+  }
+  Add(monthid::COUNT);
+  SetItems(monthid::COUNT, NumberItems(1, 48, "%02d"));
+  Add(monthid::CURRENT, "Включая текущий месяц"_cp);
+
+  const ARCHIVE_RANGE& r = m_Range;
+  if (r.wKind == 6) {
+    At(monthid::COUNT).index = r.stBegin.wMonth == 0 ? 0 : (r.stBegin.wMonth <= 48 ? r.stBegin.wMonth - 1 : -1);
+  } else {
+    At(monthid::COUNT).index = 0;
+    auto month = [](WORD m) { return m >= 1 && m <= 12 ? m - 1 : -1; };
+    At(monthid::FROM_MONTH).index = month(r.stBegin.wMonth);
+    At(monthid::TO_MONTH).index = month(r.stEnd.wMonth);
+    At(monthid::FROM_YEAR).index = YearEntry(Control(monthid::FROM_YEAR).items, r.stBegin.wYear);
+    At(monthid::TO_YEAR).index = YearEntry(Control(monthid::TO_YEAR).items, r.stEnd.wYear);
+  }
+  At(monthid::CURRENT).checked = r.stEnd.wMonth == 1;
+  if (!bCheck)
+    for (int id : kMonthInputs) At(id).shown = false;
+  SelectKind(r.wKind == 6 ? 6 : 0);
+}
+
+void CMonthRangeModel::SelectKind(int kind) {
+  m_nKind = kind;
+  At(monthid::MONTHS).checked = kind == 0;
+  At(monthid::LAST_MONTHS).checked = kind == 6;
+  for (int id : kMonthInputs) At(id).enabled = kind == 0;
+  At(monthid::COUNT).enabled = kind == 6;
+  At(monthid::CURRENT).enabled = kind == 6;
+}
+
+void CMonthRangeModel::Changed(int id) {
+  if (id == monthid::MONTHS) SelectKind(0);
+  if (id == monthid::LAST_MONTHS) SelectKind(6);
+}
+
+bool CMonthRangeModel::Build(ARCHIVE_RANGE& out) const {
+  ZeroRecord(out);
+  out.wKind = static_cast<WORD>(m_nKind);
+  if (m_nKind == 6) {
+    const std::optional<int> n = Chosen(monthid::COUNT);
+    if (!n) return false;
+    out.stBegin.wMonth = static_cast<WORD>(*n + 1);
+    out.stEnd.wMonth = Control(monthid::CURRENT).checked ? 1 : 0;
+    return true;
+  }
+  // A box without a choice holds no number: a checked range refuses it, a standing setting keeps the
+  // stored value (there is none when the stored range counted months).
+  bool missing = false;
+  auto field = [&](int id, WORD stored, bool year) -> WORD {
+    const std::optional<int> entry = Chosen(id);
+    if (!entry) {
+      missing = true;
+      return m_Range.wKind == 6 ? 0 : stored;
+    }
+    return year ? static_cast<WORD>(std::stoi(Control(id).items[static_cast<std::size_t>(*entry)]))
+                : static_cast<WORD>(*entry + 1);
+  };
+  const WORD m1 = field(monthid::FROM_MONTH, m_Range.stBegin.wMonth, false);
+  const WORD y1 = field(monthid::FROM_YEAR, m_Range.stBegin.wYear, true);
+  const WORD m2 = field(monthid::TO_MONTH, m_Range.stEnd.wMonth, false);
+  const WORD y2 = field(monthid::TO_YEAR, m_Range.stEnd.wYear, true);
+  out.stBegin = MonthStart(y1, m1);
+  out.stEnd = MonthStart(y2, m2);
+  if (!m_bCheck) return true;
+  return !missing && (y1 < y2 || (y1 == y2 && m1 <= m2));
+}
+
+bool CMonthRangeModel::OnOK(const Ask& ask) {
+  ARCHIVE_RANGE built;
+  if (!Build(built)) {
+    ask({"Архивный диапазон задан некорректно!"_cp, RangeErrorCaption(), MB_OK | MB_ICONERROR});
+    return false;
+  }
+  m_Range = built;
+  return true;
+}
+
+}  // namespace dlg
