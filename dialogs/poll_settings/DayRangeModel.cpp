@@ -51,6 +51,8 @@ CDayRangeModel::CDayRangeModel(const ARCHIVE_RANGE& range, BOOL bCheck, const os
     SetItems(id, months);
   }
   Add(dayid::K5_TODAY, "Включая текущие сутки"_cp);
+  Add(IDOK, "OK");
+  Add(IDCANCEL, "Отмена"_cp);
 
   const ARCHIVE_RANGE& r = m_Range;
   // The pickers: the stored dates, or the previous month's first day to the current month's.

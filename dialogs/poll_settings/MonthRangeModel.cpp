@@ -45,6 +45,8 @@ CMonthRangeModel::CMonthRangeModel(const ARCHIVE_RANGE& range, BOOL bCheck, cons
   Add(monthid::COUNT);
   SetItems(monthid::COUNT, NumberItems(1, 48, "%02d"));
   Add(monthid::CURRENT, "Включая текущий месяц"_cp);
+  Add(IDOK, "OK");
+  Add(IDCANCEL, "Отмена"_cp);
 
   const ARCHIVE_RANGE& r = m_Range;
   if (r.wKind == 6) {

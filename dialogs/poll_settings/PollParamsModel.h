@@ -46,6 +46,9 @@ public:
   WORD DeviceType() const { return m_wDeviceType; }
   const std::string& Caption() const { return m_strCaption; }
   WORD NodeBoxes() const { return m_wNodeBoxes; }
+  // "Now" of the dialog and of the range dialogs it opens; empty: the local clock.
+  const osfs::LocalClock& Clock() const { return m_Clock; }
+  void SetClock(osfs::LocalClock clock) { m_Clock = std::move(clock); }
 
 private:
   using DAY_ROW = POLL_DAY_ROW;
