@@ -7,6 +7,7 @@
 
 #include "dialogs/common/DialogModel.h"
 #include "dialogs/meter_settings/MeterDetailsModel.h"
+#include "dialogs/meter_settings/MeterDialogFlags.h"
 #include "dialogs/meter_settings/MeterOptionsModel.h"
 #include "include/ConfigRecords.h"
 
@@ -17,9 +18,6 @@ struct TYPE_ENTRY {
   WORD code;
   std::string name;
 };
-
-// Flags of the dialog.
-inline constexpr DWORD METER_DIALOG_EXISTING = 0x1;  // the calculator exists: its type cannot change
 
 class CMeterPropsModel : public CDialogModel {
 public:

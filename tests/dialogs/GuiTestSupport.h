@@ -73,7 +73,9 @@ inline void Type(QWidget* root, int id, const char* utf8) {
   edit->setFocus();
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Backspace);
-  QTest::keyClicks(edit, QString::fromUtf8(utf8));
+  // One key event per character with its text, Cyrillic included.
+  for (const QChar ch : QString::fromUtf8(utf8))
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 inline void PickDate(QWidget* root, int id, const QDate& date) {
   auto* picker = Get<QDateEdit>(root, id);
