@@ -67,14 +67,19 @@ inline void Check(const dlg::CProgressModel& m) {
     const SYSTEMTIME want = TimeOf(t, n);
     ASSERT_EQ(std::memcmp(&r.time, &want, sizeof want), 0) << r.full;
     ASSERT_GE(n, next[t]) << "out of order: " << r.full;
-    if (!limit) ASSERT_EQ(n, next[t]) << "lost or repeated: " << r.full;
+    if (!limit) {
+      ASSERT_EQ(n, next[t]) << "lost or repeated: " << r.full;
+    }
     next[t] = n + 1;
     ++seen[t];
   }
-  if (!limit)
+  if (!limit) {
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t], kLines) << t;
+  }
   // The journal list holds no more than the limit either, and its last row is the last line.
-  if (limit) EXPECT_LE(m.JournalRows().size(), limit);
+  if (limit) {
+    EXPECT_LE(m.JournalRows().size(), limit);
+  }
   for (const dlg::PROGRESS_DEVICE& d : m.Devices()) {
     const int t = d.id - 1;
     const bool finished = t % 2 != 0;

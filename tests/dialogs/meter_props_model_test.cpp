@@ -482,7 +482,9 @@ TEST(MeterOptions, DelayAndInitialisationStringAreCheckedWithEmptyCaptions) {
     CBoxes boxes;
     EXPECT_EQ(m.OnOK(boxes.Ask()), std::string(c.message).empty());
     EXPECT_EQ(boxes.Only(), c.message);
-    if (!boxes.Shown().empty()) EXPECT_EQ(boxes.Shown()[0].caption, "");
+    if (!boxes.Shown().empty()) {
+      EXPECT_EQ(boxes.Shown()[0].caption, "");
+    }
   }
   METER_OPTIONS held{1, 250, 1, "ATM0"};
   CMeterOptionsModel shown(held, 4);

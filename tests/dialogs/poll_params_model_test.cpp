@@ -65,11 +65,11 @@ TEST(PollParamsLayout, EachModeOffersItsTitleRowsNodesNoteAndOkText) {
     EXPECT_EQ(ShownNodeBoxes(m), c.nodes);
     EXPECT_EQ(m.Control(NODES_GROUP).shown, c.nodes > 0);
     EXPECT_EQ(m.Control(NOTE).shown, c.note);
-    if (c.note)
-      EXPECT_EQ(Utf8(m.Control(NOTE).text), (c.flags & 0x1000) ? "Будет произведен экспорт данных узлов учета, для "
-                                                                  "которых задан тип и состав"
-                                                                : "Будут опрошены узлы учета, для которых задан тип и "
-                                                                  "состав");
+    if (c.note) {
+      EXPECT_EQ(Utf8(m.Control(NOTE).text), (c.flags & 0x1000)
+                                                ? "Будет произведен экспорт данных узлов учета, для которых задан тип и состав"
+                                                : "Будут опрошены узлы учета, для которых задан тип и состав");
+    }
     EXPECT_TRUE(m.Control(CURRENT).shown);
     EXPECT_EQ(m.Control(CONFIG).shown, c.hourly);
     EXPECT_EQ(m.Control(HOURLY).shown, c.hourly);
@@ -85,9 +85,10 @@ TEST(PollParamsLayout, EachModeOffersItsTitleRowsNodesNoteAndOkText) {
     EXPECT_EQ(m.Control(CURRENT_FROM).shown, c.currentRange);
     EXPECT_EQ(m.Control(NS_FROM_YEAR).shown, c.nsBoxes);
     EXPECT_FALSE(m.Control(REPORTS).shown);
-    if (c.hourly)
+    if (c.hourly) {
       EXPECT_EQ(Utf8(m.Control(NS_MONTHLY).text),
                 c.nsBoxes ? "Архив НС за месяцы" : "Архив НС за предыдущий и текущий месяцы");
+    }
     EXPECT_EQ(Utf8(m.Control(IDOK).text), c.ok);
   }
 }
@@ -349,12 +350,18 @@ TEST(PollParamsOk, DataKindsAndNodesMustBeChosenExceptForAnAutomaticPollSwitched
     q.bAutoPoll = TRUE;
     q.bNodes[0] = c.node;
     dlg::CPollParamsModel m(&q, c.type, "Orvisto", c.flags, kNow);
-    if (m.Control(AUTO).shown) ASSERT_TRUE(m.Check(AUTO, c.automatic));
-    if (c.dataKind) ASSERT_TRUE(m.Check(CONFIG, true));
+    if (m.Control(AUTO).shown) {
+      ASSERT_TRUE(m.Check(AUTO, c.automatic));
+    }
+    if (c.dataKind) {
+      ASSERT_TRUE(m.Check(CONFIG, true));
+    }
     CBoxes boxes;
     EXPECT_EQ(m.OnOK(boxes.Ask()), std::string(c.message).empty());
     EXPECT_EQ(boxes.Only(), c.message);
-    if (std::string(c.message).empty()) EXPECT_EQ(m.Working().bAutoPoll, (c.flags & 0x10) && c.automatic ? 1 : 0);
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(m.Working().bAutoPoll, (c.flags & 0x10) && c.automatic ? 1 : 0);
+    }
   }
 }
 

@@ -115,7 +115,9 @@ TEST(ProgressModel, StatusTextsAndColours) {
     EXPECT_EQ(Utf8(StatusText(c.status)), c.text);
     const STATUS_COLOUR got = StatusColour(c.status);
     EXPECT_EQ(got.windowText, c.colour.windowText);
-    if (!c.colour.windowText) EXPECT_EQ(std::make_tuple(got.r, got.g, got.b), std::make_tuple(c.colour.r, c.colour.g, c.colour.b));
+    if (!c.colour.windowText) {
+      EXPECT_EQ(std::make_tuple(got.r, got.g, got.b), std::make_tuple(c.colour.r, c.colour.g, c.colour.b));
+    }
   }
   // An undefined status is stored as given.
   CProgressModel m("Orvisto", 0);

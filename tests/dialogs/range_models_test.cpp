@@ -262,7 +262,9 @@ TEST(MonthRange, ExplicitMonthsAreCheckedOnlyForAConcreteRange) {
     CBoxes boxes;
     EXPECT_EQ(m.OnOK(boxes.Ask()), c.accepted);
     EXPECT_EQ(boxes.Only(), c.accepted ? "" : kWrong);
-    if (c.accepted) EXPECT_TRUE(SameRecord(m.Range(), stored));
+    if (c.accepted) {
+      EXPECT_TRUE(SameRecord(m.Range(), stored));
+    }
   }
 }
 
