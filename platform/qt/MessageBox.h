@@ -20,7 +20,8 @@ const char* ProductCaption();
 
 // The boxes in force: the real ones unless a test set others.
 IMessageBoxes& MessageBoxes();
-// Puts boxes in force; nullptr restores the real ones. The caller keeps ownership.
+// Puts boxes in force for every library of the process that shows boxes through this helper;
+// nullptr restores the real ones. The caller keeps ownership.
 void SetMessageBoxes(IMessageBoxes* boxes);
 
 // Shows a box through the boxes in force. Caption null: the product name.
