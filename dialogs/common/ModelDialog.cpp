@@ -4,8 +4,6 @@
 
 #include "dialogs/common/WidgetSync.h"
 #include "platform/qt/MessageBox.h"
-#include "platform/qt/QtText.h"
-#include "platform/text/Cp1251.h"
 
 namespace dlgqt {
 

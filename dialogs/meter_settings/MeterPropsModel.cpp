@@ -139,33 +139,31 @@ void CMeterPropsModel::AddStandardConnectTypes() {
   for (WORD i = 0; i < 6; ++i) AddConnectType(static_cast<WORD>(i + 1), names[i]);
 }
 
+int CMeterPropsModel::FillList(int id, const std::vector<TYPE_ENTRY>& entries, WORD code) {
+  std::vector<std::string> names;
+  int chosen = -1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    names.push_back(entries[i].name);
+    if (chosen < 0 && entries[i].code == code) chosen = static_cast<int>(i);
+  }
+  SetItems(id, names);
+  At(id).index = chosen;
+  return chosen;
+}
+
 void CMeterPropsModel::Open() {
   const DEVICE_PROP& p = m_Properties;
   const CONNECTION_PROP& c = p.ConnectionProp;
   At(DESCRIPTION).text.assign(p.szDescription, strnlen(p.szDescription, sizeof p.szDescription));
 
-  std::vector<std::string> names;
-  int typeEntry = -1;
-  for (std::size_t i = 0; i < m_DeviceTypes.size(); ++i) {
-    names.push_back(m_DeviceTypes[i].name);
-    if (typeEntry < 0 && m_DeviceTypes[i].code == p.wDeviceType) typeEntry = static_cast<int>(i);
-  }
-  SetItems(TYPE_LIST, names);
-  At(TYPE_LIST).index = typeEntry;
+  const int typeEntry = FillList(TYPE_LIST, m_DeviceTypes, p.wDeviceType);
   ShowEnable(TYPE_LIST, !IsExisting());
   At(TYPE_TEXT).shown = IsExisting();
   // A type that no entry names (741) shows its code.
   At(TYPE_TEXT).text = typeEntry >= 0 ? m_DeviceTypes[static_cast<std::size_t>(typeEntry)].name
                                       : cnum::Format("%u", p.wDeviceType);
 
-  names.clear();
-  int connectEntry = -1;
-  for (std::size_t i = 0; i < m_ConnectTypes.size(); ++i) {
-    names.push_back(m_ConnectTypes[i].name);
-    if (connectEntry < 0 && m_ConnectTypes[i].code == c.wConnectType) connectEntry = static_cast<int>(i);
-  }
-  SetItems(CONNECT_LIST, names);
-  At(CONNECT_LIST).index = connectEntry;
+  FillList(CONNECT_LIST, m_ConnectTypes, c.wConnectType);
   SetItems(ADDRESS, NumberItems(kLowestAddress, kHighestAddress, "%03d"));
   const std::vector<std::string> baud = {"  2400", "  4800", "  9600", "19200"};
   SetItems(PORT, NumberItems(1, 255, "COM%d"));

@@ -62,6 +62,8 @@ public:
 private:
   void Changed(int id) override;
   void LayOut();
+  // Fills a type list with the entries' names and chooses the first entry of the code (-1: none).
+  int FillList(int id, const std::vector<TYPE_ENTRY>& entries, WORD code);
   void ShowStoredValues();
   WORD ChosenDeviceType() const;
   // Builds the record from the enabled controls; false after the first failed rule's message (or a

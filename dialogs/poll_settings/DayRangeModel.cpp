@@ -26,10 +26,8 @@ int EntryOf(int value, int first, int last) { return value >= first && value <= 
 
 }  // namespace
 
-const char* RangeErrorCaption() { return "Ошибка"_cp; }
-
 CDayRangeModel::CDayRangeModel(const ARCHIVE_RANGE& range, BOOL bCheck, const osfs::LocalClock& clock)
-    : m_Range(range), m_bCheck(bCheck) {
+    : CRangeModel(range, bCheck) {
   m_strTitle = "Диапазон дат"_cp;
   const std::vector<std::string> months = {"текущего"_cp, "предыдущего"_cp};
   Add(dayid::DATES, bCheck ? "Диапазон дат"_cp : "Последний введенный диапазон дат"_cp);
@@ -102,14 +100,6 @@ bool CDayRangeModel::Build(ARCHIVE_RANGE& out) const {
   out.wKind = static_cast<WORD>(m_nKind);
   // A list without a choice holds no number: a checked kind refuses it, an unchecked one keeps the
   // stored value.
-  auto value = [this](int id, int first, WORD stored, bool& missing) -> WORD {
-    const std::optional<int> entry = Chosen(id);
-    if (!entry) {
-      missing = true;
-      return stored;
-    }
-    return static_cast<WORD>(*entry + first);
-  };
   bool missing = false;
   switch (m_nKind) {
     case 0:
@@ -117,36 +107,26 @@ bool CDayRangeModel::Build(ARCHIVE_RANGE& out) const {
       out.stEnd = DateOnly(Control(dayid::TO).date);
       return true;
     case 1:
-      out.stBegin.wDay = value(dayid::K1_FROM_DAY, 1, m_Range.stBegin.wDay, missing);
-      out.stBegin.wMonth = value(dayid::K1_FROM_MONTH, 0, m_Range.stBegin.wMonth, missing);
-      out.stEnd.wDay = value(dayid::K1_TO_DAY, 1, m_Range.stEnd.wDay, missing);
-      out.stEnd.wMonth = value(dayid::K1_TO_MONTH, 0, m_Range.stEnd.wMonth, missing);
+      out.stBegin.wDay = Entry(dayid::K1_FROM_DAY, 1, m_Range.stBegin.wDay, missing);
+      out.stBegin.wMonth = Entry(dayid::K1_FROM_MONTH, 0, m_Range.stBegin.wMonth, missing);
+      out.stEnd.wDay = Entry(dayid::K1_TO_DAY, 1, m_Range.stEnd.wDay, missing);
+      out.stEnd.wMonth = Entry(dayid::K1_TO_MONTH, 0, m_Range.stEnd.wMonth, missing);
       if (!m_bCheck) return true;
       // The begin may not lie after the end: the current month before the previous one, or a later
       // day of the same month.
       return !missing && !(out.stBegin.wMonth == 0 && out.stEnd.wMonth == 1) &&
              !(out.stBegin.wMonth == out.stEnd.wMonth && out.stEnd.wDay < out.stBegin.wDay);
     case 2:
-      out.stBegin.wDay = value(dayid::K2_FROM_DAY, 1, 0, missing);
-      out.stBegin.wMonth = value(dayid::K2_FROM_MONTH, 0, 0, missing);
-      out.stEnd.wDay = value(dayid::K2_COUNT, 1, 0, missing);
+      out.stBegin.wDay = Entry(dayid::K2_FROM_DAY, 1, 0, missing);
+      out.stBegin.wMonth = Entry(dayid::K2_FROM_MONTH, 0, 0, missing);
+      out.stEnd.wDay = Entry(dayid::K2_COUNT, 1, 0, missing);
       return !missing;
     case 5:
-      out.stBegin.wDay = value(dayid::K5_COUNT, 1, 0, missing);
+      out.stBegin.wDay = Entry(dayid::K5_COUNT, 1, 0, missing);
       out.stEnd.wDay = Control(dayid::K5_TODAY).checked ? 1 : 0;
       return !missing;
     default: return true;  // kinds 3 and 4 carry nothing
   }
-}
-
-bool CDayRangeModel::OnOK(const Ask& ask) {
-  ARCHIVE_RANGE built;
-  if (!Build(built)) {
-    ask({"Архивный диапазон задан некорректно!"_cp, RangeErrorCaption(), MB_OK | MB_ICONERROR});
-    return false;
-  }
-  m_Range = built;
-  return true;
 }
 
 }  // namespace dlg

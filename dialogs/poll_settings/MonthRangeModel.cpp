@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "dialogs/poll_settings/DayRangeModel.h"
 #include "dialogs/poll_settings/PollSettingsIds.h"
 #include "dialogs/poll_settings/RangeTexts.h"
 #include "platform/text/CNumber.h"
@@ -28,7 +27,7 @@ int YearEntry(const std::vector<std::string>& items, WORD year) {
 }
 
 CMonthRangeModel::CMonthRangeModel(const ARCHIVE_RANGE& range, BOOL bCheck, const osfs::LocalClock& clock)
-    : m_Range(range), m_bCheck(bCheck) {
+    : CRangeModel(range, bCheck) {
   m_strTitle = "Диапазон месяцев"_cp;
   SYSTEMTIME now{};
   osfs::ReadLocalClock(clock, &now);
@@ -82,43 +81,23 @@ void CMonthRangeModel::Changed(int id) {
 bool CMonthRangeModel::Build(ARCHIVE_RANGE& out) const {
   ZeroRecord(out);
   out.wKind = static_cast<WORD>(m_nKind);
+  bool missing = false;
   if (m_nKind == 6) {
-    const std::optional<int> n = Chosen(monthid::COUNT);
-    if (!n) return false;
-    out.stBegin.wMonth = static_cast<WORD>(*n + 1);
+    out.stBegin.wMonth = Entry(monthid::COUNT, 1, 0, missing);
     out.stEnd.wMonth = Control(monthid::CURRENT).checked ? 1 : 0;
-    return true;
+    return !missing;
   }
   // A box without a choice holds no number: a checked range refuses it, a standing setting keeps the
   // stored value (there is none when the stored range counted months).
-  bool missing = false;
-  auto field = [&](int id, WORD stored, bool year) -> WORD {
-    const std::optional<int> entry = Chosen(id);
-    if (!entry) {
-      missing = true;
-      return m_Range.wKind == 6 ? 0 : stored;
-    }
-    return year ? static_cast<WORD>(std::stoi(Control(id).items[static_cast<std::size_t>(*entry)]))
-                : static_cast<WORD>(*entry + 1);
-  };
-  const WORD m1 = field(monthid::FROM_MONTH, m_Range.stBegin.wMonth, false);
-  const WORD y1 = field(monthid::FROM_YEAR, m_Range.stBegin.wYear, true);
-  const WORD m2 = field(monthid::TO_MONTH, m_Range.stEnd.wMonth, false);
-  const WORD y2 = field(monthid::TO_YEAR, m_Range.stEnd.wYear, true);
+  auto stored = [this](WORD value) { return m_Range.wKind == 6 ? WORD{0} : value; };
+  const WORD m1 = Entry(monthid::FROM_MONTH, 1, stored(m_Range.stBegin.wMonth), missing);
+  const WORD y1 = Entry(monthid::FROM_YEAR, kFirstYear, stored(m_Range.stBegin.wYear), missing);
+  const WORD m2 = Entry(monthid::TO_MONTH, 1, stored(m_Range.stEnd.wMonth), missing);
+  const WORD y2 = Entry(monthid::TO_YEAR, kFirstYear, stored(m_Range.stEnd.wYear), missing);
   out.stBegin = MonthStart(y1, m1);
   out.stEnd = MonthStart(y2, m2);
   if (!m_bCheck) return true;
   return !missing && (y1 < y2 || (y1 == y2 && m1 <= m2));
-}
-
-bool CMonthRangeModel::OnOK(const Ask& ask) {
-  ARCHIVE_RANGE built;
-  if (!Build(built)) {
-    ask({"Архивный диапазон задан некорректно!"_cp, RangeErrorCaption(), MB_OK | MB_ICONERROR});
-    return false;
-  }
-  m_Range = built;
-  return true;
 }
 
 }  // namespace dlg

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/common/DialogModel.h"
+#include "include/ConfigRecords.h"
 #include "platform/os/LocalClock.h"
 #include "platform/text/Cp1251.h"
 
@@ -16,6 +17,57 @@ inline osfs::LocalClock FixedClock(WORD year, WORD month, WORD day, WORD hour = 
 }
 
 inline SYSTEMTIME Date(WORD year, WORD month, WORD day) { return SYSTEMTIME{year, month, 0, day, 0, 0, 0, 0}; }
+
+// A record as the system makes one: all zero.
+template <typename T>
+T Zeroed() {
+  T record;
+  ZeroRecord(record);
+  return record;
+}
+
+// A UTF-8 text in CP1251.
+inline std::string Cp(const char* utf8) {
+  std::string out;
+  cp1251::FromUtf8(utf8, out);
+  return out;
+}
+
+// A complete calculator record of one connection type, as the properties dialog itself builds it.
+inline DEVICE_PROP StoredDevice(WORD deviceType, WORD connect) {
+  DEVICE_PROP p = Zeroed<DEVICE_PROP>();
+  p.wDeviceType = deviceType;
+  CopyText(p.szDescription, Cp("Котельная №1").c_str());
+  CONNECTION_PROP& c = p.ConnectionProp;
+  c.wConnectType = connect;
+  if (connect <= 4) {
+    c.byPort = 3;
+    c.dwBaudRate = 9600;
+  }
+  if (connect == 2 || connect == 4) c.wAddress = 17;
+  if (connect == 3 || connect == 4) {
+    CopyText(c.szPhone, "84951234567");
+    CopyText(c.szInitString, "AT&F");
+    c.dwToneDial = 1;
+  }
+  if (connect == 5) {
+    c.byIpAddress[0] = 10;
+    c.byIpAddress[3] = 7;
+  }
+  if (connect >= 5) c.wNetPort = 4001;
+  if (connect == 6) {
+    c.bUseGprsModem = TRUE;
+    CopyText(c.szPhone, "89001234567");
+    c.byDialPort = 2;
+    c.dwDialBaudRate = 19200;
+    c.wIdentify = 1;
+    CopyText(c.szSerial, "0A1F");
+  }
+  c.bUseAdapter = TRUE;
+  c.wDelay = 500;
+  CopyText(p.szAbonent, Cp("Абонент").c_str());
+  return p;
+}
 
 // Records every box (texts in UTF-8) and answers from a script; unscripted: OK or Yes.
 class CBoxes {

@@ -20,17 +20,9 @@ using namespace dlg::meterid;
 using dlgtest::CBoxes;
 using dlgtest::Utf8;
 
-DEVICE_PROP Zero() {
-  DEVICE_PROP p;
-  ZeroRecord(p);
-  return p;
-}
+using dlgtest::Cp;
 
-std::string Cp(const char* utf8) {
-  std::string out;
-  EXPECT_TRUE(cp1251::FromUtf8(utf8, out));
-  return out;
-}
+DEVICE_PROP Zero() { return dlgtest::Zeroed<DEVICE_PROP>(); }
 
 // A dialog as the program opens it: both standard lists, the adapter wording.
 std::unique_ptr<CMeterPropsModel> Open(const DEVICE_PROP& props, DWORD flags, WORD naming = 0) {
@@ -112,41 +104,7 @@ TEST(MeterPropsLayout, TheConnectionListWaitsForADeviceTypeAndTheWordingFollowsT
   EXPECT_EQ(Utf8(gprs->Control(DIAL_GROUP).text), "Параметры модема для дозвона к удаленному GPRS-модему");
 }
 
-// A complete record of one connection type, as the dialog itself would build it.
-DEVICE_PROP Stored(WORD deviceType, WORD connect) {
-  DEVICE_PROP p = Zero();
-  p.wDeviceType = deviceType;
-  CopyText(p.szDescription, Cp("Котельная №1").c_str());
-  CONNECTION_PROP& c = p.ConnectionProp;
-  c.wConnectType = connect;
-  if (connect <= 4) {
-    c.byPort = 3;
-    c.dwBaudRate = 9600;
-  }
-  if (connect == 2 || connect == 4) c.wAddress = 17;
-  if (connect == 3 || connect == 4) {
-    CopyText(c.szPhone, "84951234567");
-    CopyText(c.szInitString, "AT&F");
-    c.dwToneDial = 1;
-  }
-  if (connect == 5) {
-    const BYTE ip[4] = {10, 0, 0, 7};
-    std::memcpy(c.byIpAddress, ip, 4);
-  }
-  if (connect >= 5) c.wNetPort = 4001;
-  if (connect == 6) {
-    c.bUseGprsModem = TRUE;
-    CopyText(c.szPhone, "89001234567");
-    c.byDialPort = 2;
-    c.dwDialBaudRate = 19200;
-    c.wIdentify = 1;
-    CopyText(c.szSerial, "0A1F");
-  }
-  c.bUseAdapter = TRUE;
-  c.wDelay = 500;
-  CopyText(p.szAbonent, Cp("Абонент").c_str());
-  return p;
-}
+DEVICE_PROP Stored(WORD deviceType, WORD connect) { return dlgtest::StoredDevice(deviceType, connect); }
 
 TEST(MeterPropsOk, AStoredRecordOfEveryConnectionTypeComesBackUnchanged) {
   for (WORD connect = 1; connect <= 6; ++connect)
@@ -198,147 +156,112 @@ TEST(MeterPropsOk, TheFirstFailedRuleInBuildOrderIsTheOneShown) {
     std::function<void(CMeterPropsModel&)> edit;
     const char* message;
   };
-  auto type6 = [](CMeterPropsModel& m) {
+  // Description, a device type and the connection type of entry `connect` (-1 none), then the COM
+  // port and speed where asked.
+  auto base = [](CMeterPropsModel& m, int connect, bool portAndBaud = false) {
     m.Type(DESCRIPTION, "X");
-    m.Choose(TYPE_LIST, 5);
-    m.Choose(CONNECT_LIST, 5);
+    m.Choose(TYPE_LIST, 0);
+    if (connect >= 0) m.Choose(CONNECT_LIST, connect);
+    if (portAndBaud) {
+      m.Choose(PORT, 0);
+      m.Choose(BAUD, 0);
+    }
   };
+  const char* serial = "Серийный номер вычислителя должен содержать 4 символа (цифры и латинские буквы от A до F)!";
+  const char* netPort = "Сетевой порт должен быть в диапазоне от 1 до 65535!";
   const Case cases[] = {
       {"nothing", [](CMeterPropsModel&) {}, "Не введено описание вычислителя!"},
       {"blanks", [](CMeterPropsModel& m) { m.Type(DESCRIPTION, "   "); }, "Не введено описание вычислителя!"},
       {"no type", [](CMeterPropsModel& m) { m.Type(DESCRIPTION, "X"); }, "Не указан тип вычислителя!"},
-      {"no connection",
-       [](CMeterPropsModel& m) {
-         m.Type(DESCRIPTION, "X");
-         m.Choose(TYPE_LIST, 0);
-       },
-       "Не указан тип связи!"},
+      {"no connection", [&](CMeterPropsModel& m) { base(m, -1); }, "Не указан тип связи!"},
       {"serial before ports",
        [&](CMeterPropsModel& m) {
-         type6(m);
+         base(m, 5);
          m.Check(GPRS, true);
          m.Check(IDENTIFY, true);
          m.Type(SERIAL, "12G4");
        },
-       "Серийный номер вычислителя должен содержать 4 символа (цифры и латинские буквы от A до F)!"},
+       serial},
       {"short serial",
        [&](CMeterPropsModel& m) {
-         type6(m);
+         base(m, 5);
          m.Check(IDENTIFY, true);
          m.Type(SERIAL, "ABC");
        },
-       "Серийный номер вычислителя должен содержать 4 символа (цифры и латинские буквы от A до F)!"},
-      {"no port",
-       [](CMeterPropsModel& m) {
-         m.Type(DESCRIPTION, "X");
-         m.Choose(TYPE_LIST, 0);
-         m.Choose(CONNECT_LIST, 3);
-       },
-       "Не указан COM-порт!"},
+       serial},
+      {"no port", [&](CMeterPropsModel& m) { base(m, 3); }, "Не указан COM-порт!"},
       {"no dial port",
        [&](CMeterPropsModel& m) {
-         type6(m);
+         base(m, 5);
          m.Check(GPRS, true);
        },
        "Не указан COM-порт для дозвона к GPRS-модему!"},
       {"no baud",
-       [](CMeterPropsModel& m) {
-         m.Type(DESCRIPTION, "X");
-         m.Choose(TYPE_LIST, 0);
-         m.Choose(CONNECT_LIST, 1);
+       [&](CMeterPropsModel& m) {
+         base(m, 1);
          m.Choose(PORT, 0);
        },
        "Не указана скорость обмена данными!"},
       {"no dial baud",
        [&](CMeterPropsModel& m) {
-         type6(m);
+         base(m, 5);
          m.Check(GPRS, true);
          m.Choose(DIAL_PORT, 0);
        },
        "Не указана скорость обмена данными для дозвона к GPRS-модему!"},
-      {"empty address",
-       [](CMeterPropsModel& m) {
-         m.Type(DESCRIPTION, "X");
-         m.Choose(TYPE_LIST, 0);
-         m.Choose(CONNECT_LIST, 1);
-         m.Choose(PORT, 0);
-         m.Choose(BAUD, 0);
-       },
-       "Не указан адрес вычислителя!"},
+      {"empty address", [&](CMeterPropsModel& m) { base(m, 1, true); }, "Не указан адрес вычислителя!"},
       {"address 251",
-       [](CMeterPropsModel& m) {
-         m.Type(DESCRIPTION, "X");
-         m.Choose(TYPE_LIST, 0);
-         m.Choose(CONNECT_LIST, 1);
-         m.Choose(PORT, 0);
-         m.Choose(BAUD, 0);
+       [&](CMeterPropsModel& m) {
+         base(m, 1, true);
          m.Type(ADDRESS, "251");
        },
        "Неправильно указан адрес вычислителя!"},
       {"address text",
-       [](CMeterPropsModel& m) {
-         m.Type(DESCRIPTION, "X");
-         m.Choose(TYPE_LIST, 0);
-         m.Choose(CONNECT_LIST, 1);
-         m.Choose(PORT, 0);
-         m.Choose(BAUD, 0);
+       [&](CMeterPropsModel& m) {
+         base(m, 1, true);
          m.Type(ADDRESS, "1a");
        },
        "Не указан адрес вычислителя!"},
       {"no telephone",
-       [](CMeterPropsModel& m) {
-         m.Type(DESCRIPTION, "X");
-         m.Choose(TYPE_LIST, 0);
-         m.Choose(CONNECT_LIST, 3);
-         m.Choose(PORT, 0);
-         m.Choose(BAUD, 0);
+       [&](CMeterPropsModel& m) {
+         base(m, 3, true);
          m.Choose(ADDRESS, 0);
        },
        "Не указан телефонный номер!"},
       {"no ip",
-       [](CMeterPropsModel& m) {
-         m.Type(DESCRIPTION, "X");
-         m.Choose(TYPE_LIST, 0);
-         m.Choose(CONNECT_LIST, 4);
+       [&](CMeterPropsModel& m) {
+         base(m, 4);
          m.Type(IP, "10..0.1");
        },
        "Не указан IP-адрес!"},
       {"ip zero",
-       [](CMeterPropsModel& m) {
-         m.Type(DESCRIPTION, "X");
-         m.Choose(TYPE_LIST, 0);
-         m.Choose(CONNECT_LIST, 4);
+       [&](CMeterPropsModel& m) {
+         base(m, 4);
          m.Type(IP, "0.0.0.0");
        },
        "Не указан IP-адрес!"},
       {"port 65536",
-       [](CMeterPropsModel& m) {
-         m.Type(DESCRIPTION, "X");
-         m.Choose(TYPE_LIST, 0);
-         m.Choose(CONNECT_LIST, 4);
+       [&](CMeterPropsModel& m) {
+         base(m, 4);
          m.Type(IP, "10.0.0.1");
          m.Type(NET_PORT, "65536");
        },
-       "Сетевой порт должен быть в диапазоне от 1 до 65535!"},
+       netPort},
       {"port 70000",
        [&](CMeterPropsModel& m) {
-         type6(m);
+         base(m, 5);
          m.Type(NET_PORT, "70000");
        },
-       "Сетевой порт должен быть в диапазоне от 1 до 65535!"},
+       netPort},
       {"port 0",
        [&](CMeterPropsModel& m) {
-         type6(m);
+         base(m, 5);
          m.Type(NET_PORT, "0");
        },
-       "Сетевой порт должен быть в диапазоне от 1 до 65535!"},
+       netPort},
       {"comma in telephone",
-       [](CMeterPropsModel& m) {
-         m.Type(DESCRIPTION, "X");
-         m.Choose(TYPE_LIST, 0);
-         m.Choose(CONNECT_LIST, 2);
-         m.Choose(PORT, 0);
-         m.Choose(BAUD, 0);
+       [&](CMeterPropsModel& m) {
+         base(m, 2, true);
          m.Type(PHONE, "8,495");
        },
        "Строка инициализации модема, номер телефона и серийный номер не могут содержать запятую!"},

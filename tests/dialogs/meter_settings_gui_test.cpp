@@ -16,11 +16,7 @@ using namespace dlg::meterid;
 using namespace guitest;
 namespace optionsid = dlg::optionsid;
 
-DEVICE_PROP Zero() {
-  DEVICE_PROP p;
-  ZeroRecord(p);
-  return p;
-}
+DEVICE_PROP Zero() { return dlgtest::Zeroed<DEVICE_PROP>(); }
 
 std::unique_ptr<dlg::CMeterPropsModel> Model(const DEVICE_PROP& props, DWORD flags) {
   auto m = std::make_unique<dlg::CMeterPropsModel>(&props, &props, "Orvisto", 0, flags);
@@ -120,12 +116,7 @@ TEST(MeterPropsWindow, OkThroughTheHandleAsksOnceAndReturnsTheRecord) {
 
 TEST(MeterPropsWindow, DefaultsMadeAndThenCancelledStayMade) {
   testsupport::CScriptedMessageBoxes boxes;
-  DEVICE_PROP props = Zero();
-  props.wDeviceType = 2;
-  CopyText(props.szDescription, "Old");
-  props.ConnectionProp.wConnectType = 1;
-  props.ConnectionProp.byPort = 1;
-  props.ConnectionProp.dwBaudRate = 2400;
+  DEVICE_PROP props = dlgtest::StoredDevice(2, 1);
   const DEVICE_PROP given = props;
   DEVICE_PROP defaults = Zero();
   CMeterSettingsDialog handle(&props, &defaults, "Orvisto", TRUE, TRUE, 0, 1);
@@ -153,13 +144,7 @@ TEST(MeterPropsWindow, DefaultsMadeAndThenCancelledStayMade) {
 
 TEST(MeterPropsWindow, TheSubDialogsKeepTheirValuesAndReachTheRecordOnOk) {
   testsupport::CScriptedMessageBoxes boxes;
-  DEVICE_PROP props = Zero();
-  props.wDeviceType = 1;
-  CopyText(props.szDescription, "Calc");
-  props.ConnectionProp.wConnectType = 3;
-  props.ConnectionProp.byPort = 2;
-  props.ConnectionProp.dwBaudRate = 4800;
-  CopyText(props.ConnectionProp.szPhone, "123");
+  DEVICE_PROP props = dlgtest::StoredDevice(1, 3);
   CMeterSettingsDialog handle(&props, &props, "Orvisto", TRUE, TRUE, 0, 1);
   WhenModal([](QWidget* d) {
     WhenModal([](QWidget* options) {
@@ -167,7 +152,7 @@ TEST(MeterPropsWindow, TheSubDialogsKeepTheirValuesAndReachTheRecordOnOk) {
       EXPECT_TRUE(Enabled(options, optionsid::INIT));
       Type(options, optionsid::DELAY, "10001");
       Type(options, optionsid::INIT, " ATZ ");
-      ChooseText(options, optionsid::TONE, "тоновый");
+      ChooseText(options, optionsid::TONE, "импульсный");
       Click(options, IDOK);  // refused: the delay
       EXPECT_TRUE(options->isVisible());
       Type(options, optionsid::DELAY, "700");
@@ -194,7 +179,7 @@ TEST(MeterPropsWindow, TheSubDialogsKeepTheirValuesAndReachTheRecordOnOk) {
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].caption, "");
   EXPECT_EQ(props.ConnectionProp.wDelay, 700);
-  EXPECT_EQ(props.ConnectionProp.dwToneDial, 1u);
+  EXPECT_EQ(props.ConnectionProp.dwToneDial, 0u);
   EXPECT_STREQ(props.ConnectionProp.szInitString, "ATZ");
   EXPECT_STREQ(props.szContract, "Договор № 17-Т"_cp);
   EXPECT_STREQ(props.szPerson, "Иванов И. И."_cp);

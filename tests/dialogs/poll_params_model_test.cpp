@@ -25,11 +25,7 @@ int ShownNodeBoxes(const dlg::CPollParamsModel& m) {
   return n;
 }
 
-QUERY_PROP Zero() {
-  QUERY_PROP q;
-  ZeroRecord(q);
-  return q;
-}
+QUERY_PROP Zero() { return dlgtest::Zeroed<QUERY_PROP>(); }
 
 TEST(PollParamsLayout, EachModeOffersItsTitleRowsNodesNoteAndOkText) {
   struct Case {

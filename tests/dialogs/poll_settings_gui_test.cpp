@@ -20,11 +20,7 @@ namespace monthid = dlg::monthid;
 
 const osfs::LocalClock kNow = dlgtest::FixedClock(2024, 5, 15);
 
-QUERY_PROP Zero() {
-  QUERY_PROP q;
-  ZeroRecord(q);
-  return q;
-}
+QUERY_PROP Zero() { return dlgtest::Zeroed<QUERY_PROP>(); }
 
 TEST(PollParamsWindow, FourModesLookAsModelled) {
   struct Case {

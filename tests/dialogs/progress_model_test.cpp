@@ -56,11 +56,7 @@ Table Numbered(int n) {
 
 SYSTEMTIME At(WORD h, WORD m, WORD s) { return SYSTEMTIME{2024, 5, 3, 15, h, m, s, 0}; }
 
-std::string Cp(const char* utf8) {
-  std::string out;
-  EXPECT_TRUE(cp1251::FromUtf8(utf8, out));
-  return out;
-}
+using dlgtest::Cp;
 
 std::vector<std::string> Names(const CProgressModel& m) {
   std::vector<std::string> out;
