@@ -57,7 +57,6 @@ public:
   bool IsExisting() const { return (m_dwFlags & METER_DIALOG_EXISTING) != 0; }
   const std::vector<TYPE_ENTRY>& DeviceTypes() const { return m_DeviceTypes; }
   const std::vector<TYPE_ENTRY>& ConnectTypes() const { return m_ConnectTypes; }
-  const std::string& Caption() const { return m_strCaption; }
 
 private:
   void Changed(int id) override;

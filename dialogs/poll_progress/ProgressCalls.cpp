@@ -75,7 +75,7 @@ void CProgressCalls::Apply(PROGRESS_CALL& c) {
 }
 
 void CProgressCalls::Reset() {
-  PROGRESS_CALL call{PROGRESS_CALL::RESET};
+  PROGRESS_CALL call(PROGRESS_CALL::RESET);
   if (!Queue(std::move(call))) m_Model.Reset();
 }
 
@@ -86,7 +86,7 @@ int CProgressCalls::Init(DWORD count, const WORD* ids, const WORD* types, const 
     Drain();
     return m_Model.Init(count, ids, types, names, groups);
   }
-  PROGRESS_CALL call{PROGRESS_CALL::INIT};
+  PROGRESS_CALL call(PROGRESS_CALL::INIT);
   for (DWORD i = 0; i < count; ++i)
     call.devices.push_back({names[i] ? names[i] : "", groups[i] ? groups[i] : "", ids[i], types[i], 0, 0, 0});
   Queue(std::move(call));
@@ -94,8 +94,7 @@ int CProgressCalls::Init(DWORD count, const WORD* ids, const WORD* types, const 
 }
 
 int CProgressCalls::ShowWindow(long nCmdShow) {
-  PROGRESS_CALL call{PROGRESS_CALL::SHOW};
-  call.value = nCmdShow;
+  PROGRESS_CALL call(PROGRESS_CALL::SHOW, 0, nCmdShow);
   if (Queue(std::move(call))) return m_bVisible ? 1 : 0;
   const int before = m_Model.ShowWindow(nCmdShow);
   VisibilityChanged();
@@ -109,36 +108,37 @@ int CProgressCalls::IsWindowVisible() {
 }
 
 void CProgressCalls::EnableSurveyIndication(int enable) {
-  PROGRESS_CALL call{PROGRESS_CALL::INDICATION};
-  call.value = enable;
+  PROGRESS_CALL call(PROGRESS_CALL::INDICATION, 0, enable);
   if (!Queue(std::move(call))) m_Model.EnableSurveyIndication(enable);
 }
 
 int CProgressCalls::SetStatus(WORD id, WORD status) {
-  PROGRESS_CALL call{PROGRESS_CALL::STATUS, id, status};
+  PROGRESS_CALL call(PROGRESS_CALL::STATUS, id, status);
   if (!Queue(std::move(call))) m_Model.SetStatus(id, status);
   return 1;
 }
 
 void CProgressCalls::ShowQuery(WORD id) {
-  PROGRESS_CALL call{PROGRESS_CALL::QUERY, id};
+  PROGRESS_CALL call(PROGRESS_CALL::QUERY, id);
   if (!Queue(std::move(call))) m_Model.ShowQuery(id);
 }
 
 void CProgressCalls::ShowResponse(WORD id) {
-  PROGRESS_CALL call{PROGRESS_CALL::RESPONSE, id};
+  PROGRESS_CALL call(PROGRESS_CALL::RESPONSE, id);
   if (!Queue(std::move(call))) m_Model.ShowResponse(id);
 }
 
 int CProgressCalls::AddString(WORD id, const SYSTEMTIME* time, const char* text) {
   if (!time || !text) return 0;
-  PROGRESS_CALL call{PROGRESS_CALL::JOURNAL, id, 0, *time, text};
+  PROGRESS_CALL call(PROGRESS_CALL::JOURNAL, id);
+  call.time = *time;
+  call.text = text;
   if (!Queue(std::move(call))) m_Model.AddString(id, *time, text);
   return 1;
 }
 
 void CProgressCalls::ResetStatus() {
-  PROGRESS_CALL call{PROGRESS_CALL::RESET_STATUS};
+  PROGRESS_CALL call(PROGRESS_CALL::RESET_STATUS);
   if (!Queue(std::move(call))) m_Model.ResetStatus();
 }
 

@@ -18,7 +18,8 @@ namespace dlg {
 // One call waiting for the owning thread; texts and arrays are copies.
 struct PROGRESS_CALL {
   enum KIND : BYTE { RESET, INIT, SHOW, INDICATION, STATUS, QUERY, RESPONSE, JOURNAL, RESET_STATUS };
-  KIND kind = RESET;
+  explicit PROGRESS_CALL(KIND k, WORD i = 0, long v = 0) : kind(k), id(i), value(v) {}
+  KIND kind;
   WORD id = 0;
   long value = 0;  // the status, the ShowWindow command, the indication switch
   SYSTEMTIME time{};

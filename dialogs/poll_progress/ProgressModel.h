@@ -84,8 +84,6 @@ public:
   void RequestClose(const Ask& ask);
   void Tick();
 
-  const std::string& Caption() const { return m_strCaption; }
-  DWORD Mode() const { return m_dwMode; }
   bool IsMonitoring() const { return (m_dwMode & engine::PROGRESS_MODE_MONITORING) != 0; }
   const std::vector<PROGRESS_DEVICE>& Devices() const { return m_Devices; }
   const std::deque<JOURNAL_RECORD>& Journal() const { return m_Journal; }

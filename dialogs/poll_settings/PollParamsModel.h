@@ -40,12 +40,8 @@ public:
   static bool IsMonthButton(int button);
 
   const QUERY_PROP& Working() const { return m_Working; }
-  const QUERY_PROP& Reference() const { return m_Reference; }
   bool IsChanged() const { return !SameRecord(m_Working, m_Reference); }
   DWORD Flags() const { return m_dwFlags; }
-  WORD DeviceType() const { return m_wDeviceType; }
-  const std::string& Caption() const { return m_strCaption; }
-  WORD NodeBoxes() const { return m_wNodeBoxes; }
   // "Now" of the dialog and of the range dialogs it opens; empty: the local clock.
   const osfs::LocalClock& Clock() const { return m_Clock; }
   void SetClock(osfs::LocalClock clock) { m_Clock = std::move(clock); }
