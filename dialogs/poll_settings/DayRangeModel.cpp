@@ -1,7 +1,7 @@
 #include "dialogs/poll_settings/DayRangeModel.h"
 
 #include "dialogs/poll_settings/PollSettingsIds.h"
-#include "dialogs/poll_settings/RangeTexts.h"
+#include "dialogs/poll_settings/RangeDates.h"
 #include "platform/text/Cp1251.h"
 
 namespace dlg {

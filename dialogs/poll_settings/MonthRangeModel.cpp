@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/poll_settings/PollSettingsIds.h"
-#include "dialogs/poll_settings/RangeTexts.h"
+#include "dialogs/poll_settings/RangeDates.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
 

@@ -2,10 +2,11 @@
 
 #include "dialogs/poll_settings/MonthRangeModel.h"
 #include "dialogs/poll_settings/PollSettingsIds.h"
-#include "dialogs/poll_settings/RangeTexts.h"
+#include "dialogs/poll_settings/RangeDates.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
+#include "texts/ArchiveRangeText.h"
 
 namespace dlg {
 
@@ -198,7 +199,7 @@ void CPollParamsModel::LayOutDayRow(const DAY_ROW& row) {
   const ARCHIVE_RANGE& r = m_Working.*row.range;
   const bool dates = r.wKind == 0;
   At(row.text).shown = !dates;
-  At(row.text).text = RangeKindText(r);
+  At(row.text).text = FormatArchiveRangeText(r);
   At(row.from).shown = At(row.to).shown = dates;
   if (!dates) return;
   if (r.stBegin.wDay != 0) {
@@ -215,7 +216,7 @@ void CPollParamsModel::LayOutMonthRow(const MONTH_ROW& row, const ARCHIVE_RANGE&
   const bool text = row.text && r.wKind == 6;
   if (row.text) {
     At(row.text).shown = text;
-    At(row.text).text = RangeKindText(r);
+    At(row.text).text = FormatArchiveRangeText(r);
   }
   for (int id : {row.fromMonth, row.fromYear, row.toMonth, row.toYear}) At(id).shown = !text;
   if (text) return;

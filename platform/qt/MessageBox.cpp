@@ -53,26 +53,13 @@ public:
 CQtMessageBoxes g_QtBoxes;
 IMessageBoxes* g_pBoxes = nullptr;
 
-// Each shared library of windows has its own copy of these helpers; the boxes in force are kept on
-// the one application object as well, so that a script reaches the boxes of every library.
-const char* const kBoxesProperty = "orvistoMessageBoxes";
-
 }  // namespace
 
 const char* ProductCaption() { return "Orvisto"; }
 
-IMessageBoxes& MessageBoxes() {
-  if (const QCoreApplication* app = QCoreApplication::instance()) {
-    if (auto* boxes = static_cast<IMessageBoxes*>(app->property(kBoxesProperty).value<void*>())) return *boxes;
-  }
-  return g_pBoxes ? *g_pBoxes : g_QtBoxes;
-}
+IMessageBoxes& MessageBoxes() { return g_pBoxes ? *g_pBoxes : g_QtBoxes; }
 
-void SetMessageBoxes(IMessageBoxes* boxes) {
-  g_pBoxes = boxes;
-  if (QCoreApplication* app = QCoreApplication::instance())
-    app->setProperty(kBoxesProperty, QVariant::fromValue(static_cast<void*>(boxes)));
-}
+void SetMessageBoxes(IMessageBoxes* boxes) { g_pBoxes = boxes; }
 
 int MessageBox(const char* text, const char* caption, UINT type, QWidget* parent) {
   return MessageBoxes().Show(parent, text, caption ? caption : ProductCaption(), type);

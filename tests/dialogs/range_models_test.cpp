@@ -7,8 +7,8 @@
 #include "dialogs/poll_settings/DayRangeModel.h"
 #include "dialogs/poll_settings/MonthRangeModel.h"
 #include "dialogs/poll_settings/PollSettingsIds.h"
-#include "dialogs/poll_settings/RangeTexts.h"
 #include "tests/dialogs/ModelTestSupport.h"
+#include "texts/ArchiveRangeText.h"
 
 namespace {
 
@@ -293,7 +293,7 @@ TEST(MonthRange, TheLastMonthsGiveTheCountAndTheCurrentMonthFlag) {
   EXPECT_TRUE(SameRecord(m.Range(), Range(6, MonthDay(48, 0), MonthDay(1, 0))));
 }
 
-TEST(RangeTexts, EachKindReadsAsTheRowShowsIt) {
+TEST(RangeTexts, EachKindReadsAsTheRowsOfThePollDialogShowIt) {
   struct Case {
     ARCHIVE_RANGE range;
     const char* text;
@@ -311,7 +311,7 @@ TEST(RangeTexts, EachKindReadsAsTheRowShowsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range.wKind);
-    EXPECT_EQ(Utf8(RangeKindText(c.range)), c.text);
+    EXPECT_EQ(Utf8(FormatArchiveRangeText(c.range)), c.text);
   }
 }
 
