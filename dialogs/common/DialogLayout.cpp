@@ -6,7 +6,14 @@ namespace dlgqt {
 
 CRow::CRow(QWidget* parent, QBoxLayout* rows) : m_Parent(parent), m_Layout(new QHBoxLayout) { rows->addLayout(m_Layout); }
 
-CRow::~CRow() { m_Layout->addStretch(); }
+CRow::~CRow() {
+  if (!m_bSpaced) m_Layout->addStretch();
+}
+
+void CRow::Space() {
+  m_Layout->addStretch();
+  m_bSpaced = true;
+}
 
 QLabel* CRow::Label(const char* text, int follows) {
   auto* label = Add(new QLabel(QString::fromUtf8(text), m_Parent));

@@ -18,7 +18,7 @@ public:
   CRow(QWidget* parent, QBoxLayout* rows);
   CRow(const CRow&) = delete;
   CRow& operator=(const CRow&) = delete;
-  ~CRow();  // ends the row with space
+  ~CRow();  // ends the row with space, unless Space() already put it
 
   template <typename W>
   W* Add(W* widget) {
@@ -30,11 +30,13 @@ public:
   QComboBox* Combo(int id);
   // A radio button of a group whose one choice the model keeps.
   QRadioButton* Radio(int id);
-  QHBoxLayout* Layout() { return m_Layout; }
+  // Space here: what follows stands at the row's right end.
+  void Space();
 
 private:
   QWidget* m_Parent;
   QHBoxLayout* m_Layout;
+  bool m_bSpaced = false;
 };
 
 // OK and Cancel on the right.

@@ -32,7 +32,7 @@ void DayRow(QWidget* parent, QBoxLayout* rows, int box, int text, int from, int 
   r.Add(dlgqt::NewDatePicker(parent, from));
   r.Label("по", to);
   r.Add(dlgqt::NewDatePicker(parent, to));
-  r.Layout()->addStretch();
+  r.Space();
   if (button) r.Add(Named(new QPushButton(parent), button));
 }
 
@@ -48,7 +48,7 @@ void MonthRow(QWidget* parent, QBoxLayout* rows, int box, int text, int fromMont
   r.Label("по", toMonth);
   r.Combo(toMonth);
   r.Combo(toYear);
-  r.Layout()->addStretch();
+  r.Space();
   if (button) r.Add(Named(new QPushButton(parent), button));
 }
 
