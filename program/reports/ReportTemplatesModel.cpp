@@ -67,18 +67,24 @@ void CReportTemplatesModel::SetChecked(int row, bool checked) {
   if (row >= 0 && row < static_cast<int>(m_Items.size())) m_Items[row].bChecked = checked;
 }
 
-REPORT_PROP* CReportTemplatesModel::Selected(int row, const char* action, const char* notFound) {
+bool CReportTemplatesModel::CopySelected(int row, const char* action, const char* notFound, REPORT_PROP* copy) {
   if (row < 0 || row >= static_cast<int>(m_Items.size())) {
     m_Host.ShowMessage("Не выбран шаблон отчета для "_cp + std::string(action) + "!", MB_OK);
-    return nullptr;
+    return false;
   }
-  REPORT_PROP* prop = CReportTemplateStore::FindTemplate(m_Items[row].wId);
-  if (!prop) m_Host.ShowMessage(notFound, kErrorBox);
-  return prop;
+  const REPORT_PROP* cached = CReportTemplateStore::FindTemplate(m_Items[row].wId);
+  if (!cached) {
+    m_Host.ShowMessage(notFound, kErrorBox);
+    return false;
+  }
+  CopyRecord(*copy, *cached);
+  return true;
 }
 
-int CReportTemplatesModel::Insert(const REPORT_PROP& prop, WORD id) {
-  m_Items.push_back({NameOf(prop), id, false});
+int CReportTemplatesModel::AddTemplate(WORD id, REPORT_PROP& prop, const std::string& name, int row) {
+  CopyText(prop.szName, name.c_str());
+  if (!SaveTemplateAndFile(id, prop, m_Host)) return row;
+  m_Items.push_back({name, id, false});
   SortTemplateItems(m_Items);
   m_Host.MarkTreeStale();
   return FindTemplateItem(m_Items, id);
@@ -99,17 +105,14 @@ int CReportTemplatesModel::Create(int row) {
   if (!m_Host.EditTemplate(&prop, 1, &changed)) return row;
   std::string name;
   if (!m_Host.EnterTemplateName(0, nullptr, false, &name)) return row;
-  CopyText(prop.szName, name.c_str());
-  if (!SaveTemplateAndFile(id, prop, m_Host)) return row;
-  return Insert(prop, id);
+  return AddTemplate(id, prop, name, row);
 }
 
 int CReportTemplatesModel::Edit(int row) {
-  const REPORT_PROP* cached = Selected(row, "редактирования"_cp, "Не найден идентификатор шаблона отчета для редактирования!"_cp);
-  if (!cached) return row;
-  const WORD id = m_Items[row].wId;
   REPORT_PROP copy;
-  CopyRecord(copy, *cached);
+  if (!CopySelected(row, "редактирования"_cp, "Не найден идентификатор шаблона отчета для редактирования!"_cp, &copy))
+    return row;
+  const WORD id = m_Items[row].wId;
   int changed = 0;
   if (!m_Host.EditTemplate(&copy, 0, &changed) || !changed) return row;
   if (!SaveTemplateAndFile(id, copy, m_Host)) return row;
@@ -119,25 +122,22 @@ int CReportTemplatesModel::Edit(int row) {
 }
 
 int CReportTemplatesModel::Copy(int row) {
-  const REPORT_PROP* source = Selected(row, "копирования"_cp, "Не найден идентификатор шаблона отчета для копирования!"_cp);
-  if (!source) return row;
   REPORT_PROP copy;
-  CopyRecord(copy, *source);
+  if (!CopySelected(row, "копирования"_cp, "Не найден идентификатор шаблона отчета для копирования!"_cp, &copy))
+    return row;
   std::string name;
   if (!m_Host.EnterTemplateName(0, copy.szName, true, &name)) return row;
   const WORD id = NewTemplateId();
   if (!id) return row;
-  CopyText(copy.szName, name.c_str());
-  if (!SaveTemplateAndFile(id, copy, m_Host)) return row;
-  return Insert(copy, id);
+  return AddTemplate(id, copy, name, row);
 }
 
 int CReportTemplatesModel::Rename(int row) {
-  const REPORT_PROP* cached = Selected(row, "переименования"_cp, "Не найден идентификатор шаблона отчета для переименования!"_cp);
-  if (!cached) return row;
-  const WORD id = m_Items[row].wId;
   REPORT_PROP renamed;
-  CopyRecord(renamed, *cached);
+  if (!CopySelected(row, "переименования"_cp, "Не найден идентификатор шаблона отчета для переименования!"_cp,
+                    &renamed))
+    return row;
+  const WORD id = m_Items[row].wId;
   const std::string oldName = NameOf(renamed);
   std::string name;
   if (!m_Host.EnterTemplateName(id, oldName.c_str(), false, &name)) return row;
@@ -186,18 +186,14 @@ int CReportTemplatesModel::Import(int row) {
     m_Host.ShowMessage(error, kErrorBox);
     return row;
   }
-  CopyText(prop.szName, name.c_str());
-  if (!SaveTemplateAndFile(id, prop, m_Host)) return row;
-  return Insert(prop, id);
+  return AddTemplate(id, prop, name, row);
 }
 
 bool CReportTemplatesModel::Ok(int row) {
   if (!IsCounterMode()) {
-    if (const REPORT_PROP* cached = Selected(row, "просмотра"_cp, "Не найден идентификатор шаблона отчета для просмотра!"_cp)) {
-      REPORT_PROP copy;
-      CopyRecord(copy, *cached);
+    REPORT_PROP copy;
+    if (CopySelected(row, "просмотра"_cp, "Не найден идентификатор шаблона отчета для просмотра!"_cp, &copy))
       m_Host.PreviewTemplate(copy);
-    }
     return false;
   }
   return SaveAssignment();

@@ -38,9 +38,12 @@ public:
   bool Ok(int row);
 
 private:
-  // The cached template of a row for an action, or nullptr after its box.
-  REPORT_PROP* Selected(int row, const char* action, const char* notFound);
-  int Insert(const REPORT_PROP& prop, WORD id);
+  // A copy of the cached template of a row for an action; false after its box.
+  bool CopySelected(int row, const char* action, const char* notFound, REPORT_PROP* copy);
+  // A new template under the name and id: its file and row, its row in the list. The row to select:
+  // the new one, else `row`.
+  int AddTemplate(WORD id, REPORT_PROP& prop, const std::string& name, int row);
+  // The smallest free id; 0 after the box.
   WORD NewTemplateId();
   bool SaveAssignment();
 
