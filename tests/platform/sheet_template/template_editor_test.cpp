@@ -40,6 +40,11 @@ T* Control(QDialog* window, const char* id) {
   return w;
 }
 
+// A new template confirmed as the editor starts it.
+int ConfirmNew(REPORT_PROP* prop) {
+  return RunEditor(prop, 1, nullptr, nullptr, [](QDialog* w) { Control<QPushButton>(w, "id1")->click(); });
+}
+
 REPORT_PROP g_Previewed;
 int g_nPreviews = 0;
 void RecordPreview(REPORT_PROP* prop) {
@@ -78,7 +83,7 @@ TEST(TemplateEditor, ANewTemplateConfirmedAsStartedIsWrittenAndPreviewed) {
 
 TEST(TemplateEditor, AnEditConfirmedUntouchedIsNotChangedAndEditsReachTheRecord) {
   REPORT_PROP prop;
-  ASSERT_NE(RunEditor(&prop, 1, nullptr, nullptr, [](QDialog* w) { Control<QPushButton>(w, "id1")->click(); }), 0);
+  ASSERT_NE(ConfirmNew(&prop), 0);
   CopyText(prop.szName, "Отчет"_cp);
   const REPORT_PROP start = prop;
   int changed = -1;
@@ -105,7 +110,7 @@ TEST(TemplateEditor, AnEditConfirmedUntouchedIsNotChangedAndEditsReachTheRecord)
 
 TEST(TemplateEditor, AWidgetTextThatCp1251CannotHoldKeepsTheEditorOpen) {
   REPORT_PROP prop;
-  ASSERT_NE(RunEditor(&prop, 1, nullptr, nullptr, [](QDialog* w) { Control<QPushButton>(w, "id1")->click(); }), 0);
+  ASSERT_NE(ConfirmNew(&prop), 0);
   const REPORT_PROP start = prop;
   testsupport::CScriptedMessageBoxes boxes;
   int changed = -1;
@@ -126,7 +131,7 @@ TEST(TemplateEditor, AWidgetTextThatCp1251CannotHoldKeepsTheEditorOpen) {
 
 TEST(TemplateEditor, AnInvalidEntryKeepsTheEditorOpenAndCancelKeepsTheRecord) {
   REPORT_PROP prop;
-  ASSERT_NE(RunEditor(&prop, 1, nullptr, nullptr, [](QDialog* w) { Control<QPushButton>(w, "id1")->click(); }), 0);
+  ASSERT_NE(ConfirmNew(&prop), 0);
   const REPORT_PROP start = prop;
   testsupport::CScriptedMessageBoxes boxes;
   int changed = -1;
