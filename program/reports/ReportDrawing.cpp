@@ -144,7 +144,7 @@ float CReportBuilder::DrawBlock(IReportCanvas& canvas, int block, float x0, floa
   float right = x0;
   for (std::size_t k = 0; k < cells.size(); ++k) {
     const float left = x0 + static_cast<float>(k) * cellWidth;
-    right = left + cellWidth;
+    right = x0 + static_cast<float>(k + 1) * cellWidth;
     for (std::size_t r = 0; r < rows; ++r)
       DrawCell(canvas,
                CELL{left, top + static_cast<float>(r) * rowHeight, right, top + static_cast<float>(r + 1) * rowHeight,
@@ -189,8 +189,8 @@ void CReportBuilder::DrawHeader(IReportCanvas& canvas) {
     const REPORT_COLUMN& column = m_Report.Columns[c];
     if (underGroup > 0 && --underGroup == 0) lowerTop = top;
     if (column.wGroupSpan >= 2) {
-      float right = m_fColumnRight[c];
-      for (WORD k = 1; k < column.wGroupSpan; ++k) right += m_Report.Columns[c + k].fWidth;
+      // The right edge of the last column spanned: the bounds keep it inside the table.
+      const float right = m_fColumnRight[c + column.wGroupSpan - 1];
       const float groupBottom = top + column.fGroupHeight;
       DrawCell(canvas,
                CELL{m_fColumnLeft[c], top, right, groupBottom, m_Report.nCellLineWidth, REPORT_ALIGN_CENTER,
@@ -211,14 +211,15 @@ void CReportBuilder::DrawData(IReportCanvas& canvas) {
   canvas.SelectFont(m_DataStyle);
   canvas.SetLineWidth(m_Report.nCellLineWidth * m_fScale * kLineWidthPerTenthMm);
   const float firstTop = m_Report.fTableTop + m_Report.fHeaderHeight;
+  // One expression for each row edge, so that neighbouring cells share their edges exactly and
+  // their frames merge into one line.
+  auto rowEdge = [&](int r) { return firstTop + static_cast<float>(r) * m_Report.fRowHeight; };
   for (WORD c = 0; c < m_Report.wColumnCount; ++c)
-    for (int r = 0; r < m_Report.wRowCount; ++r) {
-      const float top = firstTop + static_cast<float>(r) * m_Report.fRowHeight;
+    for (int r = 0; r < m_Report.wRowCount; ++r)
       DrawCell(canvas,
-               CELL{m_fColumnLeft[c], top, m_fColumnRight[c], top + m_Report.fRowHeight, m_Report.nCellLineWidth,
+               CELL{m_fColumnLeft[c], rowEdge(r), m_fColumnRight[c], rowEdge(r + 1), m_Report.nCellLineWidth,
                     m_Report.Columns[c].nAlign, REPORT_ALIGN_VCENTER, &m_DataStyle, DataCellText(r, c)},
                true);
-    }
 }
 
 std::string CReportBuilder::DataCellText(int row, int column) const {
