@@ -77,14 +77,11 @@ std::string FontResourceName(const PDF_FONT& font) {
 }
 
 // A PDF literal string: the bytes as they are, a backslash before each backslash and parenthesis.
-std::string LiteralString(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
+void AppendLiteralString(std::string& out, std::string_view text) {
   for (char c : text) {
     if (c == '\\' || c == '(' || c == ')') out += '\\';
     out += c;
   }
-  return out;
 }
 
 }  // namespace
@@ -291,18 +288,30 @@ std::string CPdfWriter::BuildFile() {
 
 void CPdfWriter::WriteContentStream() {
   std::string content;
+  // A point of the page in "%.2f %.2f" with y upwards.
+  auto point = [&content](float x, float y) {
+    cnum::AppendFixed(content, x, 2);
+    content += ' ';
+    cnum::AppendFixed(content, kPageHeight - y, 2);
+  };
   for (const PDF_TEXT& text : m_Texts) {
-    content += "BT\n";
-    content += cnum::Format("/%s %d Tf\n", m_Fonts[static_cast<std::size_t>(text.nFont)].strName.c_str(), text.nSize);
-    content += cnum::Format("%.2f %.2f Td\n", text.x, kPageHeight - text.y);
-    content += "(" + LiteralString(text.strText) + ") Tj\n";
-    content += "ET\n";
+    content += "BT\n/";
+    content += m_Fonts[static_cast<std::size_t>(text.nFont)].strName;
+    content += ' ';
+    cnum::AppendInteger(content, text.nSize);
+    content += " Tf\n";
+    point(text.x, text.y);
+    content += " Td\n(";
+    AppendLiteralString(content, text.strText);
+    content += ") Tj\nET\n";
   }
   for (const PDF_LINE& line : m_Lines) {
-    content += cnum::Format("%.2f w\n", line.fWidth);
-    content += cnum::Format("%.2f %.2f m\n", line.x1, kPageHeight - line.y1);
-    content += cnum::Format("%.2f %.2f l\n", line.x2, kPageHeight - line.y2);
-    content += "S\n";
+    cnum::AppendFixed(content, line.fWidth, 2);
+    content += " w\n";
+    point(line.x1, line.y1);
+    content += " m\n";
+    point(line.x2, line.y2);
+    content += " l\nS\n";
   }
   Write(cnum::Format("<< /Length %zu >>\n", content.size()));
   Write("stream\n");
@@ -328,7 +337,8 @@ void CPdfWriter::WriteFont(const PDF_FONT& font, int descriptor) {
   Write("/Widths [\n");
   std::string line;
   for (int code = kFirstChar; code <= kLastChar; ++code) {
-    line += cnum::Format("%d ", m.PerMille(m.advance[code]));
+    cnum::AppendInteger(line, m.PerMille(m.advance[code]));
+    line += ' ';
     if ((code - kFirstChar + 1) % kWidthsPerLine == 0 || code == kLastChar) {
       line.back() = '\n';
       Write(line);

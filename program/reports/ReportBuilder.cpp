@@ -137,7 +137,8 @@ BOOL CReportBuilder::ReadCounterData(WORD counterId) {
     m_strLastError = cnum::Format("Информация о структуре узла учета %d не найдена в базе данных"_cp, node);
     return FALSE;
   }
-  m_bNewerRevision = archive.IsNewerRevision();
+  // The revision is judged from the serial number just read, as the archive's own check would.
+  m_bNewerRevision = IsNewerRevision(m_Counter.DeviceProp.wDeviceType, m_szSerial);
   // The blocks come from records that only the newer revision keeps.
   if (!m_bNewerRevision) m_Report.bEnergyBlock = m_Report.bTimeBlock = 0;
   return TRUE;

@@ -1,5 +1,6 @@
 #include "program/reports/qt/QtReportCanvas.h"
 
+#include <QGlyphRun>
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,8 @@ void CQtReportCanvas::SetLineWidth(float width) {
   if (!m_Painter.isActive()) return;
   QPen pen(Qt::black);
   pen.setStyle(Qt::SolidLine);
-  pen.setWidth(std::max(1, static_cast<int>(std::lround(width))));
+  m_nPenWidth = std::max(1, static_cast<int>(std::lround(width)));
+  pen.setWidth(m_nPenWidth);
   pen.setCapStyle(Qt::SquareCap);
   pen.setJoinStyle(Qt::MiterJoin);
   m_Painter.setPen(pen);
@@ -40,12 +42,9 @@ void CQtReportCanvas::SetLineWidth(float width) {
 
 void CQtReportCanvas::Frame(float left, float top, float right, float bottom) {
   if (!m_Painter.isActive()) return;
-  const QPoint points[] = {{Whole(left), Whole(top)},
-                           {Whole(right), Whole(top)},
-                           {Whole(right), Whole(bottom)},
-                           {Whole(left), Whole(bottom)},
-                           {Whole(left), Whole(top)}};
-  m_Painter.drawPolyline(points, 5);
+  // The outline through the four corners; as a rectangle it takes the raster engine's fast path.
+  const int l = Whole(left), t = Whole(top);
+  m_Painter.drawRect(QRect(l, t, Whole(right) - l, Whole(bottom) - t));
 }
 
 void CQtReportCanvas::SelectFont(const REPORT_TEXT_STYLE& style) {
@@ -59,11 +58,15 @@ void CQtReportCanvas::SelectFont(const REPORT_TEXT_STYLE& style) {
   m_bHasStyle = true;
 }
 
+QRect CQtReportCanvas::WholeBox(float left, float top, float right, float bottom) {
+  const int l = Whole(left), t = Whole(top);
+  return QRect(l, t, Whole(right) - l, Whole(bottom) - t);
+}
+
 void CQtReportCanvas::TextInBox(const std::string& text, float left, float top, float right, float bottom, int flags) {
   if (!m_Painter.isActive()) return;
-  const int l = Whole(left), t = Whole(top);
-  const QRect box(l, t, Whole(right) - l, Whole(bottom) - t);
-  m_Painter.drawText(box, static_cast<int>(AlignmentOf(flags)) | Qt::TextSingleLine, qtui::FromCp1251(text));
+  m_Painter.drawText(WholeBox(left, top, right, bottom), static_cast<int>(AlignmentOf(flags)) | Qt::TextSingleLine,
+                     qtui::FromCp1251(text));
 }
 
 CImageReportCanvas::CImageReportCanvas(QImage* image, float pixelsPerMm)
@@ -79,6 +82,63 @@ bool CImageReportCanvas::EndDocument() { return !m_Painter.isActive() || m_Paint
 
 void CImageReportCanvas::AbortDocument() {
   if (m_Painter.isActive()) m_Painter.end();
+}
+
+void CImageReportCanvas::Frame(float left, float top, float right, float bottom) {
+  if (!m_Painter.isActive()) return;
+  // The four sides as bands of the pen's width centred on the edges, where a pen would draw them.
+  const int w = m_nPenWidth, half = w / 2;
+  const int l = Whole(left) - half, t = Whole(top) - half, r = Whole(right) - half, b = Whole(bottom) - half;
+  const QRect sides[] = {{l, t, r - l + w, w}, {l, b, r - l + w, w}, {l, t, w, b - t + w}, {r, t, w, b - t + w}};
+  for (const QRect& side : sides) m_Painter.fillRect(side, Qt::black);
+}
+
+void CImageReportCanvas::SelectFont(const REPORT_TEXT_STYLE& style) {
+  const QFont before = m_Painter.font();
+  CQtReportCanvas::SelectFont(style);
+  if (!m_RawFont.isValid() || m_Painter.font() != before) m_RawFont = QRawFont::fromFont(m_Painter.font());
+}
+
+void CImageReportCanvas::TextInBox(const std::string& text, float left, float top, float right, float bottom,
+                                   int flags) {
+  if (!m_Painter.isActive()) return;
+  const QString s = qtui::FromCp1251(text);
+  const QList<quint32> glyphs = m_RawFont.isValid() ? m_RawFont.glyphIndexesForString(s) : QList<quint32>();
+  // A character the face does not have is drawn by the text engine, which finds another face for it.
+  if (glyphs.size() != s.size() || glyphs.contains(0u)) {
+    CQtReportCanvas::TextInBox(text, left, top, right, bottom, flags);
+    return;
+  }
+  const QList<QPointF> advances = m_RawFont.advancesForGlyphIndexes(glyphs);
+  QList<QPointF> positions;
+  positions.reserve(advances.size());
+  qreal width = 0;
+  for (const QPointF& advance : advances) {
+    positions.append(QPointF(width, 0));
+    width += advance.x();
+  }
+  const QRect box = WholeBox(left, top, right, bottom);
+  const qreal ascent = m_RawFont.ascent(), descent = m_RawFont.descent();
+  // Placed as a single line of text is placed in its box.
+  qreal x = box.left();
+  if (flags & REPORT_TEXT_RIGHT)
+    x = box.left() + box.width() - width;
+  else if (flags & REPORT_TEXT_CENTER)
+    x = box.left() + (box.width() - width) / 2;
+  qreal y = box.top() + ascent;
+  if (flags & REPORT_TEXT_BOTTOM)
+    y = box.top() + box.height() - descent;
+  else if (flags & REPORT_TEXT_VCENTER)
+    y = box.top() + (box.height() - (ascent + descent)) / 2 + ascent;
+  QGlyphRun run;
+  run.setRawFont(m_RawFont);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  // What does not fit its box is cut at the box, as a single line of text is.
+  const bool overflows = width > box.width() || ascent + descent > box.height();
+  if (overflows) m_Painter.setClipRect(box);
+  m_Painter.drawGlyphRun(QPointF(std::round(x), std::round(y)), run);
+  if (overflows) m_Painter.setClipping(false);
 }
 
 CPrinterReportCanvas::CPrinterReportCanvas(QPrinter* printer) : CQtReportCanvas(kTwipsPerPoint), m_pPrinter(printer) {}
