@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/HeatNodeBench.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/CNumber.h"
 #include "program/storage/CounterArchive.h"
@@ -21,29 +22,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const PARAM_DESCRIPTION kParams[] = {{0, 0, 1},  {2, 0, 33}, {2, 0, 27}, {1, 0, 27}, {1, 0, 25}, {1, 0, 12},
-                                     {1, 0, 11}, {1, 1, 27}, {1, 1, 25}, {1, 1, 12}, {1, 1, 11}, {0, 0, 3}};
-
-SYSTEMTIME Day(WORD y, WORD m, WORD d) {
-  SYSTEMTIME t{};
-  t.wYear = y;
-  t.wMonth = m;
-  t.wDay = d;
-  return t;
-}
-
-bool WriteStructure(CCounterArchive& a) {
-  const SYSTEMTIME t = Day(2008, 1, 1);
-  NODE_STRUCT node{};
-  node.wKind = 1;
-  node.wType = 1;
-  node.wChannelCount = 2;
-  node.wChannels[1] = 1;
-  const CHANNEL_STRUCT c0{1, 7, 1, 1, 1, 0, 1, 0}, c1{1, 7, 1, 1, 1, 0, 0, 1};
-  return a.WriteNodeStructure(0, &node, &t) && a.WriteChannelStructure(0, &c0, &t) &&
-         a.WriteChannelStructure(1, &c1, &t);
-}
+using bench::Day;
+const auto& kParams = bench::kHeatNodeParams;
 
 // Fills one archive table with `periods` rows from 1 January 2008 in multi-row statements, with the
 // table, columns and index the writer makes.
@@ -124,7 +104,7 @@ int Run(const char* name, const std::string& connection, int years, int repeats)
   a.SetCounterContext(3, NODE_UNIT_SETTINGS{0, 0, 0});
   const long days = 365L * years;
   const auto fillStart = Clock::now();
-  if (!WriteStructure(a) || !Fill(db, a, ARCHIVE_DAILY, days) || !Fill(db, a, ARCHIVE_HOURLY, days * 24)) {
+  if (!bench::WriteHeatStructure(a) || !Fill(db, a, ARCHIVE_DAILY, days) || !Fill(db, a, ARCHIVE_HOURLY, days * 24)) {
     std::fprintf(stderr, "%s: %s\n", name, a.m_strLastError.c_str());
     return 2;
   }

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/HeatNodeBench.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/Cp1251.h"
 #include "program/reports/ReportBuilder.h"
@@ -25,31 +25,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-const PARAM_DESCRIPTION kParams[] = {{0, 0, 1},  {2, 0, 33}, {2, 0, 27}, {1, 0, 27}, {1, 0, 25}, {1, 0, 12},
-                                     {1, 0, 11}, {1, 1, 27}, {1, 1, 25}, {1, 1, 12}, {1, 1, 11}, {0, 0, 3}};
-
-SYSTEMTIME Day(WORD y, WORD m, WORD d) {
-  SYSTEMTIME t{};
-  t.wYear = y;
-  t.wMonth = m;
-  t.wDay = d;
-  return t;
-}
+using bench::Day;
+const auto& kParams = bench::kHeatNodeParams;
 
 bool WriteCalculator(WORD id, long days) {
   CCounterArchive a(id, &theConfiguration.m_ArchiveDb, 0);
   const SYSTEMTIME t = Day(2008, 1, 1);
-  NODE_STRUCT node{};
-  node.wKind = 1;
-  node.wType = 1;
-  node.wChannelCount = 2;
-  node.wChannels[1] = 1;
-  const CHANNEL_STRUCT c0{1, 7, 1, 1, 1, 0, 1, 0}, c1{1, 7, 1, 1, 1, 0, 0, 1};
-  if (!a.WriteSerialNumber("05123456", &t) || !a.WriteNodeStructure(0, &node, &t) ||
-      !a.WriteChannelStructure(0, &c0, &t) || !a.WriteChannelStructure(1, &c1, &t))
-    return false;
+  if (!a.WriteSerialNumber("05123456", &t) || !bench::WriteHeatStructure(a)) return false;
 
   // Days with the node's daily time counters, then one control record a day.
   std::vector<PARAM_DESCRIPTION> params(std::begin(kParams), std::end(kParams));
@@ -97,7 +79,7 @@ REPORT_PROP Template() {
   CopyText(p.szName, "Суточный"_cp);
   p.wDataKind = 2;
   p.wNode = 1;
-  p.Range = {Day(2009, 3, 1), Day(2009, 3, 31)};
+  p.Range = {Day(2008, 3, 1), Day(2008, 3, 31)};
   p.nCellLineWidth = 2;
   p.nOuterLineWidth = 5;
   p.fTableTop = 50;
@@ -184,9 +166,9 @@ int main(int argc, char** argv) {
       if (theConfiguration.AddCounter(&counter)) status = 0;
     }
     const WORD id = status == 0 ? theConfiguration.m_Counters.back().wCounterId : 0;
-    const auto fillStart = Clock::now();
+    const double fillStart = bench::WallMs();
     if (status == 0 && !WriteCalculator(id, 365L * years)) status = 2;
-    const double fill = std::chrono::duration<double>(Clock::now() - fillStart).count();
+    const double fill = (bench::WallMs() - fillStart) / 1000;
     if (status == 0) {
       const REPORT_PROP prop = Template();
       const std::filesystem::path pdfPath = std::filesystem::path(folder) / "report.pdf";

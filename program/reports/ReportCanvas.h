@@ -8,6 +8,12 @@
 #include <memory>
 #include <string>
 
+// The page and the units of the outputs.
+inline constexpr float REPORT_PAGE_WIDTH_MM = 210;  // portrait A4
+inline constexpr float REPORT_PAGE_HEIGHT_MM = 297;
+inline constexpr float REPORT_POINTS_PER_MM = 2.83465f;
+inline constexpr float REPORT_TWIPS_PER_POINT = 20;
+
 // A text style as the builder hands it to an output: the template's face, size in points, weight, slant.
 struct REPORT_TEXT_STYLE {
   std::string strFace;  // CP1251

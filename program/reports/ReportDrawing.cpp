@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float kPointsPerMm = 2.83465f;
 constexpr float kLineWidthPerTenthMm = 0.1f;
 constexpr std::size_t kSerialNumberFrom = 4;  // "[СЕР_НОМЕР]" is the serial text from its fifth character
 
@@ -255,7 +254,7 @@ void CReportBuilder::DrawCell(IReportCanvas& canvas, const CELL& cell, bool data
       const REPORT_TEXT_STYLE& style = *cell.pStyle;
       // The pitch is the default face's, as every output measures it, in this output's units.
       const float pitch = static_cast<float>(reportfonts::GetLinePitch(style.nSize, style.bBold, style.bItalic)) *
-                          m_fScale / kPointsPerMm;
+                          m_fScale / REPORT_POINTS_PER_MM;
       const float n = static_cast<float>(lines.size());
       const float lastBottom = cell.fBottom - ((cell.fBottom - cell.fTop) - n * pitch) * 0.5f;
       for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr float kPointsPerMm = 2.83465f;
-constexpr float kTwipsPerPoint = 20;
-constexpr float kPageWidthMm = 210;
-constexpr float kPageHeightMm = 297;
 constexpr float kBlockCellMm = 20;
 
 }  // namespace
@@ -28,14 +24,14 @@ BOOL CReportBuilder::DrawOutput() {
       if (!m_pWindow) return fail("Не задано окно для отображения отчета"_cp);
       int width = 0, height = 0;
       m_pWindow->GetClientSize(&width, &height);
-      m_fScale = static_cast<float>(height) / kPageHeightMm;
+      m_fScale = static_cast<float>(height) / REPORT_PAGE_HEIGHT_MM;
       break;
     }
     case REPORT_OUTPUT_PRINTER:
       if (!m_pPrinterDC || !m_pPrinterDC->IsReady()) return fail("Не задан принтер для печати отчета"_cp);
-      m_fScale = kPointsPerMm * kTwipsPerPoint;
+      m_fScale = REPORT_POINTS_PER_MM * REPORT_TWIPS_PER_POINT;
       break;
-    case REPORT_OUTPUT_PDF: m_fScale = kPointsPerMm; break;
+    case REPORT_OUTPUT_PDF: m_fScale = REPORT_POINTS_PER_MM; break;
     default: return fail("Некорректный тип вывода отчета"_cp);
   }
   std::unique_ptr<IReportCanvas> canvas = CreateCanvas(&ownImage, &image);
@@ -75,8 +71,8 @@ std::unique_ptr<IReportCanvas> CReportBuilder::CreateCanvas(std::unique_ptr<IRep
       }
       if (!*image) return nullptr;
       // The page is as high as the client area; fractions of a pixel are dropped.
-      return (*image)->NewPage(static_cast<int>(std::floor(kPageWidthMm * m_fScale)),
-                               static_cast<int>(std::floor(kPageHeightMm * m_fScale)), m_fScale);
+      return (*image)->NewPage(static_cast<int>(std::floor(REPORT_PAGE_WIDTH_MM * m_fScale)),
+                               static_cast<int>(std::floor(REPORT_PAGE_HEIGHT_MM * m_fScale)), m_fScale);
     case REPORT_OUTPUT_PRINTER: return m_pPrinterDC->CreateCanvas();
     default: return std::make_unique<CPdfCanvas>(&m_Pdf);
   }
@@ -84,8 +80,8 @@ std::unique_ptr<IReportCanvas> CReportBuilder::CreateCanvas(std::unique_ptr<IRep
 
 void CReportBuilder::ScaleLayout() {
   const float s = m_fScale;
-  m_fPageHeight = kPageHeightMm * s;
-  m_fPageWidth = kPageWidthMm * s;
+  m_fPageHeight = REPORT_PAGE_HEIGHT_MM * s;
+  m_fPageWidth = REPORT_PAGE_WIDTH_MM * s;
   const int dataSize = m_Report.DataFont.nSize;
   // A larger data font needs wider energy cells for its numbers.
   m_fEnergyCellWidth = (dataSize > 9 ? kBlockCellMm + 3.0f * static_cast<float>(dataSize - 9) : kBlockCellMm) * s;

@@ -4,11 +4,13 @@
 // texts of a drawn PDF page looked up by table cell, and the PDF tools run on files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <spawn.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -165,6 +167,47 @@ public:
 private:
   WORD m_wGroupId = 0;
   WORD m_wId = 0;
+};
+
+// A calculator with its serial number (of the newer revision), heat node 1, the days of March 2008
+// and the control records, on a SQLite database of the test's own.
+class ReportTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(calc.Open(db.connection(), db.folder()));
+    calc.WriteSerial("05123456");
+    calc.WriteHeatNode();
+    calc.WriteDays();
+    calc.WriteControl();
+  }
+  void TearDown() override { calc.Close(); }
+
+  dbtest::TestDatabase db{dbtest::Backend::Sqlite};
+  CReportCalculator calc;
+};
+
+// Files written while this lives stop at `bytes` (writes past it fail instead of raising SIGXFSZ):
+// a write that fails half-way, whoever runs the test.
+class ScopedFileSizeLimit {
+public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) : m_previousSignal(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &m_previous);
+    rlimit limit = m_previous;
+    limit.rlim_cur = bytes;
+    m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_previous);
+    std::signal(SIGXFSZ, m_previousSignal);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+  bool Active() const { return m_active; }
+
+private:
+  rlimit m_previous{};
+  void (*m_previousSignal)(int);
+  bool m_active = false;
 };
 
 inline REPORT_COLUMN Column(const char* header, float width, PARAM_DESCRIPTION param, WORD variant = 0) {

@@ -1,10 +1,8 @@
 // The PDF writer: the file's exact structure, line merging, text escaping and placement, the font
 // records and the face behind each, the writing of the file; every file passes qpdf's check.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <clocale>
-#include <csignal>
 #include <regex>
 
 #include "program/reports/FontMetrics.h"
@@ -314,15 +312,12 @@ TEST(PdfWriter, SaveWritesTheWholeFileOrLeavesTheOldOneAsItWas) {
   // A write that fails half-way (a file size limit) leaves the existing file and nothing beside it.
   std::string old(buffer.size() * 2, 'x');
   { std::ofstream(path, std::ios::binary) << old; }
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{}, small{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-  small = limit;
-  small.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const BOOL saved = pdf.Save(&path, nullptr, nullptr);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, previous);
+  BOOL saved = TRUE;
+  {
+    ScopedFileSizeLimit limit(100);
+    ASSERT_TRUE(limit.Active());
+    saved = pdf.Save(&path, nullptr, nullptr);
+  }
   EXPECT_FALSE(saved);
   EXPECT_EQ(ReadFile(path), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);

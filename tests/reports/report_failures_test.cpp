@@ -1,9 +1,7 @@
 // Every way a report can fail, each with its one text, and that a failure while reading leaves no
 // print job and no file behind; the outputs' set-up and end as the builder drives them.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <functional>
 
 #include "tests/reports/ReportFakes.h"
@@ -12,19 +10,7 @@
 namespace reporttest {
 namespace {
 
-class ReportFailures : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(calc.Open(db.connection(), db.folder()));
-    calc.WriteSerial("05123456");
-    calc.WriteHeatNode();
-    calc.WriteDays();
-  }
-  void TearDown() override { calc.Close(); }
-
-  dbtest::TestDatabase db{dbtest::Backend::Sqlite};
-  CReportCalculator calc;
-};
+using ReportFailures = ReportTest;
 
 // Everything a case may change before the report.
 struct Request {
@@ -150,15 +136,12 @@ TEST_F(ReportFailures, AFailedPdfSaveLeavesAnExistingFileAsItWas) {
   CReportBuilder builder(nullptr, nullptr);
   builder.m_strPdfPath = path;
   // The file size limit stops the write half-way, after the data was read and the page drawn.
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{}, small{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-  small = limit;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const BOOL built = builder.BuildReport(calc.Id(), REPORT_OUTPUT_PDF, &prop);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, previous);
+  BOOL built = TRUE;
+  {
+    ScopedFileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Active());
+    built = builder.BuildReport(calc.Id(), REPORT_OUTPUT_PDF, &prop);
+  }
   EXPECT_FALSE(built);
   EXPECT_EQ(cp1251::ToUtf8(builder.m_strLastError), "Ошибка при создании PDF-файла");
   EXPECT_EQ(ReadFile(path), old);

@@ -53,17 +53,8 @@ void ExpectEdges(const std::vector<float>& xs, float first, float step, int coun
   for (int k = 0; k < count; ++k) EXPECT_NEAR(xs[static_cast<std::size_t>(k)], first + step * static_cast<float>(k), 0.01f) << k;
 }
 
-class ReportLayout : public ::testing::Test {
+class ReportLayout : public ReportTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(calc.Open(db.connection(), db.folder()));
-    calc.WriteSerial("05123456");
-    calc.WriteHeatNode();
-    calc.WriteDays();
-    calc.WriteControl();
-  }
-  void TearDown() override { calc.Close(); }
-
   // Builds a report (or with id 0 the preview) to PDF; the builder keeps the page.
   void Build(CReportBuilder& builder, WORD id, const REPORT_PROP& prop) {
     builder.m_strPdfPath = db.folder() / "layout.pdf";
@@ -78,9 +69,6 @@ protected:
     prop.fTimeBlockDistance = 40;
     return prop;
   }
-
-  dbtest::TestDatabase db{dbtest::Backend::Sqlite};
-  CReportCalculator calc;
 };
 
 // Table: top 60, header 10, 31 rows of 5 mm without a totals row: bottom at 225 mm (the preview's 32

@@ -63,17 +63,8 @@ REPORT_PROP FullTemplate() {
   return p;
 }
 
-class ReportOutput : public ::testing::Test {
+class ReportOutput : public ReportTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(calc.Open(db.connection(), db.folder()));
-    calc.WriteSerial("05123456");
-    calc.WriteHeatNode();
-    calc.WriteDays();
-    calc.WriteControl();
-  }
-  void TearDown() override { calc.Close(); }
-
   void Clock(CReportBuilder& builder) {
     builder.m_Clock = [](SYSTEMTIME* t) { *t = Time(2008, 4, 7, 9, 5, 3); };
   }
@@ -93,8 +84,14 @@ protected:
     EXPECT_TRUE(fs::exists(OutputDir() / (name + ".png")));
   }
 
-  dbtest::TestDatabase db{dbtest::Backend::Sqlite};
-  CReportCalculator calc;
+  // Draws the report on a view of the given client size into a page image of the caller's.
+  void ShowOnScreen(WORD id, const REPORT_PROP& prop, CReportPageView* view, CReportPageImage* image) {
+    CReportBuilder builder(nullptr, nullptr);
+    Clock(builder);
+    builder.m_pWindow = view;
+    builder.m_pMemDC = image;
+    ASSERT_TRUE(builder.BuildReport(id, REPORT_OUTPUT_WINDOW, &prop)) << cp1251::ToUtf8(builder.m_strLastError);
+  }
 };
 
 // The share of non-white pixels of an image region.
@@ -111,11 +108,7 @@ TEST_F(ReportOutput, TheScreenPageFillsTheClientHeightAndTheImageKeepsIt) {
   CReportPageView view;
   view.resize(700, 891);
   CReportPageImage image;
-  CReportBuilder builder(nullptr, nullptr);
-  Clock(builder);
-  builder.m_pWindow = &view;
-  builder.m_pMemDC = &image;
-  ASSERT_TRUE(builder.BuildReport(calc.Id(), REPORT_OUTPUT_WINDOW, &prop)) << cp1251::ToUtf8(builder.m_strLastError);
+  ShowOnScreen(calc.Id(), prop, &view, &image);
   // 3 pixels a millimetre: the whole A4 page in 630 x 891, white outside what is drawn.
   const QImage& page = image.Image();
   ASSERT_EQ(page.size(), QSize(630, 891));
@@ -201,20 +194,13 @@ TEST_F(ReportOutput, OneReportThroughAllThreeOutputs) {
   CReportPageView view;
   view.resize(800, 1123);
   CReportPageImage image;
-  CReportBuilder screen(nullptr, nullptr);
-  Clock(screen);
-  screen.m_pWindow = &view;
-  screen.m_pMemDC = &image;
-  ASSERT_TRUE(screen.BuildReport(calc.Id(), REPORT_OUTPUT_WINDOW, &prop)) << cp1251::ToUtf8(screen.m_strLastError);
+  ShowOnScreen(calc.Id(), prop, &view, &image);
   EXPECT_EQ(image.Image().size(), QSize(794, 1123));
   ASSERT_TRUE(image.Image().save(QString::fromStdString((OutputDir() / "report_screen.png").string())));
 
   // The preview of the same template, for the eye as well.
   CReportPageImage previewImage;
-  CReportBuilder preview(nullptr, nullptr);
-  preview.m_pWindow = &view;
-  preview.m_pMemDC = &previewImage;
-  ASSERT_TRUE(preview.BuildReport(0, REPORT_OUTPUT_WINDOW, &prop)) << cp1251::ToUtf8(preview.m_strLastError);
+  ShowOnScreen(0, prop, &view, &previewImage);
   ASSERT_TRUE(previewImage.Image().save(QString::fromStdString((OutputDir() / "preview_screen.png").string())));
 }
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float kPointsPerMm = 2.83465f;
-constexpr float kTwipsPerPoint = 20;
 constexpr qreal kTwipsPerInch = 1440;
 
 // A device draws whole units: the fraction is dropped.
@@ -70,7 +68,7 @@ void CQtReportCanvas::TextInBox(const std::string& text, float left, float top, 
 }
 
 CImageReportCanvas::CImageReportCanvas(QImage* image, float pixelsPerMm)
-    : CQtReportCanvas(pixelsPerMm / kPointsPerMm), m_pImage(image) {}
+    : CQtReportCanvas(pixelsPerMm / REPORT_POINTS_PER_MM), m_pImage(image) {}
 
 bool CImageReportCanvas::BeginDocument(const std::string&) {
   // An empty client area gives an empty page: there is nothing to draw on.
@@ -141,7 +139,7 @@ void CImageReportCanvas::TextInBox(const std::string& text, float left, float to
   if (overflows) m_Painter.setClipping(false);
 }
 
-CPrinterReportCanvas::CPrinterReportCanvas(QPrinter* printer) : CQtReportCanvas(kTwipsPerPoint), m_pPrinter(printer) {}
+CPrinterReportCanvas::CPrinterReportCanvas(QPrinter* printer) : CQtReportCanvas(REPORT_TWIPS_PER_POINT), m_pPrinter(printer) {}
 
 bool CPrinterReportCanvas::BeginDocument(const std::string& name) {
   m_pPrinter->setDocName(qtui::FromCp1251(name));
