@@ -84,6 +84,19 @@ protected:
     EXPECT_TRUE(fs::exists(OutputDir() / (name + ".png")));
   }
 
+  // Prints the report on a printer that writes an A4 PDF file; gives the document's name.
+  QString Print(const REPORT_PROP& prop, const fs::path& path) {
+    fs::remove(path);
+    QPrinter printer(QPrinter::HighResolution);
+    PrintToFile(&printer, path);
+    CReportPrinter target(&printer);
+    CReportBuilder builder(nullptr, nullptr);
+    Clock(builder);
+    builder.m_pPrinterDC = &target;
+    EXPECT_TRUE(builder.BuildReport(calc.Id(), REPORT_OUTPUT_PRINTER, &prop)) << cp1251::ToUtf8(builder.m_strLastError);
+    return printer.docName();
+  }
+
   // Draws the report on a view of the given client size into a page image of the caller's.
   void ShowOnScreen(WORD id, const REPORT_PROP& prop, CReportPageView* view, CReportPageImage* image) {
     CReportBuilder builder(nullptr, nullptr);
@@ -133,15 +146,7 @@ TEST_F(ReportOutput, TheScreenPageFillsTheClientHeightAndTheImageKeepsIt) {
 TEST_F(ReportOutput, PrintingOnAPdfPrinterGivesACleanFileAndItsFailuresTheirTexts) {
   const REPORT_PROP prop = FullTemplate();
   const fs::path path = OutputDir() / "printed.pdf";
-  fs::remove(path);
-  QPrinter printer(QPrinter::HighResolution);
-  PrintToFile(&printer, path);
-  CReportPrinter target(&printer);
-  CReportBuilder builder(nullptr, nullptr);
-  Clock(builder);
-  builder.m_pPrinterDC = &target;
-  ASSERT_TRUE(builder.BuildReport(calc.Id(), REPORT_OUTPUT_PRINTER, &prop)) << cp1251::ToUtf8(builder.m_strLastError);
-  EXPECT_EQ(printer.docName(), QString::fromUtf8("Суточный"));
+  EXPECT_EQ(Print(prop, path), QString::fromUtf8("Суточный"));
   ExpectCleanPdf(path);
   ExpectReportTexts(PdfText(path));
   Rasterise(path, "printed");
@@ -180,13 +185,7 @@ TEST_F(ReportOutput, OneReportThroughAllThreeOutputs) {
   Rasterise(pdfPath, "report");
 
   const fs::path printedPath = OutputDir() / "report_printed.pdf";
-  QPrinter printer(QPrinter::HighResolution);
-  PrintToFile(&printer, printedPath);
-  CReportPrinter target(&printer);
-  CReportBuilder printed(nullptr, nullptr);
-  Clock(printed);
-  printed.m_pPrinterDC = &target;
-  ASSERT_TRUE(printed.BuildReport(calc.Id(), REPORT_OUTPUT_PRINTER, &prop)) << cp1251::ToUtf8(printed.m_strLastError);
+  Print(prop, printedPath);
   ExpectCleanPdf(printedPath);
   ExpectReportTexts(PdfText(printedPath));
   Rasterise(printedPath, "report_printed");
