@@ -128,7 +128,6 @@ private:
   float m_fTimeCellWidth = 20;
   float m_fColumnLeft[REPORT_MAX_COLUMNS] = {};
   float m_fColumnRight[REPORT_MAX_COLUMNS] = {};
-  float m_fTableBottom = 0;
   REPORT_TEXT_STYLE m_HeaderStyle;
   REPORT_TEXT_STYLE m_DataStyle;
 

@@ -69,7 +69,7 @@ void CReportBuilder::DrawReport(IReportCanvas& canvas) {
   const WORD columns = m_Report.wColumnCount;
   float width = 0;
   for (WORD c = 0; c < columns; ++c) width += m_Report.Columns[c].fWidth;
-  m_fTableBottom = m_Report.fTableTop + m_Report.fHeaderHeight + m_Report.wRowCount * m_Report.fRowHeight;
+  const float bottom = m_Report.fTableTop + m_Report.fHeaderHeight + m_Report.wRowCount * m_Report.fRowHeight;
   const float x0 = m_Report.bCenterTable ? (m_fPageWidth - width) * 0.5f : m_Report.fTableLeft;
   const float xR = x0 + width;
   float left = x0;
@@ -79,15 +79,15 @@ void CReportBuilder::DrawReport(IReportCanvas& canvas) {
     left = m_fColumnRight[c];
   }
 
-  float lowest = m_fTableBottom;
-  if (m_Report.bEnergyBlock) lowest = std::max(lowest, DrawBlock(canvas, 0, x0, xR, m_fTableBottom));
-  if (m_Report.bTimeBlock) lowest = std::max(lowest, DrawBlock(canvas, 1, x0, xR, m_fTableBottom));
+  float lowest = bottom;
+  if (m_Report.bEnergyBlock) lowest = std::max(lowest, DrawBlock(canvas, 0, x0, xR, bottom));
+  if (m_Report.bTimeBlock) lowest = std::max(lowest, DrawBlock(canvas, 1, x0, xR, bottom));
   DrawTitles(canvas, x0, lowest);
   DrawHeader(canvas);
   DrawData(canvas);
   if (m_Report.nOuterLineWidth != m_Report.nCellLineWidth) {
     canvas.SetLineWidth(m_Report.nOuterLineWidth * m_fScale * kLineWidthPerTenthMm);
-    canvas.Frame(x0, m_Report.fTableTop, xR, m_fTableBottom);
+    canvas.Frame(x0, m_Report.fTableTop, xR, bottom);
   }
 }
 
