@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "bench/HeatNodeBench.h"
+#include "bench/ArchiveFill.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/Cp1251.h"
 #include "program/reports/ReportBuilder.h"

@@ -82,3 +82,16 @@ TEST(CNumber, AppendedNumbersAreThoseOfPrintfInTheCLocale) {
     EXPECT_EQ(text, cnum::Format("%ld", v));
   }
 }
+
+TEST(CNumber, ScopedCLocaleHoldsTheCallingThreadInTheCLocaleWhileItLives) {
+  RussianLocale ru;
+  if (!ru.Active()) GTEST_SKIP() << "ru_RU.UTF-8 is not generated on this machine";
+  char buffer[32];
+  {
+    cnum::ScopedCLocale c;
+    std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
+    EXPECT_STREQ(buffer, "1.5");
+  }
+  std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
+  EXPECT_STREQ(buffer, "1,5");
+}
