@@ -184,14 +184,14 @@ int CPdfWriter::TextInBox(const char* text, int size, float left, float top, flo
   const float ascent = static_cast<float>(metrics.Ascent(size));
   const float descent = static_cast<float>(metrics.Descent(size));
   float x = left;
-  if (flags & PDF_ALIGN_RIGHT)
+  if (flags & REPORT_TEXT_RIGHT)
     x = right - w;
-  else if (flags & PDF_ALIGN_CENTER)
+  else if (flags & REPORT_TEXT_CENTER)
     x = left + (right - left - w) * 0.5f;
   float y = top + ascent;
-  if (flags & PDF_ALIGN_BOTTOM)
+  if (flags & REPORT_TEXT_BOTTOM)
     y = bottom - (descent + 1);
-  else if (flags & PDF_ALIGN_VCENTER)
+  else if (flags & REPORT_TEXT_VCENTER)
     y = bottom - ((bottom - top) - (ascent - descent)) * 0.5f;
   return AddText(text, size, x, y);
 }

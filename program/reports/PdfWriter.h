@@ -10,6 +10,7 @@
 
 #include "include/WinTypes.h"
 #include "program/reports/FontMetrics.h"
+#include "program/reports/ReportCanvas.h"
 
 // One stroke of the page, stored with its smaller x and y first.
 struct PDF_LINE {
@@ -42,13 +43,6 @@ struct PDF_TEXT {
   float y;
 };
 
-// TextInBox placement: 0 left, PDF_ALIGN_CENTER or PDF_ALIGN_RIGHT, or-ed with 0 top,
-// PDF_ALIGN_VCENTER or PDF_ALIGN_BOTTOM (the alignments of a template cell).
-inline constexpr int PDF_ALIGN_CENTER = 1;
-inline constexpr int PDF_ALIGN_RIGHT = 2;
-inline constexpr int PDF_ALIGN_VCENTER = 4;
-inline constexpr int PDF_ALIGN_BOTTOM = 8;
-
 class CPdfWriter {
 public:
   CPdfWriter();
@@ -65,6 +59,7 @@ public:
   int AddFont(const char* face, int bold, int italic);
   // 0 without a current font or without a text.
   int AddText(const char* text, int size, float x, float y);
+  // Places the text in the box by REPORT_TEXT_* flags.
   int TextInBox(const char* text, int size, float left, float top, float right, float bottom, int flags);
   // Builds the file; with `path` writes it (beside the target first, then renamed over it), with
   // `buffer` hands it over, with `size` gives its length. FALSE without a path and a buffer, or when

@@ -262,10 +262,10 @@ TEST(PdfWriter, TextInBoxPlacesTheBaselineByTheFaceMetrics) {
   const float l = 100, t = 200, r = 300, b = 260;
   const Case cases[] = {
       {0, l, t + ascent},
-      {PDF_ALIGN_CENTER, l + (r - l - width) * 0.5f, t + ascent},
-      {PDF_ALIGN_RIGHT, r - width, t + ascent},
-      {PDF_ALIGN_BOTTOM, l, b - (descent + 1)},
-      {PDF_ALIGN_VCENTER | PDF_ALIGN_RIGHT, r - width, b - ((b - t) - (ascent - descent)) * 0.5f},
+      {REPORT_TEXT_CENTER, l + (r - l - width) * 0.5f, t + ascent},
+      {REPORT_TEXT_RIGHT, r - width, t + ascent},
+      {REPORT_TEXT_BOTTOM, l, b - (descent + 1)},
+      {REPORT_TEXT_VCENTER | REPORT_TEXT_RIGHT, r - width, b - ((b - t) - (ascent - descent)) * 0.5f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -328,7 +328,7 @@ TEST(PdfWriter, NumbersStayInTheCLocaleUnderARussianLocale) {
   if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "ru_RU.UTF-8 is not installed";
   CPdfWriter pdf;
   pdf.SelectFont("Arial", 0, 0);
-  pdf.TextInBox("12,5"_cp, 9, 10.25f, 20.5f, 80.75f, 40.125f, PDF_ALIGN_CENTER | PDF_ALIGN_VCENTER);
+  pdf.TextInBox("12,5"_cp, 9, 10.25f, 20.5f, 80.75f, 40.125f, REPORT_TEXT_CENTER | REPORT_TEXT_VCENTER);
   pdf.SetLineWidth(0.283465f);
   pdf.MoveTo(10.25f, 20.5f);
   pdf.LineTo(80.75f, 20.5f);
