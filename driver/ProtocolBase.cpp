@@ -177,13 +177,27 @@ void FormatFloat(char* text, float value, int width, int precision, BOOL cutZero
   std::memcpy(text, buf, width);
 }
 
+namespace {
+
+// The last two digits of a field, never a sign: a year outside 2000..2099 (a device clock gone wrong)
+// must still take exactly two characters.
+int TwoDigits(int value) { return (value % 100 + 100) % 100; }
+
+// Three two-digit fields and their separators: always 8 characters and the terminator.
+char* PutThree(char* p, const char* format, int a, int b, int c) {
+  const int n = cnum::FormatTo(p, 9, format, TwoDigits(a), TwoDigits(b), TwoDigits(c));
+  return p + std::clamp(n, 0, 8);
+}
+
+}  // namespace
+
 void FormatDateTime(char* text, const SYSTEMTIME& t, BOOL date, BOOL timeOfDay) {
   char* p = text;
   if (date) {
-    p += cnum::FormatTo(p, 9, "%02d.%02d.%02d", t.wDay % 100, t.wMonth % 100, (t.wYear + 100 - 2000) % 100);
+    p = PutThree(p, "%02d.%02d.%02d", t.wDay, t.wMonth, int(t.wYear) - 2000);
     if (timeOfDay) *p++ = ' ';
   }
-  if (timeOfDay) p += cnum::FormatTo(p, 9, "%02d:%02d:%02d", t.wHour % 100, t.wMinute % 100, t.wSecond % 100);
+  if (timeOfDay) p = PutThree(p, "%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond);
   *p = 0;
 }
 

@@ -124,6 +124,29 @@ TEST(FormatDateTime, WritesDateTimeOrBoth) {
   EXPECT_STREQ(text, "09:05:04");
 }
 
+TEST(FormatDateTime, TakesEighteenBytesWhateverTheYear) {
+  // Years the two digits cannot show still take two characters: the text never runs past its 17
+  // characters and terminator.
+  struct Case { WORD year; const char* text; };
+  const Case cases[] = {
+      {1850, "07.03.50 09:05:04"}, {1999, "07.03.99 09:05:04"}, {2000, "07.03.00 09:05:04"},
+      {2099, "07.03.99 09:05:04"}, {2100, "07.03.00 09:05:04"}, {65535, "07.03.35 09:05:04"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.year);
+    SYSTEMTIME t{c.year, 3, 0, 7, 9, 5, 4, 0};
+    char text[19];
+    std::memset(text, '#', sizeof text);
+    FormatDateTime(text, t, TRUE, TRUE);
+    EXPECT_EQ(text[18], '#') << "nothing written past the 18 bytes";
+    EXPECT_STREQ(text, c.text);
+    std::memset(text, '#', sizeof text);
+    FormatDateTime(text, t, TRUE, FALSE);
+    EXPECT_EQ(text[9], '#');
+    EXPECT_EQ(std::string(text), std::string(c.text, 8));
+  }
+}
+
 TEST(IsValidTime, RefusesWhatNoCalendarHolds) {
   struct Case { WORD year, month, day, hour, minute, second; bool valid; };
   const Case cases[] = {
