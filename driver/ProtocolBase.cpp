@@ -147,12 +147,9 @@ void FormatFloat(char* text, float value, int width, int precision, BOOL cutZero
   if (width <= 0) return;
   width = std::min(width, 31);
   const double v = value;
-  // Too wide for the field: all nines, keeping the sign.
-  auto overflow = [&] {
-    int i = 0;
-    if (std::signbit(v) && width > 1) text[i++] = '-';
-    for (; i < width; ++i) text[i] = '9';
-  };
+  // Too wide for the field: width nines, the out-of-range marker that readers know by its text, so
+  // a negative value gets no sign either.
+  auto overflow = [&] { std::memset(text, '9', size_t(width)); };
   if (!std::isfinite(v) || std::fabs(v) >= 1e9) return overflow();
   precision = std::clamp(precision, 0, std::max(width - 2, 0));
   char buf[64];

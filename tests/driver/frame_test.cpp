@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "driver/ProtocolBase.h"
@@ -28,15 +29,16 @@ std::string Formatted(float value, int width, int precision, BOOL cut) {
   return std::string(text, width);
 }
 
-TEST(FormatFloat, WritesExactlyWidthCharactersForEveryMagnitudeAndKeepsTheSign) {
+TEST(FormatFloat, WritesExactlyWidthCharactersKeepsTheSignAndAnUnsignedOutOfRangeMarker) {
   struct Case { float value; int width, precision; BOOL cut; const char* text; };
   const Case cases[] = {
       {12.5f, 8, 6, TRUE, "    12,5"},
       {0.5f, 9, 7, TRUE, "      0,5"},
       {2e9f, 8, 6, TRUE, "99999999"},
-      {-2e9f, 8, 6, TRUE, "-9999999"},
+      {-2e9f, 8, 6, TRUE, "99999999"},
       {123456789.f, 8, 6, TRUE, "99999999"},   // needs 9 digits: overflows instead of spilling
-      {-12345678.f, 8, 6, TRUE, "-9999999"},
+      {-12345678.f, 8, 6, TRUE, "99999999"},
+      {-std::numeric_limits<float>::infinity(), 9, 7, TRUE, "999999999"},
       {1234567.f, 8, 6, TRUE, " 1234567"},
       {12345678.f, 8, 6, TRUE, "12345678"},
       {-1.25f, 8, 6, TRUE, "   -1,25"},
