@@ -1,10 +1,20 @@
 // The simulator as a peer: its own CRC, its frame parsing, its fault script.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "tools/calcsim/FaultScript.h"
 #include "tools/calcsim/SimCrc.h"
+#include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
 
 namespace {
@@ -127,6 +137,75 @@ TEST(CalcSimFaults, PlaysEachFaultOnTheWire) {
   calcsim::Output out;
   dev.Hear(r.data(), r.size(), out);
   EXPECT_TRUE(out.empty());
+}
+
+// A plain TCP client of the simulator, so that the test can leave in the middle of an answer.
+class RawClient {
+public:
+  explicit RawClient(std::uint16_t port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawClient() { Close(); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+  bool Connected() const { return m_connected; }
+  bool Send(const std::vector<std::uint8_t>& bytes) {
+    return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // Bytes that arrive within the time, up to `want`.
+  std::vector<std::uint8_t> Read(std::size_t want, int ms) {
+    std::vector<std::uint8_t> got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (got.size() < want) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      pollfd p{m_fd, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      std::uint8_t b[256];
+      const ssize_t n = ::recv(m_fd, b, std::min(sizeof b, want - got.size()), 0);
+      if (n <= 0) break;
+      got.insert(got.end(), b, b + n);
+    }
+    return got;
+  }
+  void Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+
+private:
+  int m_fd;
+  bool m_connected = false;
+};
+
+TEST(CalcSimServer, AClientThatLeavesDuringAnAnswerEndsThatAnswerNotTheSimulator) {
+  auto bus = std::make_shared<calcsim::SimBus>();
+  auto dev = std::make_shared<calcsim::Type2to6Device>(2, 7, 'F', 8);
+  bus->Attach(dev);
+  std::string why;
+  auto server = calcsim::SimServer::ListenTcp(bus, "127.0.0.1", 0, &why);
+  ASSERT_TRUE(server) << why;
+  // One noise byte every 10 ms for half a second before the answer: many writes after the client
+  // has gone, each of which would raise SIGPIPE on a plain write().
+  ASSERT_TRUE(dev->Faults().Add("babble:500@1", nullptr));
+  {
+    RawClient client(server->Port());
+    ASSERT_TRUE(client.Connected());
+    ASSERT_TRUE(client.Send(Request(7, 0x50, 0, 0, 5)));
+    ASSERT_EQ(client.Read(1, 2000).size(), 1u) << "the answer has begun";
+  }
+  // The simulator lives on: after the abandoned answer a new client gets its reply.
+  RawClient next(server->Port());
+  ASSERT_TRUE(next.Connected());
+  ASSERT_TRUE(next.Send(Request(7, 0x50, 0, 0, 5)));
+  const auto reply = next.Read(25, 5000);
+  ASSERT_EQ(reply.size(), 25u);
+  EXPECT_EQ(reply[1], 0x50);
+  EXPECT_EQ(Crc16(reply.data(), reply.size()), 0);
+  EXPECT_GE(server->BytesOut(), 25u);
 }
 
 }  // namespace
