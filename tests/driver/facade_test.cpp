@@ -7,12 +7,13 @@
 
 namespace {
 
-TEST(MeterProtocol, ResultsAreSignedSoFailuresTestNegative) {
-  EXPECT_LT(E_FAIL, 0);
-  EXPECT_LT(E_INVALIDARG, 0);
-  EXPECT_TRUE(FAILED(E_FAIL));
-  EXPECT_TRUE(SUCCEEDED(S_FALSE));
-}
+// Results are signed, so failures test negative: compile-time constants, checked by the compiler.
+static_assert(E_FAIL < 0);
+static_assert(E_INVALIDARG < 0);
+static_assert(FAILED(E_FAIL));
+static_assert(FAILED(E_INVALIDARG));
+static_assert(SUCCEEDED(S_OK));
+static_assert(SUCCEEDED(S_FALSE));
 
 TEST(MeterProtocol, EveryCallWithoutAProtocolObjectFailsWith1004) {
   CMeterProtocol p;
