@@ -63,7 +63,10 @@ struct Link {
   Link(int type, std::uint8_t model, int version, unsigned baud)
       : device(std::make_shared<calcsim::Type2to6Device>(type, 254, model, version)) {
     calcsim::SimTime now;
-    now.year = 2026, now.month = 12, now.day = 18, now.hour = 12;
+    now.year = 2026;
+    now.month = 12;
+    now.day = 18;
+    now.hour = 12;
     device->SetClock(now);
     device->EditArchives([](calcsim::ArchiveStore& a) {
       if (!a.HasRings()) return;
@@ -188,7 +191,8 @@ Outcome FullArchiveRead(CMeterProtocol& d, const calcsim::Type2to6Device& device
   return o;
 }
 
-void Run(const char* name, int type, std::uint8_t model, int version, unsigned baud) {
+// False when the link could not be made or any part of the read failed.
+bool Run(const char* name, int type, std::uint8_t model, int version, unsigned baud) {
   double lineWall = 0, bareWall = 1e18, cpu = 1e18;
   unsigned requests = 0;
   std::uint64_t in = 0, out = 0;
@@ -196,7 +200,10 @@ void Run(const char* name, int type, std::uint8_t model, int version, unsigned b
   const bool rings = type != 6;
   {
     Link link(type, model, version, baud);
-    if (!link.ready) return;
+    if (!link.ready) {
+      std::fprintf(stderr, "%s: no link to the simulator\n", name);
+      return false;
+    }
     const double w0 = WallMs();
     outcome = FullArchiveRead(link.driver, *link.device, rings);
     lineWall = WallMs() - w0;
@@ -206,9 +213,16 @@ void Run(const char* name, int type, std::uint8_t model, int version, unsigned b
   }
   for (int round = 0; round < 3; ++round) {
     Link link(type, model, version, 0);
-    if (!link.ready) return;
+    if (!link.ready) {
+      std::fprintf(stderr, "%s: no link to the simulator\n", name);
+      return false;
+    }
     const double w0 = WallMs(), c0 = ThreadCpuMs();
-    FullArchiveRead(link.driver, *link.device, rings);
+    const Outcome bare = FullArchiveRead(link.driver, *link.device, rings);
+    if (!bare.ok) {
+      outcome.ok = false;
+      outcome.failed += " (bare line)" + bare.failed;
+    }
     bareWall = std::min(bareWall, WallMs() - w0);
     cpu = std::min(cpu, ThreadCpuMs() - c0);
   }
@@ -218,16 +232,19 @@ void Run(const char* name, int type, std::uint8_t model, int version, unsigned b
               outcome.records, outcome.ok ? "" : (" FAILED" + outcome.failed).c_str(), lineWall / 1e3, baud, bareWall,
               cpu);
   std::printf("%-22s  requests/seconds at %u baud:%s\n", "", baud, outcome.parts.c_str());
+  return outcome.ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const unsigned baud = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 9600;
-  Run("type 2 'F' v9 (5/2)", 2, 'F', 9, baud);
-  Run("type 3 'G' v5 (3/3)", 3, 'G', 5, baud);
-  Run("type 4 'S' v40 (20/16)", 4, 'S', 40, baud);
-  Run("type 5 v12 (10/6)", 5, '`', 12, baud);
-  Run("type 6 v12 (4/2)", 6, 'I', 12, baud);
-  return 0;
+  bool passed = true;
+  passed = Run("type 2 'F' v9 (5/2)", 2, 'F', 9, baud) && passed;
+  passed = Run("type 3 'G' v5 (3/3)", 3, 'G', 5, baud) && passed;
+  passed = Run("type 4 'S' v40 (20/16)", 4, 'S', 40, baud) && passed;
+  passed = Run("type 5 v12 (10/6)", 5, '`', 12, baud) && passed;
+  passed = Run("type 6 v12 (4/2)", 6, 'I', 12, baud) && passed;
+  if (!passed) std::fprintf(stderr, "driver_archive_bench: FAILED\n");
+  return passed ? 0 : 1;
 }
