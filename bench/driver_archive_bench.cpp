@@ -15,7 +15,7 @@
 
 #include "bench/BenchSupport.h"
 #include "driver/MeterProtocol.h"
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
 #include "platform/connection/Connection.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"

@@ -1,4 +1,4 @@
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
 
 #include <algorithm>
 #include <chrono>

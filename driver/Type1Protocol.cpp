@@ -1,9 +1,9 @@
-#include "driver/Type1Protocol.h"
+#include "driver/detail/Type1Protocol.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "driver/ResultGuards.h"
+#include "driver/detail/ResultGuards.h"
 #include "platform/connection/Connection.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/CNumber.h"

@@ -1,4 +1,4 @@
-#include "driver/Type2to6ArchiveReader.h"
+#include "driver/detail/Type2to6ArchiveReader.h"
 
 #include <cstdint>
 #include <cstring>

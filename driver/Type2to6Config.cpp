@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/Type2to6Protocol.h"
+#include "driver/detail/Type2to6Protocol.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
 

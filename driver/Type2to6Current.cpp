@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/Type2to6Protocol.h"
+#include "driver/detail/Type2to6Protocol.h"
 
 namespace {
 

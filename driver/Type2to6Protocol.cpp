@@ -1,4 +1,4 @@
-#include "driver/Type2to6Protocol.h"
+#include "driver/detail/Type2to6Protocol.h"
 
 #include <cstring>
 

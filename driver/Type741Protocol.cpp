@@ -1,4 +1,4 @@
-#include "driver/Type741Protocol.h"
+#include "driver/detail/Type741Protocol.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/ResultGuards.h"
+#include "driver/detail/ResultGuards.h"
 #include "platform/connection/Connection.h"
 
 using namespace type741;

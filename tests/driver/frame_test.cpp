@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/MeterProtocol.h"
-#include "driver/Type1Protocol.h"
+#include "driver/detail/Type1Protocol.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/Cp1251.h"
 #include "tests/driver/ProtocolChecks.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "driver/MeterProtocol.h"
-#include "driver/Type741Protocol.h"
+#include "driver/detail/Type741Protocol.h"
 #include "platform/text/Cp1251.h"
 #include "tests/driver/ProtocolChecks.h"
 #include "tests/driver/SimPeer1741.h"

@@ -4,7 +4,7 @@
 // values (0x52), totals (0x58), archives (0x54..0x57, 0x5A, 0x5B) and the check request 0x7F.
 #include <chrono>
 
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
 
 class CType2to6Protocol : public CProtocolBase {
 public:

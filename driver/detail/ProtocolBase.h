@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/DriverMemory.h"
+#include "driver/detail/DriverMemory.h"
 #include "driver/MeterProtocol.h"
 #include "include/DriverRecords.h"
 
