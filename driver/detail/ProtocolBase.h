@@ -9,21 +9,9 @@
 #include <vector>
 
 #include "driver/detail/DriverMemory.h"
+#include "driver/detail/ExchangeTiming.h"
 #include "driver/MeterProtocol.h"
 #include "include/DriverRecords.h"
-
-// Waits inside an exchange that are not caller settings. Production keeps the defaults; tests and the
-// benchmark shorten them (never sleep for the real ones).
-struct ExchangeTiming {
-  DWORD secondMs = 1000;        // one second of the time-outs that callers give in seconds
-  DWORD headerByteMs = 5000;    // the function byte and the length byte of a reply
-  DWORD bodyMs = 30000;         // the rest of a reply
-  DWORD sendPauseMs = 1;        // before each request
-  DWORD wakePauseMs = 2000;     // type 6: after the wake-up bytes
-  DWORD wakeIntervalMs = 9000;  // type 6: silence after which the device must be woken again
-};
-// Taken by every protocol object at construction.
-ExchangeTiming& DefaultExchangeTiming();
 
 // How a protocol judges one well-formed reply frame.
 enum class ReplyVerdict {

@@ -10,6 +10,7 @@
 #include "driver/MeterProtocol.h"
 #include "driver/detail/ProtocolBase.h"
 #include "platform/connection/Connection.h"
+#include "tests/support/ScopedExchangeTiming.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
 
@@ -50,7 +51,7 @@ public:
       return;
     }
     if (shortWaits) {
-      ExchangeTiming& t = DefaultExchangeTiming();
+      ExchangeTiming& t = m_timing.Timing();
       t.secondMs = 100;
       t.headerByteMs = 200;
       t.bodyMs = 500;
@@ -95,6 +96,8 @@ public:
   }
 
 private:
+  // First member: the timing set for the driver is restored after everything else has gone.
+  ScopedExchangeTiming m_timing;
   std::shared_ptr<calcsim::Type2to6Device> m_device;
   std::shared_ptr<calcsim::SimBus> m_bus;
   std::unique_ptr<calcsim::SimServer> m_server;
