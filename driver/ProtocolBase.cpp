@@ -221,18 +221,12 @@ bool ConfigWorkList::Add(const char* code, const char* value) {
 }
 
 CONFIG_PARAM* ConfigWorkList::Copy() const {
-  if (m_count == 0) return nullptr;
-  auto* list = static_cast<CONFIG_PARAM*>(std::calloc(m_count, sizeof(CONFIG_PARAM)));
-  if (!list) return nullptr;
-  driver::ConfigListGuard guard(list, m_count);
-  for (DWORD i = 0; i < m_count; ++i) {
-    list[i].pszCode = static_cast<char*>(std::calloc(1, m_codeLength));
-    list[i].pszValue = static_cast<char*>(std::calloc(1, m_valueLength));
-    if (!list[i].pszCode || !list[i].pszValue) return nullptr;
+  CONFIG_PARAM* list = CProtocolBase::AllocateConfigList(m_count, m_codeLength, m_valueLength);
+  for (DWORD i = 0; list && i < m_count; ++i) {
     std::memcpy(list[i].pszCode, Code(i), m_codeLength);
     std::memcpy(list[i].pszValue, Value(i), m_valueLength);
   }
-  return guard.release();
+  return list;
 }
 
 // ---- the base ---------------------------------------------------------------------------------
