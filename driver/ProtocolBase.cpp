@@ -41,12 +41,12 @@ void Now(SYSTEMTIME* t, bool local) {
 
 using Clock = std::chrono::steady_clock;
 
-DWORD MsUntil(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+}  // namespace
+
+DWORD MsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? DWORD(left) : 0;
 }
-
-}  // namespace
 
 void GetSystemTimeNow(SYSTEMTIME* time) { Now(time, false); }
 void GetLocalTimeNow(SYSTEMTIME* time) { Now(time, true); }

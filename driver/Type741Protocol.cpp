@@ -26,11 +26,6 @@ constexpr WORD kTotalsBlock1 = 132;
 
 using Clock = std::chrono::steady_clock;
 
-DWORD MsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<DWORD>(left) : 0;
-}
-
 bool AllZero(const BYTE* bytes, int n) {
   for (int i = 0; i < n; ++i)
     if (bytes[i]) return false;

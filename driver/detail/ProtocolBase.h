@@ -46,6 +46,8 @@ void FormatFloat(char* text, float value, int width, int precision, BOOL cutZero
 void FormatDateTime(char* text, const SYSTEMTIME& time, BOOL date, BOOL timeOfDay);
 // A real calendar time: month 1..12, day within the month, hour, minute, second in range.
 bool IsValidTime(const SYSTEMTIME& time);
+// Milliseconds left until a deadline, 0 once it has passed.
+DWORD MsUntil(std::chrono::steady_clock::time_point deadline);
 void GetSystemTimeNow(SYSTEMTIME* time);  // UTC
 void GetLocalTimeNow(SYSTEMTIME* time);
 void SleepMs(DWORD ms);
