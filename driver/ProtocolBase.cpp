@@ -332,11 +332,24 @@ BASE_READER(ReadDateTime, SYSTEMTIME)
 BASE_READER(ReadBcdText, char)
 #undef BASE_READER
 
+BOOL CProtocolBase::SendWithin(const BYTE* data, DWORD length, DWORD ms, DWORD* error) {
+  if (m_pConnection->Send(data, length, ms, error)) return TRUE;
+  return TimedOutUnlessTold(error);
+}
+
+BOOL CProtocolBase::ReceiveWithin(BYTE* at, DWORD length, DWORD ms, DWORD* error) {
+  if (m_pConnection->Recv(at, length, ms, error)) return TRUE;
+  return TimedOutUnlessTold(error);
+}
+
+BOOL CProtocolBase::TimedOutUnlessTold(DWORD* error) {
+  // A transfer that failed without a reason ran out of time.
+  if (*error == ERR_NONE) *error = ERR_TIMEOUT;
+  return FALSE;
+}
+
 BOOL CProtocolBase::SendBytes(const BYTE* data, DWORD length, BOOL notify, DWORD* error) {
-  if (!m_pConnection->Send(data, length, SendMs(), error)) {
-    if (*error == 0) *error = ERR_TIMEOUT;
-    return FALSE;
-  }
+  if (!SendWithin(data, length, SendMs(), error)) return FALSE;
   if (notify) {
     m_SentAt = Clock::now();
     if (m_pfnOnRequest) m_pfnOnRequest(m_wRequestId);
@@ -362,23 +375,14 @@ BOOL CProtocolBase::ReceiveCrcFrame(BYTE address, BYTE* buffer, DWORD size, DWOR
   for (;;) {
     DWORD left = MsUntil(deadline);
     if (left == 0) return SetError(error, ERR_TIMEOUT, FALSE);
-    if (!m_pConnection->Recv(buffer, 1, std::min(left, FirstByteMs()), error)) {
-      if (*error == 0) *error = ERR_TIMEOUT;
-      return FALSE;
-    }
+    if (!ReceiveWithin(buffer, 1, std::min(left, FirstByteMs()), error)) return FALSE;
     if (buffer[0] == address) break;
   }
   for (int i = 1; i <= 2; ++i)
-    if (!m_pConnection->Recv(buffer + i, 1, m_timing.headerByteMs, error)) {
-      if (*error == 0) *error = ERR_TIMEOUT;
-      return FALSE;
-    }
+    if (!ReceiveWithin(buffer + i, 1, m_timing.headerByteMs, error)) return FALSE;
   const DWORD n = buffer[2];
   if (n + 5 > size) return SetError(error, ERR_CHECKSUM, FALSE);
-  if (!m_pConnection->Recv(buffer + 3, n + 2, m_timing.bodyMs, error)) {
-    if (*error == 0) *error = ERR_TIMEOUT;
-    return FALSE;
-  }
+  if (!ReceiveWithin(buffer + 3, n + 2, m_timing.bodyMs, error)) return FALSE;
   if (ComputeCrc16(buffer, n + 5) != 0) return SetError(error, ERR_CHECKSUM, FALSE);
   NotifyResponse();
   *length = n + 5;

@@ -97,24 +97,19 @@ BOOL CType741Protocol::ReceiveFrame(BYTE* buffer, BYTE askedLength, DWORD* lengt
   // Bytes before the frame are skipped, but only until a deadline: a line that keeps sending noise
   // cannot hold the exchange.
   const auto deadline = Clock::now() + std::chrono::milliseconds(FirstByteMs() + m_timing.headerByteMs);
-  auto recv = [&](BYTE* at, DWORD n, DWORD ms) {
-    if (m_pConnection->Recv(at, n, ms, error)) return true;
-    if (*error == ERR_NONE) *error = ERR_TIMEOUT;
-    return false;
-  };
   do {
     if (MsUntil(deadline) == 0) return SetError(error, ERR_TIMEOUT, FALSE);
-    if (!recv(buffer, 1, std::min(MsUntil(deadline), FirstByteMs()))) return FALSE;
+    if (!ReceiveWithin(buffer, 1, std::min(MsUntil(deadline), FirstByteMs()), error)) return FALSE;
   } while (buffer[0] != FRAME_START);
   const BYTE address = static_cast<BYTE>(m_ConnectionProp.wAddress);
   do {
     if (MsUntil(deadline) == 0) return SetError(error, ERR_TIMEOUT, FALSE);
-    if (!recv(buffer + 1, 1, m_timing.headerByteMs)) return FALSE;
+    if (!ReceiveWithin(buffer + 1, 1, m_timing.headerByteMs, error)) return FALSE;
   } while (buffer[1] != address);
-  if (!recv(buffer + 2, 1, m_timing.headerByteMs)) return FALSE;
+  if (!ReceiveWithin(buffer + 2, 1, m_timing.headerByteMs, error)) return FALSE;
   const int expected = ReplyDataLength(buffer[2], askedLength);
   const int data = expected < 0 ? 0 : expected;
-  if (!recv(buffer + 3, static_cast<DWORD>(data + 2), m_timing.bodyMs)) return FALSE;
+  if (!ReceiveWithin(buffer + 3, static_cast<DWORD>(data + 2), m_timing.bodyMs, error)) return FALSE;
   if (buffer[3 + data] != InvertedSum(buffer + 1, data + 2) || buffer[4 + data] != FRAME_END)
     return SetError(error, ERR_CHECKSUM, FALSE);
   NotifyResponse();
@@ -142,17 +137,12 @@ BOOL CType741Protocol::WakeUp(DWORD* error) {
   static const BYTE kTrain[WAKE_BYTES] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   const WORD type = m_ConnectionProp.wConnectType;
-  auto send = [&](const BYTE* bytes, DWORD n) {
-    if (m_pConnection->Send(bytes, n, kWakeSendTimeOutMs, error)) return true;
-    if (*error == ERR_NONE) *error = ERR_TIMEOUT;
-    return false;
-  };
   if (type == CONNECT_RS232 || type == CONNECT_RS485) {
     for (int i = 0; i < WAKE_BYTES; ++i) {
-      if (!send(kTrain + i, 1)) return FALSE;
+      if (!SendWithin(kTrain + i, 1, kWakeSendTimeOutMs, error)) return FALSE;
       SleepMs(kSerialWakeGapMs);
     }
-  } else if (!send(kTrain, WAKE_BYTES)) {
+  } else if (!SendWithin(kTrain, WAKE_BYTES, kWakeSendTimeOutMs, error)) {
     return FALSE;
   }
   SleepMs(static_cast<DWORD>(std::uint64_t(m_dwWakePause) * m_timing.secondMs / 1000));

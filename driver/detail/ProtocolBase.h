@@ -137,6 +137,10 @@ protected:
 
   // Sends bytes as they stand (send time-out); calls the request-sent callback when asked.
   BOOL SendBytes(const BYTE* data, DWORD length, BOOL notify, DWORD* error);
+  // One transfer on the connection; a failure that Connection gave no reason for is a time-out.
+  BOOL SendWithin(const BYTE* data, DWORD length, DWORD ms, DWORD* error);
+  BOOL ReceiveWithin(BYTE* at, DWORD length, DWORD ms, DWORD* error);
+  static BOOL TimedOutUnlessTold(DWORD* error);
   // Reads one CRC frame [address][function][n][n data][CRC lo][CRC hi]: bytes before the address are
   // discarded until a deadline from the last sending (first-byte time-out plus the header wait); a
   // bad CRC is 1003.
