@@ -270,9 +270,12 @@ RESULT CType2to6Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* s, D
   char t[9];
   ByteCursor c = Data();
   ::ReadBcdText(c, t, 1);
-  int a = 1, b = 2, d = 3;
-  if (m_wDeviceType == DEVICE_TYPE_3) a = 1, b = 5, d = 6;
-  if (m_wDeviceType == DEVICE_TYPE_4) a = 2, b = 6, d = 7;
+  // Positions of the flow digit and the two attribute digits in the type text.
+  struct Positions { int a, b, d; };
+  const Positions at = m_wDeviceType == DEVICE_TYPE_3   ? Positions{1, 5, 6}
+                       : m_wDeviceType == DEVICE_TYPE_4 ? Positions{2, 6, 7}
+                                                        : Positions{1, 2, 3};
+  const int a = at.a, b = at.b, d = at.d;
   const int x = Digit(t[a]);
   WORD flow = 0;
   switch (m_wDeviceType) {

@@ -58,7 +58,10 @@ bool FaultScript::Add(const std::string& text, std::string* reason) {
                                {"hostile", FaultKind::Hostile}};
   bool known = false;
   for (const auto& n : names)
-    if (kind == n.name) rule.kind = n.kind, known = true;
+    if (kind == n.name) {
+      rule.kind = n.kind;
+      known = true;
+    }
   if (!known) return fail("unknown fault");
   if (!arg.empty() && !ParseNumber(arg, 600000, &rule.arg)) return fail("bad argument");
   if (auto slash = tail.find('/'); slash != std::string::npos) {

@@ -145,6 +145,7 @@ ValuePlace Type2to6Device::Place(int kind, int index, int code) const {
   auto page0 = [&](int a) { p.kind = ValuePlace::Page; p.page = 0; p.offset = 8 + 4 * a; };
   auto page = [&](int pg, int i) { p.kind = ValuePlace::Page; p.page = pg; p.offset = 7 + 4 * i; };
   auto extra = [&](int array) { p.kind = ValuePlace::Extra; p.page = array; p.offset = index; };
+  auto totals = [&] { p.kind = ValuePlace::Totals; p.offset = index; };
   if (kind == 1 && (index < 0 || index >= K)) return p;
   if (kind == 2 && (index < 0 || index >= M)) return p;
   if (kind == 0 && index != 0) return p;
@@ -166,7 +167,7 @@ ValuePlace Type2to6Device::Place(int kind, int index, int code) const {
           case 24: page0(C + K); break;
           case 25:
             if (m_type == 6) page0(C + 5 * K);
-            else if (t3 || F) p.kind = ValuePlace::Totals, p.offset = index;
+            else if (t3 || F) totals();
             break;
           case 26: if (t3) page0(C + 2 * K); break;
           case 27: page0(C + 2 * K); break;
@@ -205,7 +206,7 @@ ValuePlace Type2to6Device::Place(int kind, int index, int code) const {
           case 12: page(0, C + 2 * K); break;
           case 21: case 22: page(0, C); break;
           case 23: case 24: page(1, C); break;
-          case 25: case 35: p.kind = ValuePlace::Totals, p.offset = index; break;
+          case 25: case 35: totals(); break;
           case 26: case 27: case 34: page(1, C + K); break;
           case 31: case 32: page(1, C + 2 * K); break;
           case 71: case 74: extra(0); break;
