@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "driver/ArchiveArrays.h"
 #include "driver/MeterProtocol.h"
 #include "driver/detail/ProtocolBase.h"
 #include "platform/connection/Connection.h"
@@ -139,17 +140,15 @@ void Part(const calcsim::Type2to6Device& device, const char* name, Outcome& o, F
 
 void ReadArchive(CMeterProtocol& d, WORD kind, const TIME_SPAN& span, const std::vector<PARAM_DESCRIPTION>& params,
                  const char* name, Outcome& o) {
-  DWORD records = 0, error = 0;
-  WORD *ps = nullptr, *rs = nullptr;
-  PARAM_VALUE* pv = nullptr;
-  const RESULT r = d.GetArchive(kind, &span, DWORD(params.size()), params.data(), &records, &ps, &rs, &pv, &error);
+  DWORD error = 0;
+  CArchiveArrays result;
+  const RESULT r = result.Read(d, kind, &span, DWORD(params.size()), params.data(), &error);
   // 1004: the device keeps none of these quantities in this archive (the monthly one of type 6).
   if (r < 0 && !(r == E_FAIL && error == ERR_ARGUMENT)) {
     o.ok = false;
     o.failed += std::string(" ") + name + ":" + std::to_string(error);
   }
-  o.records += records;
-  d.FreeMemoryForArchive(&ps, &rs, &pv, records * DWORD(params.size()));
+  o.records += result.Records();
 }
 
 Outcome FullArchiveRead(CMeterProtocol& d, const calcsim::Type2to6Device& device, bool rings) {

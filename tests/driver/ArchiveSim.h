@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/ArchiveArrays.h"
 #include "driver/MeterProtocol.h"
 #include "driver/detail/ProtocolBase.h"
 #include "platform/connection/Connection.h"
@@ -108,32 +109,21 @@ private:
 // One archive result, released through the driver on every path.
 struct ArchiveResult {
   explicit ArchiveResult(CMeterProtocol& p) : protocol(p) {}
-  ~ArchiveResult() { Free(); }
-  ArchiveResult(const ArchiveResult&) = delete;
-  ArchiveResult& operator=(const ArchiveResult&) = delete;
 
-  RESULT Read(WORD kind, const TIME_SPAN& span, std::vector<PARAM_DESCRIPTION> params) {
-    Free();
-    this->params = params;
+  RESULT Read(WORD kind, const TIME_SPAN& span, std::vector<PARAM_DESCRIPTION> requested) {
+    params = std::move(requested);
     error = 77;
-    result = protocol.GetArchive(kind, &span, static_cast<DWORD>(params.size()), params.data(), &records,
-                                 &paramStatus, &recordStatus, &values, &error);
+    result = arrays.Read(protocol, kind, &span, static_cast<DWORD>(params.size()), params.data(), &error);
     return result;
   }
-  void Free() {
-    protocol.FreeMemoryForArchive(&paramStatus, &recordStatus, &values, records * static_cast<DWORD>(params.size()));
-    records = 0;
-  }
-  bool Empty() const { return records == 0 && !paramStatus && !recordStatus && !values; }
-  const PARAM_VALUE& Value(DWORD record, DWORD param) const { return values[record * params.size() + param]; }
+  bool Empty() const { return arrays.Empty(); }
+  const PARAM_VALUE& Value(DWORD record, DWORD param) const { return arrays.Value(record, param); }
 
   CMeterProtocol& protocol;
   std::vector<PARAM_DESCRIPTION> params;
   RESULT result = 0;
-  DWORD error = 0, records = 0;
-  WORD* paramStatus = nullptr;
-  WORD* recordStatus = nullptr;
-  PARAM_VALUE* values = nullptr;
+  DWORD error = 0;
+  CArchiveArrays arrays;
 };
 
 // One interval-archive result, released through the driver.

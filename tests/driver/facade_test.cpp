@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "driver/ArchiveArrays.h"
 #include "driver/MeterProtocol.h"
 
 namespace {
@@ -83,6 +84,23 @@ TEST(MeterProtocol, FreeMemoryFamilyReleasesListsAndClearsThePointers) {
   EXPECT_EQ(ps, nullptr);
   EXPECT_EQ(rs, nullptr);
   EXPECT_EQ(pv, nullptr);
+}
+
+TEST(ArchiveArrays, HoldNothingAfterAFailedReadAndFreeTwiceSafely) {
+  CMeterProtocol p;  // no protocol object: every read fails with 1004
+  CArchiveArrays arrays;
+  EXPECT_TRUE(arrays.Empty());
+  const PARAM_DESCRIPTION d{PARAM_KIND_CHANNEL, 0, PC_T};
+  TIME_SPAN span{};
+  DWORD error = 0;
+  EXPECT_EQ(arrays.Read(p, ARCHIVE_DAILY, &span, 1, &d, &error), E_INVALIDARG);
+  EXPECT_EQ(error, DWORD(ERR_ARGUMENT));
+  EXPECT_TRUE(arrays.Empty());
+  EXPECT_EQ(arrays.Records(), 0u);
+  EXPECT_EQ(arrays.Params(), 1u);
+  arrays.Free();
+  arrays.Free();
+  EXPECT_TRUE(arrays.Empty());
 }
 
 }  // namespace
