@@ -55,7 +55,8 @@ bool FaultScript::Add(const std::string& text, std::string* reason) {
                                {"badcrc", FaultKind::BadCrc}, {"other", FaultKind::OtherFirst},
                                {"wronglength", FaultKind::WrongLength}, {"exception", FaultKind::Exception},
                                {"garbage", FaultKind::Garbage}, {"babble", FaultKind::Babble},
-                               {"hostile", FaultKind::Hostile}};
+                               {"hostile", FaultKind::Hostile}, {"twice", FaultKind::Twice},
+                               {"late", FaultKind::Late}};
   bool known = false;
   for (const auto& n : names)
     if (kind == n.name) {

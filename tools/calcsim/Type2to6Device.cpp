@@ -306,6 +306,7 @@ void Type2to6Device::Reset() {
   std::lock_guard lock(m_mutex);
   m_line.clear();
   m_zeros = 0;
+  m_late.clear();  // a new client never hears what was meant for the last one
 }
 
 void Type2to6Device::Hear(const std::uint8_t* data, std::size_t size, Output& out) {
@@ -409,14 +410,33 @@ void Type2to6Device::Answer(const std::uint8_t* r, Output& out) {
       frame.insert(frame.begin(), first.begin(), first.end());
     }
   }
+  bool late = false;
+  unsigned copyAfterMs = 0;
+  bool twice = false;
+  for (const auto& f : faults) {
+    late |= f.kind == FaultKind::Late;
+    if (f.kind == FaultKind::Twice) {
+      twice = true;
+      copyAfterMs = f.arg;
+    }
+  }
+  if (late) {
+    m_late.insert(m_late.end(), frame.begin(), frame.end());
+    return;
+  }
   for (const auto& f : faults)
     if (f.kind == FaultKind::Babble)
       for (unsigned t = 0; t < f.arg; t += 10) {
         std::uint8_t g = static_cast<std::uint8_t>(m_address ^ 0x55);
         out.push_back(Chunk{10, {g}});
       }
-  chunk.bytes = std::move(frame);
+  // What was held back goes out first, as from a device that answers in order but slowly.
+  chunk.bytes = std::move(m_late);
+  m_late.clear();
+  chunk.bytes.insert(chunk.bytes.end(), frame.begin(), frame.end());
+  if (twice && copyAfterMs == 0) chunk.bytes.insert(chunk.bytes.end(), frame.begin(), frame.end());
   out.push_back(std::move(chunk));
+  if (twice && copyAfterMs > 0) out.push_back(Chunk{copyAfterMs, std::move(frame)});
 }
 
 bool Type2to6Device::Reply(const std::uint8_t* r, bool hostile, std::vector<std::uint8_t>& data,

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "tools/calcsim/SimCrc.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
+#include "tools/calcsim/Type741Device.h"
 
 namespace {
 
@@ -137,6 +139,62 @@ TEST(CalcSimFaults, PlaysEachFaultOnTheWire) {
   calcsim::Output out;
   dev.Hear(r.data(), r.size(), out);
   EXPECT_TRUE(out.empty());
+}
+
+TEST(CalcSimFaults, TwiceAndLatePlayAnAnswerAgainOrAfterTheNextRequest) {
+  calcsim::Type2to6Device dev(2, 7, 'F', 8);
+  ASSERT_TRUE(dev.Faults().Add("twice@1", nullptr));
+  ASSERT_TRUE(dev.Faults().Add("twice:15@2", nullptr));
+  ASSERT_TRUE(dev.Faults().Add("late@3-4", nullptr));
+  const auto identity = Request(7, 0x50, 0, 0, 5), clock = Request(7, 0x50, 0, 1, 2);
+  calcsim::Output out;
+  dev.Hear(identity.data(), identity.size(), out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].bytes.size(), 50u) << "two identity replies in one piece";
+  EXPECT_TRUE(std::equal(out[0].bytes.begin(), out[0].bytes.begin() + 25, out[0].bytes.begin() + 25));
+  out.clear();
+  dev.Hear(clock.data(), clock.size(), out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1].delayMs, 15u) << "the copy comes later";
+  EXPECT_EQ(out[0].bytes, out[1].bytes);
+  out.clear();
+  dev.Hear(identity.data(), identity.size(), out);
+  dev.Hear(clock.data(), clock.size(), out);
+  EXPECT_TRUE(Joined(out).empty()) << "late answers are held back";
+  dev.Hear(identity.data(), identity.size(), out);
+  const auto all = Joined(out);
+  ASSERT_EQ(all.size(), 25u + 13u + 25u);
+  EXPECT_EQ(all[2], 20) << "the held identity reply first";
+  EXPECT_EQ(all[25 + 2], 8) << "then the held clock reply";
+  EXPECT_EQ(Crc16(all.data() + 38, 25), 0) << "then the answer to the request just heard";
+
+  // The same faults of the corrector, queued per request.
+  calcsim::CType741Device corrector;
+  const auto wake = std::vector<std::uint8_t>(20, 0xFF);
+  auto frame = [](char letter, std::uint8_t d3) {
+    std::vector<std::uint8_t> f{0x10, 255, static_cast<std::uint8_t>(letter), d3, 0, 1, 0, 0, 0x16};
+    unsigned sum = 0;
+    for (int i = 1; i <= 6; ++i) sum += f[i];
+    f[7] = static_cast<std::uint8_t>(~sum & 0xFF);
+    return f;
+  };
+  out.clear();
+  corrector.Hear(wake.data(), wake.size(), out);
+  corrector.QueueFault(calcsim::CType741Device::Fault::Twice, 0);
+  corrector.QueueFault(calcsim::CType741Device::Fault::TwiceLater, 20);
+  corrector.QueueFault(calcsim::CType741Device::Fault::Late, 0);
+  const auto block = frame('E', 8);
+  corrector.Hear(block.data(), block.size(), out);
+  EXPECT_EQ(Joined(out).size(), 2u * 69) << "a block reply is 69 bytes, here twice";
+  out.clear();
+  corrector.Hear(block.data(), block.size(), out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1].delayMs, 20u);
+  out.clear();
+  corrector.Hear(block.data(), block.size(), out);
+  EXPECT_TRUE(Joined(out).empty());
+  corrector.Hear(block.data(), block.size(), out);
+  EXPECT_EQ(Joined(out).size(), 2u * 69) << "the held reply, then the answer";
 }
 
 // A plain TCP client of the simulator, so that the test can leave in the middle of an answer.
