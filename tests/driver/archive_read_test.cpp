@@ -318,13 +318,16 @@ TEST(GetArchive, MonthChangeDuringACode91ReadRepeatsTheReadOnce) {
   }
 }
 
-TEST(GetArchive, ShortRepliesAreFailedAttemptsNeverValues) {
+TEST(GetArchive, RepliesOfAnotherLengthAreFailedAttemptsNeverValues) {
   struct Case { const char* what; std::string fault; bool emptyNst; WORD kind; RESULT result; DWORD error; size_t requests; };
   const Case cases[] = {
       // Identity, channel probe and clock come first: the first archive request is the fourth.
       {"one short daily reply", "wronglength@4/0x55", false, ARCHIVE_DAILY, S_OK, 0, 2},
       {"every daily reply short", "wronglength@1-/0x55", false, ARCHIVE_DAILY, E_FAIL, ERR_ATTEMPTS, 3},
       {"every hourly reply short", "wronglength@1-/0x54", false, ARCHIVE_HOURLY, E_FAIL, ERR_ATTEMPTS, 3},
+      // More records than asked for: another request's reply, never this one's values.
+      {"one daily reply a record longer", "longer@4/0x55", false, ARCHIVE_DAILY, S_OK, 0, 2},
+      {"every hourly reply longer", "longer@1-/0x54", false, ARCHIVE_HOURLY, E_FAIL, ERR_ATTEMPTS, 3},
       {"code-91 reply of 5 bytes", "wronglength@1-/0x57", true, ARCHIVE_MONTHLY, E_FAIL, ERR_ATTEMPTS, 3},
       {"device refuses", "exception:2@1-/0x55", false, ARCHIVE_DAILY, E_FAIL, ERR_REJECTED, 1},
   };

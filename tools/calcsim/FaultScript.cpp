@@ -56,7 +56,7 @@ bool FaultScript::Add(const std::string& text, std::string* reason) {
                                {"wronglength", FaultKind::WrongLength}, {"exception", FaultKind::Exception},
                                {"garbage", FaultKind::Garbage}, {"babble", FaultKind::Babble},
                                {"hostile", FaultKind::Hostile}, {"twice", FaultKind::Twice},
-                               {"late", FaultKind::Late}};
+                               {"late", FaultKind::Late}, {"longer", FaultKind::Longer}};
   bool known = false;
   for (const auto& n : names)
     if (kind == n.name) {

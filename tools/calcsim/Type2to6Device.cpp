@@ -388,6 +388,7 @@ void Type2to6Device::Answer(const std::uint8_t* r, Output& out) {
         if (r[1] == 0x50 && data.size() >= 4) data.resize(data.size() - 4);
         else if (!data.empty()) data.pop_back();
         break;
+      case FaultKind::Longer: data.insert(data.end(), 4, 0x44); break;
       default: break;
     }
   }
