@@ -349,6 +349,10 @@ BOOL CProtocolBase::TimedOutUnlessTold(DWORD* error) {
 }
 
 BOOL CProtocolBase::SendBytes(const BYTE* data, DWORD length, BOOL notify, DWORD* error) {
+  // Whatever came in before a request frame can only answer an earlier one (a reply that came
+  // twice, or late after its request timed out): it is dropped before every request, the first of
+  // an exchange included, so that it can never be read as this request's answer.
+  if (notify) m_pConnection->ClearBuffer(0, 1);
   if (!SendWithin(data, length, SendMs(), error)) return FALSE;
   if (notify) {
     m_SentAt = Clock::now();
@@ -397,7 +401,6 @@ BOOL CProtocolBase::Exchange(DWORD* error) {
     if (send) {
       if (counter >= m_wAttempts) return SetError(error, ExhaustedError(lastError), FALSE);
       ++counter;
-      if (counter > 1) m_pConnection->ClearBuffer(0, 1);
       // The error of an exchange tells why its last attempt failed.
       lastError = 0;
       if (!SendRequest(&lastError)) return SetError(error, lastError, FALSE);

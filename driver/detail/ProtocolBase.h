@@ -121,9 +121,9 @@ protected:
   bool ReadBcdText(char* text9, WORD form);
 
   // The exchange discipline over the request in m_Request (m_dwRequestLength bytes): resend on failed
-  // attempts after ClearBuffer, re-read (bounded) on replies to another function, stop at once on a
-  // refusal, confirm a reply that needed a repeated sending. On success the reply is in m_Response
-  // and the read cursor at its first data byte.
+  // attempts (every sending drops the input first), re-read (bounded) on replies to another function
+  // or of another length, stop at once on a refusal, confirm a reply that needed a repeated sending.
+  // On success the reply is in m_Response and the read cursor at its first data byte.
   BOOL Exchange(DWORD* error);
 
   // Protocol hooks of the exchange.
@@ -135,7 +135,8 @@ protected:
   // The error of an exchange whose attempts ran out; lastError is what the last attempt left.
   virtual DWORD ExhaustedError(DWORD lastError) const { return lastError ? lastError : ERR_ATTEMPTS; }
 
-  // Sends bytes as they stand (send time-out); calls the request-sent callback when asked.
+  // Sends bytes as they stand (send time-out). A request frame (notify) is preceded by dropping
+  // the input and followed by the request-sent callback.
   BOOL SendBytes(const BYTE* data, DWORD length, BOOL notify, DWORD* error);
   // One transfer on the connection; a failure that Connection gave no reason for is a time-out.
   BOOL SendWithin(const BYTE* data, DWORD length, DWORD ms, DWORD* error);
