@@ -18,7 +18,6 @@ constexpr WORD kFirstByteTimeOut = 7;
 constexpr WORD kGprsFirstByteTimeOut = 20;
 constexpr WORD kCurrentExtraTimeOut = 8;  // the device gathers its values after the wake bytes
 constexpr int kMaxArchiveRestarts = 5;    // a clock that keeps turning over ends the read
-constexpr DWORD kSendPauseMs = 10;
 
 WORD BcdByte(BYTE b) { return static_cast<WORD>((b >> 4) * 10 + (b & 0x0F)); }
 
@@ -53,7 +52,7 @@ CType1Protocol::CType1Protocol(WORD deviceType, CConnection* connection, WORD ti
 // Frames and the exchange
 
 BOOL CType1Protocol::SendFrame(BYTE* frame, DWORD* error) {
-  SleepMs(kSendPauseMs);
+  SleepMs(m_timing.type1SendPauseMs);
   const WORD crc = ComputeCrc16(frame, 6);
   frame[6] = static_cast<BYTE>(crc & 0xFF);
   frame[7] = static_cast<BYTE>(crc >> 8);

@@ -103,7 +103,7 @@ BOOL CType2to6Protocol::SendRequest(DWORD* error) {
     auto now = std::chrono::steady_clock::now();
     if (!m_bRequestSent || now - m_LastRequest >= std::chrono::milliseconds(m_timing.wakeIntervalMs)) {
       static const BYTE zeros[10] = {};
-      SleepMs(1);
+      SleepMs(m_timing.sendPauseMs);
       if (!SendBytes(zeros, sizeof zeros, FALSE, error)) return FALSE;
       SleepMs(m_timing.wakePauseMs);
     }
