@@ -195,6 +195,7 @@ RESULT CType1Protocol::GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* erro
 
 RESULT CType1Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) {
   *error = ERR_NONE;
+  ZeroRecord(*structure);  // a failure hands out nothing
   if (channel >= CHANNELS) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadStructure(error)) return E_FAIL;
   char text[9];
@@ -206,6 +207,7 @@ RESULT CType1Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* structu
 
 RESULT CType1Protocol::GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) {
   *error = ERR_NONE;
+  ZeroRecord(*structure);  // a failure hands out nothing
   if (node >= NODES) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadStructure(error) || !ReadContractHour(error)) return E_FAIL;
   DecodeNodeStructure(m_byStructure + NODE_RECORDS_OFFSET + NODE_RECORD_SIZE * node, *structure);

@@ -342,6 +342,7 @@ RESULT CType741Protocol::GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* er
 
 RESULT CType741Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) {
   *error = ERR_NONE;
+  ZeroRecord(*structure);  // a failure hands out nothing
   if (channel > 1) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadIdentity(error)) return E_FAIL;
   const long scheme = Scheme();
@@ -357,7 +358,6 @@ RESULT CType741Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* struc
   if (!(items = ReadParameters(channel == 0 ? 155 : 166, 4, error))) return E_FAIL;
   std::memcpy(temperature, items, sizeof temperature);
 
-  ZeroRecord(*structure);
   structure->wKind = 2;
   structure->wType = 5;
   structure->wFlowKind = AllZero(flow + 12, 4) ? 0 : 1;
@@ -376,9 +376,9 @@ RESULT CType741Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* struc
 
 RESULT CType741Protocol::GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) {
   *error = ERR_NONE;
+  ZeroRecord(*structure);  // a failure hands out nothing
   if (node != 0) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadIdentity(error) || !ReadContract(error)) return E_FAIL;
-  ZeroRecord(*structure);
   const long scheme = Scheme();
   structure->wKind = 2;
   structure->wType = static_cast<WORD>(scheme);

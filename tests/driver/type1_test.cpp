@@ -95,9 +95,15 @@ TEST_F(Type1Test, ExchangeResendsDamagedRepliesRereadsStaleOnesAndConfirmsRepeat
     auto p = Make(local, c.attempts);
     fresh.QueueFaults(c.faults);
     CHANNEL_STRUCT s;
+    std::memset(&s, 0x5A, sizeof s);
     DWORD error = 77;
     EXPECT_EQ(p->GetChannelStructure(0, &s, &error), c.result);
     EXPECT_EQ(error, c.error);
+    CHANNEL_STRUCT zero;
+    ZeroRecord(zero);
+    if (c.result < 0) {
+      EXPECT_TRUE(SameRecord(s, zero)) << "a failed read hands out nothing";
+    }
     EXPECT_EQ(fresh.Requests(0xB2), c.structureRequests);
     EXPECT_EQ(fresh.Requests(0xB1), c.confirmations);
   }
@@ -199,6 +205,12 @@ TEST_F(Type1Test, StructureBlockIsReadOnceAndDecodedPerChannelAndNode) {
   EXPECT_EQ(protocol->GetChannelStructure(10, &c0, &error), E_INVALIDARG);
   EXPECT_EQ(error, static_cast<DWORD>(ERR_ARGUMENT));
   EXPECT_EQ(protocol->GetNodeStructure(10, &gas, &error), E_INVALIDARG);
+  CHANNEL_STRUCT noChannel;
+  NODE_STRUCT noNode;
+  ZeroRecord(noChannel);
+  ZeroRecord(noNode);
+  EXPECT_TRUE(SameRecord(c0, noChannel)) << "a refused call hands out nothing of an earlier one";
+  EXPECT_TRUE(SameRecord(gas, noNode));
   EXPECT_EQ(device.TotalRequests(), 2);
   WORD channels = 0, nodes = 0;
   EXPECT_EQ(protocol->GetChannelsNodes(&channels, &nodes, &error), S_OK);

@@ -295,6 +295,9 @@ TEST_F(Type741Test, SchemeIsADeviceFloatAndShapesTheStructure) {
       EXPECT_EQ(node.wChannelFlags[i], 1);
     }
     EXPECT_EQ(p->GetNodeStructure(1, &node, &error), E_INVALIDARG);
+    NODE_STRUCT zero;
+    ZeroRecord(zero);
+    EXPECT_TRUE(SameRecord(node, zero)) << "a refused call hands out nothing of an earlier one";
   }
 }
 
@@ -344,6 +347,9 @@ TEST_F(Type741Test, ChannelStructureFollowsTheSensorParameters) {
   EXPECT_EQ(c1.wAttr2, 0);
   EXPECT_EQ(protocol->GetChannelStructure(2, &c0, &error), E_INVALIDARG);
   EXPECT_EQ(error, static_cast<DWORD>(ERR_ARGUMENT));
+  CHANNEL_STRUCT zero;
+  ZeroRecord(zero);
+  EXPECT_TRUE(SameRecord(c0, zero)) << "a refused call hands out nothing of an earlier one";
   WORD channels = 0, nodes = 0;
   EXPECT_EQ(protocol->GetChannelsNodes(&channels, &nodes, &error), S_OK);
   EXPECT_EQ(channels, 2);
