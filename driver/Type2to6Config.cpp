@@ -167,10 +167,6 @@ private:
   int m_first = 0;
 };
 
-namespace {
-
-}  // namespace
-
 WORD CType2to6Protocol::ConfigItems(WORD kind) const {
   const WORD type = m_wDeviceType, v = Version();
   const BYTE model = Model();

@@ -271,12 +271,11 @@ RESULT CType2to6Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* s, D
   ByteCursor c = Data();
   ::ReadBcdText(c, t, 1);
   // Positions of the flow digit and the two attribute digits in the type text.
-  struct Positions { int a, b, d; };
+  struct Positions { int flow, first, second; };
   const Positions at = m_wDeviceType == DEVICE_TYPE_3   ? Positions{1, 5, 6}
                        : m_wDeviceType == DEVICE_TYPE_4 ? Positions{2, 6, 7}
                                                         : Positions{1, 2, 3};
-  const int a = at.a, b = at.b, d = at.d;
-  const int x = Digit(t[a]);
+  const int x = Digit(t[at.flow]);
   WORD flow = 0;
   switch (m_wDeviceType) {
     case DEVICE_TYPE_2:
@@ -287,8 +286,8 @@ RESULT CType2to6Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* s, D
       break;
   }
   s->wFlowKind = flow;
-  s->wAttr1 = WORD(Digit(t[b]));
-  s->wAttr2 = WORD(Digit(t[d]));
+  s->wAttr1 = WORD(Digit(t[at.first]));
+  s->wAttr2 = WORD(Digit(t[at.second]));
   const WORD typeNumber = m_wDeviceType == DEVICE_TYPE_4 ? WORD(Digit(t[0]) * 10 + Digit(t[1])) : WORD(Digit(t[0]));
   s->wType = typeNumber;
   WORD kind = 0;
