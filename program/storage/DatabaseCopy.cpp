@@ -274,6 +274,10 @@ BOOL CDatabaseConnection::CopyTable(CDatabaseConnection* destination, const char
     m_strLastError = kSameDatabase;
     return FALSE;
   }
+  if (!destination) {
+    m_strLastError = "Соединение с базой данных не открыто!"_cp;
+    return FALSE;
+  }
   BOOL same = FALSE;
   if (!IsSameDatabase(destination, &same)) return FALSE;
   if (same) {

@@ -191,10 +191,12 @@ TEST(CopyTable, CopiesEveryValueAsTheSourceHoldsItAndAnEmptyTextAsNull) {
   const Pair pairs[] = {
       {Backend::Sqlite, Backend::Sqlite,
        "CREATE TABLE VALS (Id INTEGER, Name varchar(127), Amount numeric(10,3), Ratio REAL, Stamp TIMESTAMP, "
-       "Bytes varbinary(16), Small TINYINT, Note varchar(255))",
-       {"INSERT INTO VALS VALUES (1, " + sqliteText + ", 12.345, 0.1 + 0.2, '2024-02-29 23:59:58', X'00FF27', 255, '')",
-        "INSERT INTO VALS VALUES (2, 'Ёлка; DROP TABLE VALS', -0.5, 1e-300, NULL, NULL, 0, NULL)",
-        "INSERT INTO VALS VALUES (3, '', NULL, NULL, '2008-03-05 00:00:00', X'', NULL, 'Примечание')"}},
+       "Bytes varbinary(16), Small TINYINT, Note varchar(255), Flag bit, Day date)",
+       {"INSERT INTO VALS VALUES (1, " + sqliteText +
+            ", 12.345, 0.1 + 0.2, '2024-02-29 23:59:58', X'00FF27', 255, '', 1, '2024-02-29')",
+        "INSERT INTO VALS VALUES (2, 'Ёлка; DROP TABLE VALS', -0.5, 1e-300, NULL, NULL, 0, NULL, 0, NULL)",
+        "INSERT INTO VALS VALUES (3, '', NULL, NULL, '2008-03-05 00:00:00', X'', NULL, 'Примечание', NULL, "
+        "'2008-03-05')"}},
       {Backend::Sqlite, Backend::Postgres, nullptr, {}},
       {Backend::Postgres, Backend::Postgres,
        // Texts of a server arrive as wide texts, numerics as texts with their scale.
