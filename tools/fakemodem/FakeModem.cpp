@@ -77,6 +77,7 @@ std::uint32_t FakeModem::LineBaud() const {
 void FakeModem::HangUp() {
   if (m_dataMode.exchange(false)) ++m_hangups;
   m_line.clear();
+  m_noise.clear();
   m_dialling = false;
 }
 
