@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 
 #include "platform/qt/QtText.h"
@@ -36,9 +38,11 @@ std::vector<std::string> Texts(const CScriptedMessageBoxes& boxes) {
   return out;
 }
 
-class InstantWaits : public IGsmWaits {
+// The pauses at a tenth of their length: the modem's trailing OK still arrives before the buffer is
+// cleared.
+class ShortWaits : public IGsmWaits {
 public:
-  void Wait(DWORD) override {}
+  void Wait(DWORD milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds / 10)); }
 };
 
 }  // namespace
@@ -104,9 +108,9 @@ TEST(GsmModemDialog, RunsAPressOffTheGuiThreadAndShowsTheWarningThenTheResult) {
   g_nGsmModemPort = 3;
   g_nGsmModemBaud = 2400;
   CScriptedMessageBoxes boxes;
-  InstantWaits waits;
+  ShortWaits waits;
   GSM_SETUP_TIMES times;
-  times.probe = 80;
+  times.probe = 150;
   CGsmModemDialog dialog(nullptr, &waits, times);
 
   auto* port = dialog.findChild<QComboBox*>("id1169");

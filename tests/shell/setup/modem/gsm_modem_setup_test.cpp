@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text/Cp1251.h"
@@ -18,9 +20,14 @@ namespace {
 
 constexpr BYTE kPort = 7;
 
+// The pauses at a tenth of their length: still long enough for what a pause is for (the modem's
+// trailing OK arrives before the buffer is cleared), short enough for a quick run.
 class RecordedWaits : public IGsmWaits {
 public:
-  void Wait(DWORD milliseconds) override { waits.push_back(milliseconds); }
+  void Wait(DWORD milliseconds) override {
+    waits.push_back(milliseconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds / 10));
+  }
   std::vector<DWORD> waits;
 };
 
@@ -29,7 +36,7 @@ void MapPort(const std::string& device) { ::setenv(("ORVISTO_COM" + std::to_stri
 // Short enough that a search through every speed takes a moment, long enough for a pty's answer.
 GSM_SETUP_TIMES TestTimes() {
   GSM_SETUP_TIMES t;
-  t.probe = 80;
+  t.probe = 150;
   return t;
 }
 
