@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/os/ReplaceFile.h"
+#include "platform/os/ReplacementFile.h"
 #include "platform/sheet_template/TemplateFile.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/os/ReplaceFile.h"
+#include "platform/os/ReplacementFile.h"
 #include "platform/text/CNumber.h"
 
 namespace {
