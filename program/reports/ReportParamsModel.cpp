@@ -3,6 +3,7 @@
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
+#include "program/reports/ReportBuilder.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ bool CReportParamsModel::Ok(int nodeItem, const SYSTEMTIME& first, const SYSTEMT
   const SYSTEMTIME begin = DateOnly(first);
   const SYSTEMTIME end = DateOnly(last);
   const long delta = GetDayDelta(&begin, &end, 0);
-  if (delta < 0 || delta > REPORT_MAX_RANGE_DAYS - 1) {
+  if (delta < 0 || delta > REPORT_MAX_DAYS - 1) {
     if (message)
-      *message = {cnum::Format("%s %d %s", "Отчетный диапазон должен быть от 1 до"_cp, REPORT_MAX_RANGE_DAYS, "суток!"_cp),
+      *message = {cnum::Format("%s %d %s", "Отчетный диапазон должен быть от 1 до"_cp, REPORT_MAX_DAYS, "суток!"_cp),
                   MB_OK | MB_ICONERROR};
     return false;
   }

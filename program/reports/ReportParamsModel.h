@@ -4,8 +4,7 @@
 #include "platform/os/LocalClock.h"
 #include "program/reports/ReportDialogHost.h"
 
-inline constexpr int REPORT_MAX_NODE = 16;
-inline constexpr int REPORT_MAX_RANGE_DAYS = 32;
+inline constexpr int REPORT_MAX_NODE = 16;  // the node box offers 1 to 16
 
 class CReportParamsModel {
 public:
