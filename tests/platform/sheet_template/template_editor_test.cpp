@@ -108,42 +108,47 @@ TEST(TemplateEditor, AnEditConfirmedUntouchedIsNotChangedAndEditsReachTheRecord)
   EXPECT_STREQ(prop.szName, "Отчет"_cp);
 }
 
-TEST(TemplateEditor, AWidgetTextThatCp1251CannotHoldKeepsTheEditorOpen) {
-  REPORT_PROP prop;
-  ASSERT_NE(ConfirmNew(&prop), 0);
-  const REPORT_PROP start = prop;
-  testsupport::CScriptedMessageBoxes boxes;
-  int changed = -1;
-  const int ok = RunEditor(&prop, 0, nullptr, &changed, [&](QDialog* w) {
-    // Set by code, past the input check: the record never took it.
-    Control<QLineEdit>(w, "id1206")->setText(QString::fromUtf8("Дата 日"));
-    Control<QPushButton>(w, "id1")->click();
-    EXPECT_TRUE(w->isVisible());
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[0].text).rfind("Заголовок столбца 1: ", 0), 0u);
-    Control<QLineEdit>(w, "id1206")->setText(QString::fromUtf8("Дата"));
-    Control<QPushButton>(w, "id1")->click();
-  });
-  EXPECT_NE(ok, 0);
-  EXPECT_EQ(changed, 0);
-  EXPECT_TRUE(SameRecord(prop, start));
-}
-
 TEST(TemplateEditor, AnInvalidEntryKeepsTheEditorOpenAndCancelKeepsTheRecord) {
-  REPORT_PROP prop;
-  ASSERT_NE(ConfirmNew(&prop), 0);
-  const REPORT_PROP start = prop;
-  testsupport::CScriptedMessageBoxes boxes;
-  int changed = -1;
-  const int ok = RunEditor(&prop, 0, nullptr, &changed, [&](QDialog* w) {
-    Control<QDoubleSpinBox>(w, "id1207")->setValue(0);
-    Control<QPushButton>(w, "id1")->click();
-    EXPECT_TRUE(w->isVisible());
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].caption, "Orvisto");
-    Control<QPushButton>(w, "id2")->click();
-  });
-  EXPECT_EQ(ok, 0);
-  EXPECT_EQ(changed, -1);
-  EXPECT_TRUE(SameRecord(prop, start));
+  struct Case {
+    const char* what;
+    std::function<void(QDialog*)> spoil;
+    const char* box;  // how the box begins (UTF-8)
+    std::function<void(QDialog*)> then;
+    int ok;
+    int changed;
+  };
+  const Case cases[] = {
+      {"a column without width, then Cancel",
+       [](QDialog* w) { Control<QDoubleSpinBox>(w, "id1207")->setValue(0); }, "Ширина столбца 1",
+       [](QDialog* w) { Control<QPushButton>(w, "id2")->click(); }, 0, -1},
+      // Set by code, past the input check: the record never took it, and OK must not keep it back silently.
+      {"a header that CP1251 cannot hold, then mended",
+       [](QDialog* w) { Control<QLineEdit>(w, "id1206")->setText(QString::fromUtf8("Дата 日")); },
+       "Заголовок столбца 1: ",
+       [](QDialog* w) {
+         Control<QLineEdit>(w, "id1206")->setText(QString::fromUtf8("Дата"));
+         Control<QPushButton>(w, "id1")->click();
+       },
+       1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    REPORT_PROP prop;
+    ASSERT_NE(ConfirmNew(&prop), 0);
+    const REPORT_PROP start = prop;
+    testsupport::CScriptedMessageBoxes boxes;
+    int changed = -1;
+    const int ok = RunEditor(&prop, 0, nullptr, &changed, [&](QDialog* w) {
+      c.spoil(w);
+      Control<QPushButton>(w, "id1")->click();
+      EXPECT_TRUE(w->isVisible());
+      ASSERT_EQ(boxes.Shown().size(), 1u);
+      EXPECT_EQ(boxes.Shown()[0].caption, "Orvisto");
+      EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[0].text).rfind(c.box, 0), 0u) << cp1251::ToUtf8(boxes.Shown()[0].text);
+      c.then(w);
+    });
+    EXPECT_EQ(ok != 0, c.ok != 0);
+    EXPECT_EQ(changed, c.changed);
+    EXPECT_TRUE(SameRecord(prop, start));
+  }
 }
