@@ -1,6 +1,7 @@
 #include "program/reports/CreateReportModel.h"
 
 #include "platform/text/Cp1251.h"
+#include "program/reports/ReportBuilder.h"
 
 CCreateReportModel::CCreateReportModel(WORD counterId, IReportDialogHost& host)
     : m_wCounterId(counterId), m_Host(host) {}
@@ -8,11 +9,11 @@ CCreateReportModel::CCreateReportModel(WORD counterId, IReportDialogHost& host)
 void CCreateReportModel::Open() { ReadAssigned(); }
 
 void CCreateReportModel::ReadAssigned() {
-  CReportTemplateStore store(nullptr);
+  CReportBuilder builder(nullptr, nullptr);
   WORD count = 0;
   WORD ids[MAX_COUNTER_REPORTS] = {};
-  if (!store.ReadCounterReports(m_wCounterId, &count, ids))
-    m_Host.ShowMessage("Ошибка при чтении списка назначенных шаблонов отчетов:\n"_cp + store.m_strLastError,
+  if (!builder.ReadCounterReports(m_wCounterId, &count, ids))
+    m_Host.ShowMessage("Ошибка при чтении списка назначенных шаблонов отчетов:\n"_cp + builder.m_strLastError,
                        MB_OK | MB_ICONERROR);
   m_Items.clear();
   for (WORD i = 0; i < count; ++i) m_Items.push_back(CachedTemplateItem(ids[i]));
@@ -29,8 +30,8 @@ void CCreateReportModel::Ok(int row) {
     m_Host.ShowMessage("Не найден идентификатор выбранного шаблона отчета!"_cp, MB_OK | MB_ICONERROR);
     return;
   }
-  CReportTemplateStore store(nullptr);
-  if (!store.CheckRequisites(m_wCounterId, cached, &m_Host.Questions())) return;
+  CReportBuilder builder(nullptr, nullptr);
+  if (!builder.CheckRequisites(m_wCounterId, cached, &m_Host.Questions())) return;
   RunReportOnCopy(m_Host, m_wCounterId, *cached);
 }
 

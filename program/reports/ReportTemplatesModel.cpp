@@ -8,6 +8,7 @@
 #include "platform/sheet_template/SheetTemplateEditor.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
+#include "program/reports/ReportBuilder.h"
 #include "program/reports/TemplateSave.h"
 
 namespace {
@@ -53,11 +54,11 @@ void CReportTemplatesModel::Open() {
   for (WORD id : g_ReportTemplateIds) m_Items.push_back(CachedTemplateItem(id));
   SortTemplateItems(m_Items);
   if (!IsCounterMode()) return;
-  CReportTemplateStore store(nullptr);
+  CReportBuilder builder(nullptr, nullptr);
   WORD count = 0;
   WORD ids[MAX_COUNTER_REPORTS] = {};
-  if (!store.ReadCounterReports(m_wCounterId, &count, ids)) {
-    m_Host.ShowMessage("Ошибка при чтении списка назначенных шаблонов отчетов:\n"_cp + store.m_strLastError, kErrorBox);
+  if (!builder.ReadCounterReports(m_wCounterId, &count, ids)) {
+    m_Host.ShowMessage("Ошибка при чтении списка назначенных шаблонов отчетов:\n"_cp + builder.m_strLastError, kErrorBox);
     return;
   }
   for (auto& item : m_Items) item.bChecked = std::find(ids, ids + count, item.wId) != ids + count;
@@ -160,9 +161,9 @@ int CReportTemplatesModel::Delete(int row) {
   }
   const TEMPLATE_ITEM item = m_Items[row];
   if (m_Host.ShowMessage("Удалить шаблон отчета \""_cp + item.strName + "\" ?", MB_YESNO) != IDYES) return row;
-  CReportTemplateStore store(nullptr);
-  if (!store.DeleteTemplate(item.wId)) {
-    m_Host.ShowMessage("Ошибка удаления шаблона отчета:\n"_cp + store.m_strLastError, kErrorBox);
+  CReportBuilder builder(nullptr, nullptr);
+  if (!builder.DeleteTemplate(item.wId)) {
+    m_Host.ShowMessage("Ошибка удаления шаблона отчета:\n"_cp + builder.m_strLastError, kErrorBox);
     return row;
   }
   RemoveTemplateFile(item.strName);
@@ -209,9 +210,9 @@ bool CReportTemplatesModel::SaveAssignment() {
                        kErrorBox);
     return false;
   }
-  CReportTemplateStore store(nullptr);
-  if (!store.WriteCounterReports(m_wCounterId, static_cast<WORD>(ids.size()), ids.data())) {
-    m_Host.ShowMessage("Ошибка при записи списка шаблонов в базу данных:\n"_cp + store.m_strLastError, kErrorBox);
+  CReportBuilder builder(nullptr, nullptr);
+  if (!builder.WriteCounterReports(m_wCounterId, static_cast<WORD>(ids.size()), ids.data())) {
+    m_Host.ShowMessage("Ошибка при записи списка шаблонов в базу данных:\n"_cp + builder.m_strLastError, kErrorBox);
     return false;
   }
   m_Host.MarkTreeStale();

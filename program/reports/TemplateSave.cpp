@@ -10,6 +10,7 @@
 
 #include "platform/sheet_template/SheetTemplateEditor.h"
 #include "platform/text/Cp1251.h"
+#include "program/reports/ReportBuilder.h"
 
 namespace {
 
@@ -74,15 +75,15 @@ bool SaveTemplateAndFile(WORD id, const REPORT_PROP& prop, IReportDialogHost& ho
     host.ShowMessage(error, MB_OK | MB_ICONERROR);
     return false;
   }
-  CReportTemplateStore store(nullptr);
-  if (!store.SaveTemplate(id, &prop, TRUE)) {
+  CReportBuilder builder(nullptr, nullptr);
+  if (!builder.SaveTemplate(id, &prop, TRUE)) {
     if (kept.WasThere()) {
       kept.Restore();
     } else {
       std::error_code ec;
       fs::remove(path, ec);
     }
-    host.ShowMessage("Ошибка сохранения информации о шаблоне отчета в базе данных:\n"_cp + store.m_strLastError,
+    host.ShowMessage("Ошибка сохранения информации о шаблоне отчета в базе данных:\n"_cp + builder.m_strLastError,
                      MB_OK | MB_ICONERROR);
     return false;
   }
