@@ -46,7 +46,8 @@ bool CReportParamsModel::Ok(int nodeItem, const SYSTEMTIME& first, const SYSTEMT
   const int node = nodeItem + 1;
   if (!IsNodeFixed() && (node < 1 || node > REPORT_MAX_NODE)) {
     if (message)
-      *message = {cnum::Format("%s %d !", "Номер узла учета должен быть от 1 до"_cp, REPORT_MAX_NODE), MB_OK | MB_ICONERROR};
+      *message = {cnum::Format("%s %d !", "Номер узла учета должен быть от 1 до"_cp, REPORT_MAX_NODE),
+                  MB_OK | MB_ICONERROR};
     return false;
   }
   const SYSTEMTIME begin = DateOnly(first);

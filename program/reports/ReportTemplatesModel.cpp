@@ -58,7 +58,8 @@ void CReportTemplatesModel::Open() {
   WORD count = 0;
   WORD ids[MAX_COUNTER_REPORTS] = {};
   if (!builder.ReadCounterReports(m_wCounterId, &count, ids)) {
-    m_Host.ShowMessage("Ошибка при чтении списка назначенных шаблонов отчетов:\n"_cp + builder.m_strLastError, kErrorBox);
+    m_Host.ShowMessage("Ошибка при чтении списка назначенных шаблонов отчетов:\n"_cp + builder.m_strLastError,
+                       kErrorBox);
     return;
   }
   for (auto& item : m_Items) item.bChecked = std::find(ids, ids + count, item.wId) != ids + count;
@@ -205,8 +206,8 @@ bool CReportTemplatesModel::SaveAssignment() {
   for (const auto& item : m_Items)
     if (item.bChecked) ids.push_back(item.wId);
   if (ids.size() > MAX_COUNTER_REPORTS) {
-    m_Host.ShowMessage(cnum::Format("%s %d %s", "Для одного вычислителя можно назначить не более"_cp, MAX_COUNTER_REPORTS,
-                                    "шаблонов отчетов!"_cp),
+    m_Host.ShowMessage(cnum::Format("%s %d %s", "Для одного вычислителя можно назначить не более"_cp,
+                                    MAX_COUNTER_REPORTS, "шаблонов отчетов!"_cp),
                        kErrorBox);
     return false;
   }

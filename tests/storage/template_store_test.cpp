@@ -192,7 +192,8 @@ TEST_P(TemplateStore, BadIdsAndNamesAreRefusedBeforeAnyRowIsWritten) {
       {"path in the name", 1, "../../etc/passwd", "Недопустимое имя шаблона отчета"},
       {"separator", 1, "a/b", "Недопустимое имя шаблона отчета"},
       {"empty name", 1, "", "Недопустимое имя шаблона отчета"},
-      {"64 characters", 1, "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijkl", "Недопустимое имя шаблона отчета"},
+      {"64 characters", 1, "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijkl",
+       "Недопустимое имя шаблона отчета"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

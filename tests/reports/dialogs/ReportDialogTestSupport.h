@@ -40,7 +40,9 @@ struct SHOWN_BOX {
   UINT type = 0;
   bool operator==(const SHOWN_BOX&) const = default;
 };
-inline std::ostream& operator<<(std::ostream& os, const SHOWN_BOX& b) { return os << "{" << b.text << ", " << b.type << "}"; }
+inline std::ostream& operator<<(std::ostream& os, const SHOWN_BOX& b) {
+  return os << "{" << b.text << ", " << b.type << "}";
+}
 
 struct NAME_REQUEST {
   WORD id;
@@ -232,7 +234,8 @@ class ReportDialogFixture : public ::testing::Test {
 protected:
   void SetUp() override { m_Database.Open(); }
   std::vector<std::string> TemplateRows() {
-    return tpltest::Rows(theConfiguration.m_ConfigDb, "REPORT_TEMPLATES", nullptr, "Report_ID", {"Report_ID", "Report_Name"});
+    return tpltest::Rows(theConfiguration.m_ConfigDb, "REPORT_TEMPLATES", nullptr, "Report_ID",
+                         {"Report_ID", "Report_Name"});
   }
   std::vector<std::string> AssignmentRows() {
     return tpltest::Rows(theConfiguration.m_ConfigDb, "COUNTER_REPORTS", nullptr, "Counter_ID,Report_ID",

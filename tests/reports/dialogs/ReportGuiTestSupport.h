@@ -66,8 +66,8 @@ protected:
   // A daily template as an operator makes one: a title, the date, heat energy, a mass and two
   // temperatures under a group header, a totals row and both blocks.
   void AddTemplate(WORD id, const char* utf8Name, WORD node = 0) {
-    REPORT_PROP prop = tpltest::MakeTemplate(reporttest::Cp(utf8Name).c_str(),
-                                             {"Суточный отчет узла учета [НОМЕР_УЗЛА] за период с [НАЧ_ДАТА] по [КОН_ДАТА]"_cp});
+    const char* heading = "Суточный отчет узла учета [НОМЕР_УЗЛА] за период с [НАЧ_ДАТА] по [КОН_ДАТА]"_cp;
+    REPORT_PROP prop = tpltest::MakeTemplate(reporttest::Cp(utf8Name).c_str(), {heading});
     prop.wNode = node;
     REPORT_CELL& title = prop.Titles[0];
     title.fLeft = 10;

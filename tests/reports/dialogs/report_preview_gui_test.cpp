@@ -194,7 +194,8 @@ TEST_F(ReportPreviewWindow, AReportThatFailsToBuildLeavesPrintingAndSavingWithou
   QCoreApplication::processEvents();
   EXPECT_EQ(dialog.windowTitle().toStdString(), "Предварительный просмотр отчета");
   ASSERT_EQ(boxes.Shown().size(), 1u);
-  EXPECT_EQ(reportgui::BoxTexts(boxes)[0].rfind("Ошибка при создании отчета:\n", 0), 0u) << reportgui::BoxTexts(boxes)[0];
+  const std::string shown = reportgui::BoxTexts(boxes)[0];
+  EXPECT_EQ(shown.rfind("Ошибка при создании отчета:\n", 0), 0u) << shown;
   EXPECT_EQ(boxes.Shown()[0].type, MB_OK | MB_ICONERROR);
   Find<QPushButton>(&dialog, 5010)->click();
   Find<QPushButton>(&dialog, 5009)->click();

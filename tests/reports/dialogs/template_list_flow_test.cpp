@@ -190,15 +190,22 @@ TEST_F(TemplateListFlow, AFailingRowRemovesANewFileAndPutsBackOneThatWasThere) {
     const char* refused;  // the statement kind the database refuses
     std::function<void(CReportTemplatesModel&)> run;
   };
+  // Each types the name given first, then runs its command on the only row.
+  auto run = [&](const char* name, int (CReportTemplatesModel::*command)(int)) {
+    return [&, name, command](CReportTemplatesModel& m) {
+      if (name) host.typedNames = {name};
+      (m.*command)(0);
+    };
+  };
   const Case cases[] = {
-      {"create", "INSERT", [&](CReportTemplatesModel& m) { host.typedNames = {"Новый"}; m.Create(-1); }},
-      {"create over a stranger's file", "INSERT", [&](CReportTemplatesModel& m) { host.typedNames = {"Чужой"}; m.Create(-1); }},
-      {"copy", "INSERT", [&](CReportTemplatesModel& m) { host.typedNames = {"Новый"}; m.Copy(0); }},
-      {"import over a stranger's file", "INSERT", [&](CReportTemplatesModel& m) { host.typedNames = {"Чужой"}; m.Import(0); }},
-      {"rename", "UPDATE", [&](CReportTemplatesModel& m) { host.typedNames = {"Новый"}; m.Rename(0); }},
-      {"rename over a stranger's file", "UPDATE", [&](CReportTemplatesModel& m) { host.typedNames = {"Занят"}; m.Rename(0); }},
-      {"rename to its own name", "UPDATE", [&](CReportTemplatesModel& m) { host.typedNames = {"Старый"}; m.Rename(0); }},
-      {"edit", "UPDATE", [&](CReportTemplatesModel& m) { m.Edit(0); }},
+      {"create", "INSERT", run("Новый", &CReportTemplatesModel::Create)},
+      {"create over a stranger's file", "INSERT", run("Чужой", &CReportTemplatesModel::Create)},
+      {"copy", "INSERT", run("Новый", &CReportTemplatesModel::Copy)},
+      {"import over a stranger's file", "INSERT", run("Чужой", &CReportTemplatesModel::Import)},
+      {"rename", "UPDATE", run("Новый", &CReportTemplatesModel::Rename)},
+      {"rename over a stranger's file", "UPDATE", run("Занят", &CReportTemplatesModel::Rename)},
+      {"rename to its own name", "UPDATE", run("Старый", &CReportTemplatesModel::Rename)},
+      {"edit", "UPDATE", run(nullptr, &CReportTemplatesModel::Edit)},
   };
   const REPORT_PROP cached = *CReportTemplateStore::FindTemplate(1);
   for (const auto& c : cases) {
@@ -262,7 +269,8 @@ TEST_F(TemplateListFlow, AFileThatCannotBeImportedShowsItsTextAndAddsNothing) {
 }
 
 TEST_F(TemplateListFlow, TheListIsSortedByCp1251BytesAndTextsFollowTheMode) {
-  for (const char* name : {"б", "А", "a", "B", "Я", "ёж"}) AddTemplate(static_cast<WORD>(g_ReportTemplateIds.size() + 1), name);
+  WORD id = 0;
+  for (const char* name : {"б", "А", "a", "B", "Я", "ёж"}) AddTemplate(++id, name);
   CReportTemplatesModel all(0, host);
   all.Open();
   // Unicode order would put "ёж" last.
@@ -279,8 +287,8 @@ TEST_F(TemplateListFlow, TheListIsSortedByCp1251BytesAndTextsFollowTheMode) {
   const Case cases[] = {
       {0, "Шаблоны отчетов", "Шаблоны отчетов", "Просмотр", "Закрыть", true, true},
       {7, "Шаблоны отчетов вычислителя",
-       "Отметьте галочками шаблоны отчетов, которые будут использоваться для данного вычислителя", "OK", "Отмена", false,
-       false},
+       "Отметьте галочками шаблоны отчетов, которые будут использоваться для данного вычислителя", "OK", "Отмена",
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.counter);
@@ -363,7 +371,11 @@ TEST_F(TemplateListFlow, WithEveryIdTakenNoTemplateIsCreated) {
 }
 
 TEST_F(TemplateListFlow, TenTicksAreSavedForACalculatorAndAnEleventhIsRefused) {
-  for (WORD id = 1; id <= 11; ++id) AddTemplate(id, ("Шаблон " + std::string(1, static_cast<char>('A' + 11 - id))).c_str());
+  // Names in the reverse order of the ids: "Шаблон A" is id 11.
+  for (WORD id = 1; id <= 11; ++id) {
+    const std::string name = "Шаблон " + std::string(1, static_cast<char>('A' + 11 - id));
+    AddTemplate(id, name.c_str());
+  }
   Assign(7, {4});
   Assign(8, {1});
   CReportTemplatesModel model(7, host);
