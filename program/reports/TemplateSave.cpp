@@ -43,11 +43,12 @@ public:
     return true;
   }
   bool WasThere() const { return m_Copy.has_value(); }
-  // The kept bytes go back over what was written.
+  // The kept bytes go back over what was written. Should that fail, the copy stays where it is
+  // rather than being lost.
   void Restore() {
     std::error_code ec;
     if (m_Copy) fs::rename(*m_Copy, m_Path, ec);
-    if (!ec) m_Copy.reset();
+    m_Copy.reset();
   }
   void Discard() {
     std::error_code ec;
