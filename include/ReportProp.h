@@ -11,7 +11,9 @@
 inline constexpr int REPORT_MAX_TITLES = 32;
 inline constexpr int REPORT_MAX_COLUMNS = 64;
 inline constexpr int REPORT_NAME_SIZE = 256;
-inline constexpr int REPORT_NAME_MAX_CHARS = 120;  // what the dialogs let a user type
+// The longest template name: REPORT_TEMPLATES.Report_Name is varchar(63), and a server refuses a
+// longer name after its file was written.
+inline constexpr int REPORT_NAME_MAX_CHARS = 63;
 
 enum REPORT_HORZ_ALIGN : int { REPORT_ALIGN_LEFT = 0, REPORT_ALIGN_CENTER = 1, REPORT_ALIGN_RIGHT = 2 };
 enum REPORT_VERT_ALIGN : int { REPORT_ALIGN_TOP = 0, REPORT_ALIGN_VCENTER = 4, REPORT_ALIGN_BOTTOM = 8 };

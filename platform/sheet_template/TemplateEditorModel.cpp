@@ -199,6 +199,16 @@ bool CTemplateEditorModel::Refuse(EDITOR_MESSAGE* message, std::string text) con
   return false;
 }
 
+bool CTemplateEditorModel::CheckTexts(const std::vector<EDITOR_TEXT>& texts, EDITOR_MESSAGE* message) const {
+  for (const EDITOR_TEXT& t : texts) {
+    if (t.text && t.text->size() < t.size && t.text->find('\0') == std::string::npos) continue;
+    const int longest = static_cast<int>(t.size) - 1;
+    return Refuse(message, cnum::Format("%s: %s %d %s", t.what.c_str(), "текст длиннее"_cp, longest,
+                                        "символов или содержит символы, которые нельзя сохранить в шаблоне!"_cp));
+  }
+  return true;
+}
+
 bool CTemplateEditorModel::Check(EDITOR_MESSAGE* message) const {
   const REPORT_PROP& r = m_Record;
   std::string reason;

@@ -2,6 +2,7 @@
 // The rules of the report template editor, without a window. The editor works on a copy of the
 // template; the window writes its widgets into that copy and reads the enabling rules from here.
 // Texts are CP1251.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ std::vector<CODE_CHOICE> ColumnCodeChoices(WORD kind, WORD index, WORD variant);
 // A zero-filled template with what a new one needs to be usable at once: Arial 10, one title line,
 // a date column.
 void FillNewTemplate(REPORT_PROP& prop);
+
+// A text that the window holds for a field of the record.
+struct EDITOR_TEXT {
+  std::string what;                 // the field, as a message names it (CP1251)
+  std::optional<std::string> text;  // CP1251; none: CP1251 cannot hold it
+  std::size_t size = 0;             // the field's size, terminator included
+};
 
 struct EDITOR_MESSAGE {
   std::string text;
@@ -67,6 +75,9 @@ public:
   // A text into a field of the record. False (field untouched) when it does not fit.
   static bool SetText(char* field, std::size_t size, const std::string& text);
 
+  // OK, first: every text that the window holds fits its field in CP1251, so that no text is kept
+  // back silently. False with the message naming the first that does not; the dialog stays.
+  bool CheckTexts(const std::vector<EDITOR_TEXT>& texts, EDITOR_MESSAGE* message) const;
   // OK: the record must pass the file check and have a column, positive widths and heights. False
   // with the first message; the dialog stays open.
   bool Check(EDITOR_MESSAGE* message) const;

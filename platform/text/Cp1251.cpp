@@ -33,7 +33,37 @@ struct ReverseTable {
   }
 };
 
+// Lower case of every byte, from the code points: Cyrillic capitals U+0400..U+042F and U+0490 have
+// their small letters at +0x50 (U+0400..U+040F), +0x20 (U+0410..U+042F) and +1 (U+0490).
+struct FoldTable {
+  char lower[256];
+  FoldTable() {
+    for (int b = 0; b < 256; ++b) {
+      lower[b] = static_cast<char>(b);
+      const char32_t c = ToCodePoint(static_cast<unsigned char>(b));
+      char32_t small = 0;
+      if (c >= U'A' && c <= U'Z') small = c + 0x20;
+      else if (c >= 0x0400 && c <= 0x040F) small = c + 0x50;
+      else if (c >= 0x0410 && c <= 0x042F) small = c + 0x20;
+      else if (c == 0x0490) small = 0x0491;
+      if (small) lower[b] = static_cast<char>(FromCodePoint(small));
+    }
+  }
+};
+
 }  // namespace
+
+char FoldCase(char c) {
+  static const FoldTable table;
+  return table.lower[static_cast<unsigned char>(c)];
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
 
 std::string ToUtf8(std::string_view text) {
   std::string out;

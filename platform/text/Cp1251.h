@@ -73,6 +73,13 @@ std::string ToUtf8(std::string_view text);
 // CP1251 cannot hold: such input is refused, never replaced.
 bool FromUtf8(std::string_view utf8, std::string& out);
 
+// The lower-case byte of a CP1251 letter: every Latin and Cyrillic pair that CP1251 holds (Ё/ё and
+// the Ukrainian, Belarusian, Serbian and Macedonian letters included); other bytes stay.
+char FoldCase(char c);
+
+// Whether two CP1251 texts are equal when letter case is ignored.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
 template <std::size_t N>
 struct Utf8Source {
   char text[N]{};

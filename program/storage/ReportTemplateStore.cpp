@@ -78,20 +78,24 @@ WORD CReportTemplateStore::GetFreeTemplateId() {
   return 0;
 }
 
-BOOL CReportTemplateStore::IsValidTemplateName(const char* name) {
-  if (!name) return FALSE;
+bool CReportTemplateStore::IsTemplateFileName(const char* name) {
+  if (!name) return false;
   const std::size_t length = strnlen(name, REPORT_NAME_SIZE);
-  if (length == REPORT_NAME_SIZE) return FALSE;
+  if (length == REPORT_NAME_SIZE) return false;
   const std::string_view text(name, length);
-  if (!osfs::IsSafePathName(text) || text.find("..") != std::string_view::npos) return FALSE;
+  if (!osfs::IsSafePathName(text) || text.find("..") != std::string_view::npos) return false;
   // Characters that no file name may hold on the systems templates travel between; 0x98 has no
   // character in CP1251 and could not come back from the file name.
-  if (text.find_first_of("\\/:*?\"<>|\x98") != std::string_view::npos) return FALSE;
-  return cp1251::ToUtf8(text).size() + sizeof(kTemplateExtension) - 1 <= kFileNameMax ? TRUE : FALSE;
+  if (text.find_first_of("\\/:*?\"<>|\x98") != std::string_view::npos) return false;
+  return cp1251::ToUtf8(text).size() + sizeof(kTemplateExtension) - 1 <= kFileNameMax;
+}
+
+BOOL CReportTemplateStore::IsValidTemplateName(const char* name) {
+  return IsTemplateFileName(name) && strnlen(name, REPORT_NAME_SIZE) <= REPORT_NAME_MAX_CHARS ? TRUE : FALSE;
 }
 
 std::filesystem::path CReportTemplateStore::GetTemplatePath(const char* name) {
-  if (!IsValidTemplateName(name)) return {};
+  if (!IsTemplateFileName(name)) return {};
   return osfs::DataFolder() / "REPORT" / (cp1251::ToUtf8(name) + kTemplateExtension);
 }
 
@@ -118,8 +122,8 @@ BOOL CReportTemplateStore::SaveTemplate(WORD id, const REPORT_PROP* prop, BOOL a
     return FALSE;
   }
   if (!IsValidTemplateName(prop->szName)) {
-    m_strLastError = "Недопустимое имя шаблона отчета: имя не может быть пустым, содержать \"..\" "
-                     "и символы \\ / : * ? \" < > |"_cp;
+    m_strLastError = cnum::Format("%s %d %s", "Недопустимое имя шаблона отчета: имя не может быть пустым, длиннее"_cp,
+                                  REPORT_NAME_MAX_CHARS, "символов, содержать \"..\" и символы \\ / : * ? \" < > |"_cp);
     return FALSE;
   }
   const std::string filter = cnum::Format("Report_ID=%d", id);

@@ -45,10 +45,12 @@ public:
 
   // The smallest id 1..65534 that the cache does not hold; 0 when all are taken.
   static WORD GetFreeTemplateId();
-  // A template name becomes a file name: not empty, no path separator, no "..", none of the
-  // characters \ / : * ? " < > | or a control character, and short enough for a file name.
+  // A name a template can be given: at most REPORT_NAME_MAX_CHARS characters, so that every
+  // database takes its row, and a file name: not empty, no path separator, no "..", none of the
+  // characters \ / : * ? " < > | or a control character.
   static BOOL IsValidTemplateName(const char* name);
-  // REPORT/<name>.rpt in the data folder; empty for a name that cannot be a file name.
+  // REPORT/<name>.rpt in the data folder; empty for a name that cannot be a file name. A longer name
+  // that a database already holds still finds its file.
   static std::filesystem::path GetTemplatePath(const char* name);
   // The cached record of an id, or nullptr.
   static REPORT_PROP* FindTemplate(WORD id);
@@ -70,4 +72,5 @@ protected:
 
 private:
   BOOL CheckConnection();
+  static bool IsTemplateFileName(const char* name);
 };

@@ -80,32 +80,36 @@ TEST(TemplateNames, ANameThatCannotBeAFileNameIsRefused) {
   dbtest::TempFolder home;
   tpltest::UseDataFolder(home.path());
   const std::string cyr120(240, '\0');
-  struct Case { const char* what; std::string name; bool valid; };
+  // path: the name still finds its file, as a longer name that a database already holds does.
+  struct Case { const char* what; std::string name; bool valid; bool path; };
   const Case cases[] = {
-      {"Cyrillic with blanks and an apostrophe", "Отчет 'тепло' №2"_cp, true},
-      {"dots inside a word", "v1.2", true},
-      {"slash", "a/b", false},
-      {"backslash", "a\\b", false},
-      {"parent", "..", false},
-      {"parent inside", "a..b", false},
-      {"current", ".", false},
-      {"empty", "", false},
-      {"colon", "a:b", false},
-      {"star", "a*b", false},
-      {"question", "a?b", false},
-      {"double quote", "a\"b", false},
-      {"angle", "a<b", false},
-      {"pipe", "a|b", false},
-      {"line feed", "a\nb", false},
-      {"120 Cyrillic letters", std::string(120, '\xC0'), true},
-      {"longer than a file name can be", std::string(126, '\xC0'), false},
-      {"unassigned CP1251 byte", "a\x98", false},
+      {"Cyrillic with blanks and an apostrophe", "Отчет 'тепло' №2"_cp, true, true},
+      {"dots inside a word", "v1.2", true, true},
+      {"slash", "a/b", false, false},
+      {"backslash", "a\\b", false, false},
+      {"parent", "..", false, false},
+      {"parent inside", "a..b", false, false},
+      {"current", ".", false, false},
+      {"empty", "", false, false},
+      {"colon", "a:b", false, false},
+      {"star", "a*b", false, false},
+      {"question", "a?b", false, false},
+      {"double quote", "a\"b", false, false},
+      {"angle", "a<b", false, false},
+      {"pipe", "a|b", false, false},
+      {"line feed", "a\nb", false, false},
+      {"63 Cyrillic letters", std::string(63, '\xC0'), true, true},
+      {"64 Cyrillic letters", std::string(64, '\xC0'), false, true},
+      {"64 Latin letters", std::string(64, 'a'), false, true},
+      {"120 Cyrillic letters: longer than the name column", std::string(120, '\xC0'), false, true},
+      {"longer than a file name can be", std::string(126, '\xC0'), false, false},
+      {"unassigned CP1251 byte", "a\x98", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(CReportTemplateStore::IsValidTemplateName(c.name.c_str()), c.valid ? TRUE : FALSE);
     const auto path = CReportTemplateStore::GetTemplatePath(c.name.c_str());
-    if (c.valid)
+    if (c.path)
       EXPECT_EQ(path, home.path() / "REPORT" / (cp1251::ToUtf8(c.name) + ".rpt"));
     else
       EXPECT_TRUE(path.empty()) << path;
@@ -114,6 +118,7 @@ TEST(TemplateNames, ANameThatCannotBeAFileNameIsRefused) {
   std::memset(unterminated, 'a', sizeof(unterminated));
   EXPECT_FALSE(CReportTemplateStore::IsValidTemplateName(unterminated));
   EXPECT_FALSE(CReportTemplateStore::IsValidTemplateName(nullptr));
+  EXPECT_TRUE(CReportTemplateStore::GetTemplatePath(nullptr).empty());
 }
 
 TEST(TemplateRequisites, MissingRequisitesAreListedOnceInTheOrderOfFirstUse) {
@@ -187,6 +192,8 @@ TEST_P(TemplateStore, BadIdsAndNamesAreRefusedBeforeAnyRowIsWritten) {
       {"path in the name", 1, "../../etc/passwd", "Недопустимое имя шаблона отчета"},
       {"separator", 1, "a/b", "Недопустимое имя шаблона отчета"},
       {"empty name", 1, "", "Недопустимое имя шаблона отчета"},
+      {"64 characters", 1, "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijkl",
+       "Недопустимое имя шаблона отчета"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -678,10 +678,38 @@ void CTemplateEditorWindow::UpdateEnabling() {
   m_pGroupText->setEnabled(m_Model.IsGroupEnabled(column));
 }
 
+std::vector<EDITOR_TEXT> CTemplateEditorWindow::WidgetTexts() {
+  auto entry = [](std::string what, const QString& text, std::size_t size) {
+    std::string cp;
+    const bool fits = qtui::ToCp1251(text, cp);
+    return EDITOR_TEXT{std::move(what), fits ? std::optional<std::string>(cp) : std::nullopt, size};
+  };
+  std::vector<EDITOR_TEXT> texts = {
+      entry("Текст итогов"_cp, m_pTotalsText->text(), sizeof m_Model.Record().szTotalsText),
+      entry("Шрифт заголовка"_cp, m_HeaderFont.face->currentText(), sizeof(REPORT_FONT::szFaceName)),
+      entry("Шрифт данных"_cp, m_DataFont.face->currentText(), sizeof(REPORT_FONT::szFaceName)),
+  };
+  if (CurrentTitle()) {
+    const int n = m_pTitles->currentRow() + 1;
+    texts.push_back(entry(cnum::Format("%s %d", "Текст строки заголовка"_cp, n), m_pTitleText->toPlainText(),
+                          sizeof(REPORT_CELL::szText)));
+    texts.push_back(entry(cnum::Format("%s %d", "Шрифт строки заголовка"_cp, n), m_TitleFont.face->currentText(),
+                          sizeof(REPORT_FONT::szFaceName)));
+  }
+  if (CurrentColumn()) {
+    const int n = m_pColumns->currentRow() + 1;
+    texts.push_back(entry(cnum::Format("%s %d", "Заголовок столбца"_cp, n), m_pHeader->text(),
+                          sizeof(REPORT_COLUMN::szHeader)));
+    texts.push_back(entry(cnum::Format("%s %d", "Текст объединения столбца"_cp, n), m_pGroupText->text(),
+                          sizeof(REPORT_COLUMN::szGroupText)));
+  }
+  return texts;
+}
+
 void CTemplateEditorWindow::accept() {
   StoreTitleText();
   EDITOR_MESSAGE message;
-  if (!m_Model.Check(&message)) {
+  if (!m_Model.CheckTexts(WidgetTexts(), &message) || !m_Model.Check(&message)) {
     qtui::MessageBox(message.text.c_str(), message.caption.c_str(), message.type, this);
     return;  // an invalid entry keeps the editor open
   }

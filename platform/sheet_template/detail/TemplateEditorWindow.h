@@ -47,6 +47,8 @@ private:
   void FillCodeChoices();
   void UpdateEnabling();
   void StoreTitleText();
+  // The texts of the widgets, each with the field it goes into, for the check on OK.
+  std::vector<EDITOR_TEXT> WidgetTexts();
 
   REPORT_CELL* CurrentTitle();
   REPORT_COLUMN* CurrentColumn();

@@ -1,7 +1,5 @@
 #include "program/shell/settings/DialogParts.h"
 
-#include <QHBoxLayout>
-
 #include "platform/qt/QtText.h"
 #include "platform/text/Cp1251.h"
 
@@ -16,18 +14,5 @@ QComboBox* NumberBox(int id, int first, int step, int count, int digits, QWidget
 }
 
 void ShowEntry(QComboBox* box, int entry) { box->setCurrentIndex(entry >= 0 && entry < box->count() ? entry : -1); }
-
-QLayout* OkCancelRow(QDialog* dialog, const QString& okText, std::function<void()> onOk) {
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = WithId(new QPushButton(okText, dialog), 1);
-  auto* cancel = WithId(new QPushButton(Text("Отмена"_cp), dialog), 2);
-  ok->setDefault(true);
-  QObject::connect(ok, &QPushButton::clicked, dialog, std::move(onOk));
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  return row;
-}
 
 }  // namespace settingsui

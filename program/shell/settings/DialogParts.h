@@ -7,17 +7,15 @@
 #include <QString>
 #include <functional>
 
+#include "platform/qt/DialogParts.h"
+
 namespace settingsui {
 
 // A CP1251 text for a widget.
 QString Text(const char* cp1251);
 
 // Names the widget after its control id ("id1010"), so that tests find it.
-template <typename Widget>
-Widget* WithId(Widget* widget, int id) {
-  widget->setObjectName(QStringLiteral("id%1").arg(id));
-  return widget;
-}
+using qtui::WithId;
 
 // A box listing first, first + step, ... (count entries), each with at least `digits` digits.
 QComboBox* NumberBox(int id, int first, int step, int count, int digits, QWidget* parent);
@@ -27,6 +25,6 @@ void ShowEntry(QComboBox* box, int entry);
 
 // The OK button (id 1, the default) and Cancel (id 2) in a row at the dialog's right. OK runs
 // onOk; Cancel rejects the dialog.
-QLayout* OkCancelRow(QDialog* dialog, const QString& okText, std::function<void()> onOk);
+using qtui::OkCancelRow;
 
 }  // namespace settingsui

@@ -140,6 +140,40 @@ TEST(TemplateEditorModel, TextsMustFitTheirFields) {
   EXPECT_STREQ(field, "1234567");
 }
 
+TEST(TemplateEditorModel, OkRefusesAWindowTextThatItsFieldCannotHoldInCp1251) {
+  REPORT_PROP prop;
+  ZeroRecord(prop);
+  CTemplateEditorModel model(prop, true, "Orvisto");
+  struct Case {
+    const char* what;
+    std::optional<std::string> text;
+    std::size_t size;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"empty", std::string(), 32, true},
+      {"the longest that fits", std::string(31, 'x'), 32, true},
+      {"one character too long", std::string(32, 'x'), 32, false},
+      {"Cyrillic counts one byte a letter", std::string(255, '\xC0'), 256, true},
+      {"not CP1251", std::nullopt, 256, false},
+      {"a NUL would cut the text", std::string("a\0b", 3), 32, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EDITOR_MESSAGE message;
+    const std::vector<sheettemplate::EDITOR_TEXT> texts = {{"Текст итогов"_cp, std::string("Итого"_cp), 32},
+                                                           {"Заголовок столбца 2"_cp, c.text, c.size}};
+    EXPECT_EQ(model.CheckTexts(texts, &message), c.fits);
+    if (!c.fits) {
+      EXPECT_EQ(cp1251::ToUtf8(message.text),
+                "Заголовок столбца 2: текст длиннее " + std::to_string(c.size - 1) +
+                    " символов или содержит символы, которые нельзя сохранить в шаблоне!");
+      EXPECT_EQ(message.caption, "Orvisto");
+      EXPECT_EQ(message.type, MB_OK | MB_ICONERROR);
+    }
+  }
+}
+
 TEST(TemplateEditorModel, ColumnCodesAreTitledAtTheColumnsLevelWithTheDateFirst) {
   const auto node = sheettemplate::ColumnCodeChoices(PARAM_KIND_NODE, 0, 1);
   ASSERT_FALSE(node.empty());

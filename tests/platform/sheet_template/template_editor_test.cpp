@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,6 +38,11 @@ T* Control(QDialog* window, const char* id) {
   T* w = window->findChild<T*>(id);
   EXPECT_NE(w, nullptr) << id;
   return w;
+}
+
+// A new template confirmed as the editor starts it.
+int ConfirmNew(REPORT_PROP* prop) {
+  return RunEditor(prop, 1, nullptr, nullptr, [](QDialog* w) { Control<QPushButton>(w, "id1")->click(); });
 }
 
 REPORT_PROP g_Previewed;
@@ -77,7 +83,7 @@ TEST(TemplateEditor, ANewTemplateConfirmedAsStartedIsWrittenAndPreviewed) {
 
 TEST(TemplateEditor, AnEditConfirmedUntouchedIsNotChangedAndEditsReachTheRecord) {
   REPORT_PROP prop;
-  ASSERT_NE(RunEditor(&prop, 1, nullptr, nullptr, [](QDialog* w) { Control<QPushButton>(w, "id1")->click(); }), 0);
+  ASSERT_NE(ConfirmNew(&prop), 0);
   CopyText(prop.szName, "Отчет"_cp);
   const REPORT_PROP start = prop;
   int changed = -1;
@@ -103,20 +109,46 @@ TEST(TemplateEditor, AnEditConfirmedUntouchedIsNotChangedAndEditsReachTheRecord)
 }
 
 TEST(TemplateEditor, AnInvalidEntryKeepsTheEditorOpenAndCancelKeepsTheRecord) {
-  REPORT_PROP prop;
-  ASSERT_NE(RunEditor(&prop, 1, nullptr, nullptr, [](QDialog* w) { Control<QPushButton>(w, "id1")->click(); }), 0);
-  const REPORT_PROP start = prop;
-  testsupport::CScriptedMessageBoxes boxes;
-  int changed = -1;
-  const int ok = RunEditor(&prop, 0, nullptr, &changed, [&](QDialog* w) {
-    Control<QDoubleSpinBox>(w, "id1207")->setValue(0);
-    Control<QPushButton>(w, "id1")->click();
-    EXPECT_TRUE(w->isVisible());
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].caption, "Orvisto");
-    Control<QPushButton>(w, "id2")->click();
-  });
-  EXPECT_EQ(ok, 0);
-  EXPECT_EQ(changed, -1);
-  EXPECT_TRUE(SameRecord(prop, start));
+  struct Case {
+    const char* what;
+    std::function<void(QDialog*)> spoil;
+    const char* box;  // how the box begins (UTF-8)
+    std::function<void(QDialog*)> then;
+    int ok;
+    int changed;
+  };
+  const Case cases[] = {
+      {"a column without width, then Cancel",
+       [](QDialog* w) { Control<QDoubleSpinBox>(w, "id1207")->setValue(0); }, "Ширина столбца 1",
+       [](QDialog* w) { Control<QPushButton>(w, "id2")->click(); }, 0, -1},
+      // Set by code, past the input check: the record never took it, and OK must not keep it back silently.
+      {"a header that CP1251 cannot hold, then mended",
+       [](QDialog* w) { Control<QLineEdit>(w, "id1206")->setText(QString::fromUtf8("Дата 日")); },
+       "Заголовок столбца 1: ",
+       [](QDialog* w) {
+         Control<QLineEdit>(w, "id1206")->setText(QString::fromUtf8("Дата"));
+         Control<QPushButton>(w, "id1")->click();
+       },
+       1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    REPORT_PROP prop;
+    ASSERT_NE(ConfirmNew(&prop), 0);
+    const REPORT_PROP start = prop;
+    testsupport::CScriptedMessageBoxes boxes;
+    int changed = -1;
+    const int ok = RunEditor(&prop, 0, nullptr, &changed, [&](QDialog* w) {
+      c.spoil(w);
+      Control<QPushButton>(w, "id1")->click();
+      EXPECT_TRUE(w->isVisible());
+      ASSERT_EQ(boxes.Shown().size(), 1u);
+      EXPECT_EQ(boxes.Shown()[0].caption, "Orvisto");
+      EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[0].text).rfind(c.box, 0), 0u) << cp1251::ToUtf8(boxes.Shown()[0].text);
+      c.then(w);
+    });
+    EXPECT_EQ(ok != 0, c.ok != 0);
+    EXPECT_EQ(changed, c.changed);
+    EXPECT_TRUE(SameRecord(prop, start));
+  }
 }

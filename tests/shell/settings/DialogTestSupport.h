@@ -5,43 +5,19 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 #include "program/shell/settings/QtSettingsHost.h"
 #include "tests/shell/settings/SettingsTestSupport.h"
+#include "tests/support/qt/DialogDriver.h"
 #include "tests/support/qt/Screenshot.h"
 #include "tests/support/qt/ScriptedMessageBoxes.h"
 
 namespace dialogtest {
 
-// The widget of a control id; a missing one fails the test.
-template <typename Widget>
-Widget* Find(QWidget* dialog, int id) {
-  auto* widget = dialog->findChild<Widget*>(QStringLiteral("id%1").arg(id));
-  if (!widget) throw std::runtime_error("no widget id" + std::to_string(id));
-  return widget;
-}
-
-// Runs `action` on the modal dialog that the next exec shows. A dialog the action left open is
-// rejected, so that a failing test never hangs.
-inline void WhenShown(std::function<void(QDialog*)> action) {
-  QTimer::singleShot(0, [action = std::move(action)] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      ADD_FAILURE() << "no modal dialog";
-      return;
-    }
-    try {
-      action(dialog);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-    if (dialog->isVisible()) dialog->reject();
-  });
-}
+using testsupport::Find;
+using testsupport::WhenShown;
 
 // Captions of the recorded boxes and their texts, in UTF-8.
 inline std::vector<std::string> ShownTexts(const testsupport::CScriptedMessageBoxes& boxes) {
