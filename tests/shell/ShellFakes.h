@@ -143,7 +143,7 @@ struct DIALOG_CALL {
   DWORD flags = 0;
 };
 
-class FakeDialogs final : public shell::IControlDialogs {
+class FakeDialogs final : public shell::IShellDialogs {
 public:
   BOOL PollParameters(QUERY_PROP* record, WORD deviceType, const char* caption, DWORD flags, int* changed) override {
     DIALOG_CALL call;
@@ -160,29 +160,36 @@ public:
     }
     return TRUE;
   }
-  BOOL MonitoringStart() override {
-    ++monitoringDialogs;
-    return monitoringOk;
+  BOOL MonitoringStart() override { return Run("MonitoringStart", monitoringOk); }
+  BOOL AutoPollSettings() override { return Run("AutoPollSettings", true); }
+  BOOL MonitoringSettings() override { return Run("MonitoringSettings", true); }
+  BOOL CommParams() override { return Run("CommParams", true); }
+  BOOL UnitsSettings() override { return Run("UnitsSettings", unitsChanged); }
+  BOOL DisplayRanges() override { return Run("DisplayRanges", true); }
+  BOOL ExportOptions(DWORD* source) override {
+    *source = exportSource;
+    return Run("ExportOptions", exportOk);
   }
-  BOOL AutoPollSchedule(shell::AUTO_POLL_SCHEDULE* schedule, BOOL* changed) override {
-    scheduleGiven = *schedule;
-    *changed = FALSE;
-    if (!scheduleOk) return FALSE;
-    if (scheduleEdit) {
-      scheduleEdit(*schedule);
-      *changed = std::memcmp(&scheduleGiven.Time, &schedule->Time, sizeof(SYSTEMTIME)) != 0 ||
-                 scheduleGiven.bEnabled != schedule->bEnabled || scheduleGiven.bMaximize != schedule->bMaximize;
-    }
-    return TRUE;
+  int Runs(const std::string& dialog) const {
+    int n = 0;
+    for (const auto& r : runs) n += r == dialog;
+    return n;
   }
+
   bool pollOk = true;
   std::function<void(QUERY_PROP&)> edit;  // set: the user changes the record
   std::vector<DIALOG_CALL> pollDialogs;
   bool monitoringOk = true;
-  int monitoringDialogs = 0;
-  bool scheduleOk = true;
-  std::function<void(shell::AUTO_POLL_SCHEDULE&)> scheduleEdit;
-  shell::AUTO_POLL_SCHEDULE scheduleGiven;
+  bool unitsChanged = false;
+  bool exportOk = true;
+  DWORD exportSource = 0;
+  std::vector<std::string> runs;  // the other dialogs, in the order they ran
+
+private:
+  BOOL Run(const char* dialog, bool ok) {
+    runs.push_back(dialog);
+    return ok ? TRUE : FALSE;
+  }
 };
 
 class FakeFrame final : public shell::IFrameHost {

@@ -10,18 +10,6 @@ using namespace shelltest;
 
 namespace {
 
-class FakeOptions final : public IExportOptionsDialog {
-public:
-  BOOL Run(DWORD* chosen) override {
-    ++runs;
-    *chosen = source;
-    return ok;
-  }
-  bool ok = true;
-  DWORD source = 0;
-  int runs = 0;
-};
-
 struct EXPORT_CALL {
   WORD id;
   BOOL monitoring, checkNodes;
@@ -74,7 +62,7 @@ protected:
     for (const char* name : {"А", "Б", "В"}) ids.push_back(disk.Add(Counter(name, 4)));
   }
   BOOL Export(std::vector<WORD> list, DWORD scope) {
-    EXPORT_PORTS ports{config, engine, messages, dialogs, options, exporter, frame, files,
+    EXPORT_PORTS ports{config, engine, messages, dialogs, exporter, frame, files,
                        [this] { return std::make_unique<WatchedConnection>(&closes); }};
     return ExportToExcel(ports, static_cast<WORD>(list.size()), list.data(), scope);
   }
@@ -83,7 +71,6 @@ protected:
   FakeEngine engine;
   FakeMessages messages;
   FakeDialogs dialogs;
-  FakeOptions options;
   FakeExporter exporter;
   FakeFrame frame;
   FakeFiles files;
@@ -117,7 +104,7 @@ TEST_F(ExcelExportTest, OneCalculatorOpensItsDatedFolderAndMonitoringDataTheirOw
   EXPECT_FALSE(exporter.calls[0].checkNodes);
   EXPECT_EQ(dialogs.pollDialogs[0].flags, 0x1001u);
   EXPECT_EQ(dialogs.pollDialogs[0].deviceType, 4);
-  options.source = 1;
+  dialogs.exportSource = 1;
   files.opened.clear();
   EXPECT_TRUE(Export(ids, 8));
   EXPECT_EQ(dialogs.pollDialogs[1].flags, 0x3008u);
@@ -143,7 +130,7 @@ TEST_F(ExcelExportTest, TheParametersAreSavedAndCurrentValuesRunToTheEndOfTheirL
 
 TEST_F(ExcelExportTest, NoCalculatorRunsTheDialogsAndSavesButSaysNothing) {
   EXPECT_FALSE(Export({}, 8));
-  EXPECT_EQ(options.runs, 1);
+  EXPECT_EQ(dialogs.Runs("ExportOptions"), 1);
   EXPECT_EQ(dialogs.pollDialogs.size(), 1u);
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_TRUE(files.opened.empty());
@@ -153,7 +140,7 @@ TEST_F(ExcelExportTest, NoCalculatorRunsTheDialogsAndSavesButSaysNothing) {
 TEST_F(ExcelExportTest, EveryWayOutClosesTheConnectionAndOnlyAFolderIsOpened) {
   struct Case { const char* what; std::function<void()> arrange; std::vector<std::string> texts; int closes; };
   const Case cases[] = {
-      {"options cancelled", [&] { options.ok = false; }, {}, 0},
+      {"options cancelled", [&] { dialogs.exportOk = false; }, {}, 0},
       {"parameters cancelled", [&] { dialogs.pollOk = false; }, {}, 0},
       {"every export fails", [&] { exporter.failing = {ids[0], ids[1], ids[2]}; },
        {"Ошибка экспорта 1", "Ошибка экспорта 2", "Ошибка экспорта 3"}, 1},
@@ -172,7 +159,7 @@ TEST_F(ExcelExportTest, EveryWayOutClosesTheConnectionAndOnlyAFolderIsOpened) {
     EXPECT_EQ(messages.Texts(), c.texts);
     EXPECT_EQ(closes, c.closes);
     EXPECT_TRUE(files.opened.empty());
-    options.ok = true;
+    dialogs.exportOk = true;
     dialogs.pollOk = true;
     exporter = FakeExporter();
     messages.shown.clear();

@@ -204,13 +204,13 @@ TEST_F(PollControlTest, MonitoringStartsSilentlyOrAfterItsDialogAndArmsTimer2) {
     engine.logOpens = c.logOpens;
     engine.monitorStarts = c.starts;
     dialogs.monitoringOk = c.dialogOk;
-    dialogs.monitoringDialogs = 0;
+    dialogs.runs.clear();
     config.m_Counters[1].MonitorProp.bEnabled = c.anyMarked;
     messages.shown.clear();
     frame.calls.clear();
     timer = FakeTimer();
     control.StartMonitoring(c.silent);
-    EXPECT_EQ(dialogs.monitoringDialogs, c.silent ? 0 : 1);
+    EXPECT_EQ(dialogs.Runs("MonitoringStart"), c.silent ? 0 : 1);
     if (c.message) {
       EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
     } else {
@@ -295,50 +295,13 @@ TEST_F(PollControlTest, TheStopQuestionNamesThePollAndActsOnlyWhileThatPollRuns)
   }
 }
 
-TEST_F(PollControlTest, TheScheduleSettingsGoIntoForceOnlyOnceTheirRowIsStored) {
-  engine.settings.m_bAutoPollEnabled = FALSE;
-  auto schedule = [](shell::AUTO_POLL_SCHEDULE& s) {
-    s.bEnabled = TRUE;
-    s.Time.wDay = 255;
-    s.Time.wMinute = 15;
-    s.bMaximize = TRUE;
-  };
-  {
-    SCOPED_TRACE("unchanged or cancelled: nothing");
-    dialogs.scheduleEdit = nullptr;
-    control.OnAutoPollSettings();
-    dialogs.scheduleOk = false;
-    dialogs.scheduleEdit = schedule;
-    control.OnAutoPollSettings();
-    EXPECT_FALSE(engine.settings.m_bAutoPollEnabled);
-    EXPECT_TRUE(frame.calls.empty());
-    dialogs.scheduleOk = true;
-  }
-  {
-    SCOPED_TRACE("the row refused");
-    RefuseStatements refuse(kSettingsWrites);
-    config.m_ConfigDb.SetStatementHook(&refuse);
-    control.OnAutoPollSettings();
-    config.m_ConfigDb.SetStatementHook(nullptr);
-    EXPECT_FALSE(engine.settings.m_bAutoPollEnabled);
-    EXPECT_FALSE(config.m_Settings.m_bAutoPollEnabled);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"refused"});
-    EXPECT_EQ(frame.calls, (std::vector<std::string>{"TrayOff"}));
-  }
-  {
-    SCOPED_TRACE("stored");
-    frame.calls.clear();
-    control.OnAutoPollSettings();
-    EXPECT_TRUE(engine.settings.m_bAutoPollEnabled);
-    EXPECT_EQ(engine.settings.m_AutoPollTime.wDay, 255);
-    EXPECT_EQ(frame.calls, (std::vector<std::string>{"TrayOn"}));
-    const auto again = disk.Reloaded();
-    EXPECT_TRUE(again->m_Settings.m_bAutoPollEnabled);
-    EXPECT_EQ(again->m_Settings.m_AutoPollTime.wDay, 255);
-    EXPECT_EQ(again->m_Settings.m_AutoPollTime.wMinute, 15);
-    EXPECT_TRUE(again->m_Settings.m_bAutoPollMaximize);
-    EXPECT_FALSE(dialogs.scheduleGiven.bEnabled);
-  }
+TEST_F(PollControlTest, TheScheduleSettingsRunTheirCommandUnlessTheProgramIsExiting) {
+  control.OnAutoPollSettings();
+  EXPECT_EQ(dialogs.runs, std::vector<std::string>{"AutoPollSettings"});
+  control.BeginExit();
+  control.OnAutoPollSettings();
+  EXPECT_EQ(dialogs.Runs("AutoPollSettings"), 1);
+  EXPECT_TRUE(engine.calls.empty());
 }
 
 TEST_F(PollControlTest, NothingStartsOnceTheProgramIsExiting) {

@@ -1,20 +1,37 @@
 #include "program/shell/app/ProgramDialogs.h"
 
-namespace shell {
+#include "program/shell/settings/ExportOptionsModel.h"
+#include "program/shell/settings/SettingsCommands.h"
 
-// PollSettingsDialog.
+namespace shell {
+namespace {
+
+constexpr int kMonitoringSettingsMode = 0;
+constexpr int kMonitoringStartMode = 1;
+
+}  // namespace
+
 BOOL CProgramDialogs::PollParameters(QUERY_PROP*, WORD, const char*, DWORD, int* changed) {
   *changed = 0;
   return FALSE;
 }
 
-// The monitoring settings dialog in its start mode (settings dialogs).
-BOOL CProgramDialogs::MonitoringStart() { return FALSE; }
+BOOL CProgramDialogs::MonitoringStart() { return RunMonitoringSettings(m_Settings, kMonitoringStartMode); }
 
-// The automatic-poll schedule dialog (settings dialogs).
-BOOL CProgramDialogs::AutoPollSchedule(AUTO_POLL_SCHEDULE*, BOOL* changed) {
-  *changed = FALSE;
-  return FALSE;
+BOOL CProgramDialogs::AutoPollSettings() { return RunAutoPollSettings(m_Settings); }
+
+BOOL CProgramDialogs::MonitoringSettings() { return RunMonitoringSettings(m_Settings, kMonitoringSettingsMode); }
+
+BOOL CProgramDialogs::CommParams() { return RunCommParams(m_Settings); }
+
+BOOL CProgramDialogs::UnitsSettings() { return RunUnitsSettings(m_Settings); }
+
+BOOL CProgramDialogs::DisplayRanges() { return RunDisplayRanges(m_Settings); }
+
+BOOL CProgramDialogs::ExportOptions(DWORD* source) {
+  if (!RunExportOptions(m_Settings)) return FALSE;
+  *source = g_nExportSource == 1 ? 1 : 0;
+  return TRUE;
 }
 
 }  // namespace shell

@@ -48,6 +48,8 @@ CTelvaneApp::CTelvaneApp(APP_OPTIONS options)
 
 CTelvaneApp::~CTelvaneApp() {
   m_pExitSignals.reset();
+  m_pProgramDialogs.reset();
+  m_pSettingsHost.reset();
   m_pEngineAdapter.reset();
   m_pEngine.reset();
   m_pFrame.reset();
@@ -81,6 +83,12 @@ void CTelvaneApp::CreateEngine(const std::filesystem::path& runtimeFolder) {
   services.notifyDisplayChanged = [this] { NotifyDisplayChanged(); };
   m_pEngine = std::make_unique<CPollEngine>(std::move(services));
   m_pEngineAdapter = std::make_unique<CEngineAdapter>(*m_pEngine);
+  m_pSettingsHost = std::make_unique<CQtSettingsHost>(theConfiguration, *m_pEngine);
+  m_pSettingsHost->clock = m_Options.clock;
+  m_pSettingsHost->setTrayIcon = [this](BOOL on) {
+    if (m_pFrame) m_pFrame->SetTrayIcon(on);
+  };
+  m_pProgramDialogs = std::make_unique<CProgramDialogs>(*m_pSettingsHost);
 }
 
 void CTelvaneApp::NotifyDisplayChanged() {
@@ -124,14 +132,13 @@ bool CTelvaneApp::OpenDatabases(const std::string& archive, const std::string& m
 void CTelvaneApp::CreateMainFrame() {
   FRAME_PORTS ports{theConfiguration,
                     *m_pEngineAdapter,
-                    m_Options.dialogs ? *m_Options.dialogs : m_ProgramDialogs,
+                    m_Options.dialogs ? *m_Options.dialogs : *m_pProgramDialogs,
                     m_Messages,
                     m_Options.files ? *m_Options.files : m_DesktopFiles,
                     m_pEngine->m_strLogPath,
                     std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "orvisto.html",
                     m_Options.clock,
                     m_Options.quit ? m_Options.quit : std::function<void(int)>(QCoreApplication::exit),
-                    nullptr,
                     nullptr,
                     {}};
   m_pFrame = std::make_unique<CMainFrame>(ports);

@@ -15,6 +15,7 @@
 #include "program/shell/app/ProgramDialogs.h"
 #include "program/shell/control/EngineAdapter.h"
 #include "program/shell/frame/QtPorts.h"
+#include "program/shell/settings/QtSettingsHost.h"
 
 namespace shell {
 
@@ -25,7 +26,7 @@ class CMainFrame;
 struct APP_OPTIONS {
   std::chrono::milliseconds splash{1000};
   engine::IProgressWindowFactory* progressWindows = nullptr;  // null: the program's own
-  IControlDialogs* dialogs = nullptr;                         // null: the program's own
+  IShellDialogs* dialogs = nullptr;                           // null: the program's own
   IFileOpener* files = nullptr;                               // null: the desktop's viewer
   std::function<void()> lockWorkstation;                      // empty: loginctl lock-session
   std::function<void(int)> quit;                              // empty: QCoreApplication::exit
@@ -65,14 +66,16 @@ private:
   std::atomic<bool> m_bDrawQueued{false};
   CQtMessages m_Messages;
   CDesktopFiles m_DesktopFiles;
-  CProgramDialogs m_ProgramDialogs;
   CNoProgressWindows m_NoWindows;
   CConfigurationForEngine m_EngineConfiguration;
   std::unique_ptr<osfs::CLockFile> m_pInstanceLock;
-  // Destroyed in this order: the signals, the engine, then the frame whose list the engine drew into.
+  // Destroyed in this order: the signals, the dialogs, the engine, then the frame whose list the engine
+  // drew into.
   std::unique_ptr<CMainFrame> m_pFrame;
   std::unique_ptr<CPollEngine> m_pEngine;
   std::unique_ptr<CEngineAdapter> m_pEngineAdapter;
+  std::unique_ptr<CQtSettingsHost> m_pSettingsHost;
+  std::unique_ptr<CProgramDialogs> m_pProgramDialogs;
   std::unique_ptr<CExitSignals> m_pExitSignals;
 };
 

@@ -98,13 +98,11 @@ const UINT kAwaited[] = {
     // parameter copying, poll and monitoring parameters of one calculator).
     ID_ADD_COUNTER, ID_ADD_GROUP, ID_PROPERTIES, ID_COPY_PARAMS, ID_APPLY_PARAMS, ID_DELETE, ID_AUTO_POLL_PARAMS,
     ID_MONITOR_PARAMS,
-    // The settings dialogs: schedule, monitoring (settings and start), communication, units, display ranges.
-    ID_AUTO_POLL_SETTINGS, ID_MONITOR_SETTINGS, ID_START_MONITORING, ID_COMM_PARAMS, ID_UNITS, ID_DISPLAY_RANGES,
     // SQL Server conversion and the GSM modem.
     ID_CONVERT_SQL_SERVER, ID_GSM_MODEM,
     // Reports and templates.
     ID_CREATE_REPORT, ID_ALL_TEMPLATES, ID_COUNTER_TEMPLATES,
-    // Spreadsheet export: its options dialog and the exporter.
+    // Spreadsheet export: the exporter and the poll parameters dialog.
     ID_EXPORT_COUNTER, ID_EXPORT_GROUP, ID_EXPORT_ALL,
 };
 

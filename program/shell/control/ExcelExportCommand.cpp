@@ -42,7 +42,7 @@ std::string ResultText(int succeeded, WORD total) {
 
 BOOL ExportToExcel(const EXPORT_PORTS& p, WORD count, const WORD* ids, DWORD scope) {
   DWORD source = 0;
-  if (!p.options.Run(&source)) return FALSE;
+  if (!p.dialogs.ExportOptions(&source)) return FALSE;
   const BOOL monitoring = source == 1 ? TRUE : FALSE;
   QUERY_PROP& query = monitoring ? p.config.m_ExportMonitorProp : p.config.m_ExportQueryProp;
   WORD deviceType = 0;

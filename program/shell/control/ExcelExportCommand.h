@@ -11,14 +11,6 @@
 
 namespace shell {
 
-// The export options dialog.
-class IExportOptionsDialog {
-public:
-  virtual ~IExportOptionsDialog() = default;
-  // TRUE for OK, with the data source chosen: 0 poll data, 1 monitoring data.
-  virtual BOOL Run(DWORD* source) = 0;
-};
-
 // One calculator's export to its workbooks.
 class IExcelExporter {
 public:
@@ -33,8 +25,7 @@ struct EXPORT_PORTS {
   CConfiguration& config;
   IShellEngine& engine;
   IShellMessages& messages;
-  IControlDialogs& dialogs;
-  IExportOptionsDialog& options;
+  IShellDialogs& dialogs;
   IExcelExporter& exporter;
   IFrameHost& frame;
   IFileOpener& files;

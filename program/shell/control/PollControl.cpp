@@ -26,19 +26,6 @@ PROGRAM_SETTINGS CPollControl::CurrentSettings() const {
   return s;
 }
 
-BOOL CPollControl::CommitSettings(DWORD row, const PROGRAM_SETTINGS& updated) {
-  const PROGRAM_SETTINGS old = CurrentSettings();
-  m_Engine.ApplySettings(updated);
-  m_Config.m_Settings = updated;
-  m_Engine.CopySettingsTo(&m_Config.m_Settings);
-  if (m_Config.SaveSettings(row)) return TRUE;
-  // A value is in force only once its row is stored.
-  m_Config.m_Settings = old;
-  m_Engine.ApplySettings(old);
-  ShowErrorMessage(m_Messages, m_Config.m_strLastError.c_str());
-  return FALSE;
-}
-
 bool CPollControl::RefuseSharedServerChannel() {
   const std::vector<COUNTER_RECORD>& counters = m_Config.m_Counters;
   for (std::size_t i = 0; i < counters.size(); ++i)
@@ -228,15 +215,7 @@ void CPollControl::OnStopMonitoring() {
 }
 
 void CPollControl::OnAutoPollSettings() {
-  PROGRAM_SETTINGS s = CurrentSettings();
-  AUTO_POLL_SCHEDULE schedule{s.m_bAutoPollEnabled, s.m_AutoPollTime, s.m_bAutoPollMaximize};
-  BOOL changed = FALSE;
-  if (!m_Dialogs.AutoPollSchedule(&schedule, &changed) || !changed) return;
-  s.m_bAutoPollEnabled = schedule.bEnabled;
-  s.m_AutoPollTime = schedule.Time;
-  s.m_bAutoPollMaximize = schedule.bMaximize;
-  CommitSettings(PROP_ID_AUTO_QUERY, s);
-  m_Frame.SetTrayIcon(CurrentSettings().m_bAutoPollEnabled);
+  if (!m_bExiting) m_Dialogs.AutoPollSettings();
 }
 
 }  // namespace shell

@@ -20,7 +20,7 @@ struct CONTROL_PORTS {
   CConfiguration& config;
   IShellEngine& engine;
   IShellMessages& messages;
-  IControlDialogs& dialogs;
+  IShellDialogs& dialogs;
   IFrameHost& frame;
   engine::IOneShotTimer& monitorTimer;  // timer 2
   osfs::LocalClock clock;               // empty: the system's local time
@@ -51,9 +51,6 @@ public:
 
   // The settings in force: the configuration's rows with the engine's own as the engine holds them.
   PROGRAM_SETTINGS CurrentSettings() const;
-  // Puts changed settings in force and saves their row; a failed save puts the old ones back and
-  // shows the configuration's error.
-  BOOL CommitSettings(DWORD row, const PROGRAM_SETTINGS& updated);
 
   // The program is exiting: nothing starts any more.
   void BeginExit() { m_bExiting = true; }
@@ -72,7 +69,7 @@ private:
   CConfiguration& m_Config;
   IShellEngine& m_Engine;
   IShellMessages& m_Messages;
-  IControlDialogs& m_Dialogs;
+  IShellDialogs& m_Dialogs;
   IFrameHost& m_Frame;
   osfs::LocalClock m_Clock;
   engine::CMonitorPacer m_Pacer;

@@ -47,24 +47,25 @@ public:
 // The program-wide error message: the text, caption "Orvisto", error icon, OK.
 int ShowErrorMessage(IShellMessages& messages, const char* text);
 
-// The automatic-poll schedule as its dialog edits it.
-struct AUTO_POLL_SCHEDULE {
-  BOOL bEnabled = FALSE;
-  SYSTEMTIME Time{};
-  BOOL bMaximize = FALSE;
-};
-
-// The dialogs that the poll and monitoring commands run.
-class IControlDialogs {
+// The dialogs that the frame's commands run. Those of the settings do their caller's part too:
+// on OK their values are stored and in force.
+class IShellDialogs {
 public:
-  virtual ~IControlDialogs() = default;
+  virtual ~IShellDialogs() = default;
   // The poll parameters dialog on the record (written back on OK); nonzero for OK.
   virtual BOOL PollParameters(QUERY_PROP* record, WORD deviceType, const char* caption, DWORD flags,
                               int* changed) = 0;
   // The monitoring settings dialog in its start mode; TRUE for OK ("Запуск").
   virtual BOOL MonitoringStart() = 0;
-  // The automatic-poll schedule dialog on a copy; TRUE for OK, with whether anything differs.
-  virtual BOOL AutoPollSchedule(AUTO_POLL_SCHEDULE* schedule, BOOL* changed) = 0;
+  // The automatic-poll schedule: saved, taken by the engine and the notification icon set on OK.
+  virtual BOOL AutoPollSettings() = 0;
+  virtual BOOL MonitoringSettings() = 0;
+  virtual BOOL CommParams() = 0;
+  // TRUE when a unit changed, so that the data view is drawn again.
+  virtual BOOL UnitsSettings() = 0;
+  virtual BOOL DisplayRanges() = 0;
+  // The export options; TRUE for OK with the data source chosen: 0 poll data, 1 monitoring data.
+  virtual BOOL ExportOptions(DWORD* source) = 0;
 };
 
 // What the rules ask of the main window.

@@ -104,6 +104,12 @@ void CMainFrame::OnCommand(UINT id) {
     case ID_STOP_POLL: m_Control.OnStopPoll(); break;
     case ID_START_MONITORING: m_Control.OnStartMonitoring(); break;
     case ID_STOP_MONITORING: m_Control.OnStopMonitoring(); break;
+    case ID_MONITOR_SETTINGS: m_Ports.dialogs.MonitoringSettings(); break;
+    case ID_COMM_PARAMS: m_Ports.dialogs.CommParams(); break;
+    case ID_UNITS:
+      if (m_Ports.dialogs.UnitsSettings()) m_pTree->ShowSelection();
+      break;
+    case ID_DISPLAY_RANGES: m_Ports.dialogs.DisplayRanges(); break;
     case ID_EXPORT_COUNTER:
     case ID_EXPORT_GROUP:
     case ID_EXPORT_ALL: OnExport(id); break;
@@ -130,12 +136,11 @@ void CMainFrame::OnConvertToSqlServer() {
 }
 
 EXPORT_PORTS CMainFrame::ExportPorts() {
-  return {m_Ports.config,  m_Ports.engine,  m_Ports.messages, m_Ports.dialogs, *m_Ports.exportOptions,
-          *m_Ports.exporter, *this, m_Ports.files, {}};
+  return {m_Ports.config, m_Ports.engine, m_Ports.messages, m_Ports.dialogs, *m_Ports.exporter, *this, m_Ports.files, {}};
 }
 
 void CMainFrame::OnExport(UINT id) {
-  if (!m_Ports.exportOptions || !m_Ports.exporter) return;
+  if (!m_Ports.exporter) return;
   CConfiguration& config = m_Ports.config;
   IShellMessages& messages = m_Ports.messages;
   const HTREEITEM selected = m_pTree->SelectedToken();

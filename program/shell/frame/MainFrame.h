@@ -26,7 +26,7 @@ class CNodeTabBar;
 struct FRAME_PORTS {
   CConfiguration& config;
   IShellEngine& engine;
-  IControlDialogs& dialogs;
+  IShellDialogs& dialogs;
   IShellMessages& messages;
   IFileOpener& files;
   std::filesystem::path logPath;   // the event log (32823)
@@ -34,7 +34,6 @@ struct FRAME_PORTS {
   osfs::LocalClock clock;          // empty: the system's local time
   std::function<void(int)> quit;   // ends the message loop with the exit code
   // Parts wired in later; a missing one leaves its commands without effect.
-  IExportOptionsDialog* exportOptions = nullptr;
   IExcelExporter* exporter = nullptr;
   std::function<BOOL()> convertToSqlServer;  // the conversion dialog: TRUE once converted
 };
