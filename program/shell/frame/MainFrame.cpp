@@ -46,8 +46,9 @@ CMainFrame::CMainFrame(const FRAME_PORTS& ports)
   m_pTree = new CDeviceTreeView({ports.config, ports.engine, ports.messages, *m_pList}, m_pSplitter);
   m_pSplitter->insertWidget(0, m_pTree);
   m_pSplitter->setChildrenCollapsible(false);
-  const int width = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry().width() : 1024;
-  m_pSplitter->setSizes({width / 5, width - width / 5});
+  // A size change goes to the list: the tree column keeps its width, as a static splitter does.
+  m_pSplitter->setStretchFactor(0, 0);
+  m_pSplitter->setStretchFactor(1, 1);
   layout->addWidget(m_pSplitter, 1);
   setCentralWidget(m_pCentre);
 
@@ -90,6 +91,11 @@ void CMainFrame::CreateBars() {
   layout->insertWidget(0, m_pTopBar);
   m_pBottomBar = new CNodeTabBar(m_pCentre);
   layout->addWidget(m_pBottomBar);
+  // The tree column is a fifth of the screen's width, the list takes the rest.
+  layout->activate();
+  const QScreen* screen = this->screen();
+  const int tree = (screen ? screen->geometry().width() : 1024) / 5;
+  m_pSplitter->setSizes({tree, std::max(1, m_pSplitter->width() - tree)});
 }
 
 void CMainFrame::OnModeTab(WORD mode) {

@@ -1,6 +1,7 @@
 #include "program/shell/tree/DeviceTreeView.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QStyle>
 
 #include "platform/qt/QtText.h"
@@ -70,6 +71,10 @@ CDeviceTreeView::CDeviceTreeView(const TREE_PORTS& p, QWidget* parent)
   setSelectionMode(QAbstractItemView::SingleSelection);
   setDragDropMode(QAbstractItemView::NoDragDrop);
   setIconSize(QSize(16, 16));
+  // Names are shown whole; a narrow column scrolls, as a tree control does.
+  header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header()->setStretchLastSection(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(this, &QTreeWidget::currentItemChanged, this, [this] { ShowSelection(); });
   connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { SetGroupImage(item, 2); });
   connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { SetGroupImage(item, 1); });
