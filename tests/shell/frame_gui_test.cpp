@@ -100,6 +100,8 @@ TEST_F(FrameTest, AutostartedMonitoringRunsItsCyclesUntilItsStopCommand) {
   r.MonitorProp = enginetest::DeviceMonitoring();
   r.MonitorProp.bNodes[0] = TRUE;
   ASSERT_TRUE(seed->AddCounter(&r));
+  COUNTER_RECORD quiet = Counter("Насосная", 1, CONNECT_TCP_CLIENT, sim.server->Port());
+  ASSERT_TRUE(seed->AddCounter(&quiet));
   seed->m_Settings.m_nMonitorPeriod = 1;
   seed->m_Settings.m_bMonitorAutostart = TRUE;
   ASSERT_TRUE(seed->SaveSettings(PROP_ID_MONITOR));
@@ -117,10 +119,13 @@ TEST_F(FrameTest, AutostartedMonitoringRunsItsCyclesUntilItsStopCommand) {
   ASSERT_TRUE(counter);
   tree->setCurrentItem(counter);
   ASSERT_TRUE(RunUntil([&] { return Frame()->GetDataListView()->GetRowCount() >= 2; }))
-      << Journal(true) << U(Frame()->GetDataListView()->Message()) << " rows " << Frame()->GetDataListView()->GetRowCount()
-      << " kind " << tree->GetItemKind();
+      << Journal(true) << U(Frame()->GetDataListView()->Message());
   EXPECT_GE(Frame()->GetDataListView()->Model().columnCount(), 2);
   EXPECT_TRUE(testsupport::SaveScreenshot(Frame(), "shell_monitoring"));
+  tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+  EXPECT_EQ(U(Frame()->GetDataListView()->Message()), "Для данного вычислителя не включен мониторинг.");
+  tree->setCurrentItem(counter);
+  EXPECT_TRUE(Frame()->GetDataListView()->Message().empty());
   EXPECT_TRUE(Frame()->IsCommandDisabled(shell::ID_START_MONITORING));
   EXPECT_FALSE(Frame()->IsCommandDisabled(shell::ID_STOP_MONITORING));
   boxes.Answer(IDYES);

@@ -13,7 +13,7 @@ namespace {
 
 // Bitmap 134: drawn here rather than shipped.
 QPixmap SplashPicture() {
-  QPixmap picture(420, 220);
+  QPixmap picture(480, 240);
   QPainter p(&picture);
   QLinearGradient fill(0, 0, 0, picture.height());
   fill.setColorAt(0, QColor(0x1f, 0x4e, 0x79));
@@ -29,9 +29,9 @@ QPixmap SplashPicture() {
   line.setPixelSize(15);
   line.setBold(false);
   p.setFont(line);
-  p.drawText(QRect(0, 115, picture.width(), 30), Qt::AlignCenter,
-             QString::fromUtf8("Диспетчеризация тепловычислителей и корректоров газа"));
-  p.drawText(QRect(0, 170, picture.width(), 30), Qt::AlignCenter, QString::fromUtf8("Версия 4.05"));
+  p.drawText(QRect(20, 110, picture.width() - 40, 50), Qt::AlignCenter | Qt::TextWordWrap,
+             QString::fromUtf8("Диспетчеризация тепловычислителей и корректоров объема газа"));
+  p.drawText(QRect(0, 185, picture.width(), 30), Qt::AlignCenter, QString::fromUtf8("Версия 4.05"));
   return picture;
 }
 
