@@ -19,16 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-long CountRows(const std::string& connect, const std::string& table) {
-  CDatabaseConnection db;
-  if (!db.Open(connect.c_str())) return -1;
-  CTableRecordset rs(&db);
-  if (!rs.Open(table.c_str(), nullptr, nullptr)) return -1;
-  long n = 0;
-  for (; !rs.IsEOF(); rs.MoveNext()) ++n;
-  return n;
-}
-
 // A simulated calculator of type 4 on a loopback port; a delay makes every answer slow.
 enginetest::SimCalculator Simulator(unsigned delayMs = 0) {
   auto timeline = std::make_shared<enginetest::Timeline>();
@@ -81,7 +71,7 @@ TEST_F(FrameTest, APollOfAllCalculatorsStoresItsDaysAndLogsWhileTheCloseIsRefuse
   ASSERT_TRUE(RunUntil([&] { return !Engine().IsPollRunning(); }));
   EXPECT_EQ(windows.Poll()->Status(id), engine::POLL_STATUS_SUCCEEDED) << Journal();
   EXPECT_EQ(windows.Poll()->Count("Ручной опрос завершен."), 1) << Journal();
-  EXPECT_GE(CountRows(Engine().m_strArchiveConnect, cnum::Format("ID%04u_DAY", id)), 3) << Journal();
+  EXPECT_GE(enginetest::CountRows(Engine().m_strArchiveConnect, cnum::Format("ID%04u_DAY", id)), 3) << Journal();
   // The parameters changed in the dialog were stored as the common record of all calculators.
   EXPECT_TRUE(theConfiguration.m_QueryProp.bDaily);
   const std::string log = ReadFile(home / "LOG" / "log.txt");

@@ -6,11 +6,6 @@
 
 namespace shell {
 
-int ShowErrorMessage(IShellMessages& messages, const char* text) {
-  messages.Show(text, "Orvisto", MB_OK | MB_ICONERROR);
-  return 0;
-}
-
 CPollControl::CPollControl(const CONTROL_PORTS& p)
     : m_Config(p.config),
       m_Engine(p.engine),
