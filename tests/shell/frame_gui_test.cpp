@@ -80,6 +80,18 @@ TEST_F(FrameTest, APollOfAllCalculatorsStoresItsDaysAndLogsWhileTheCloseIsRefuse
   EXPECT_NE(log.find("Ручной опрос завершен."), std::string::npos) << log;
   ASSERT_TRUE(RunUntil([&] { return Frame()->Action(shell::ID_STOP_POLL)->isEnabled() == false; }, 2s));
   EXPECT_TRUE(Frame()->Action(shell::ID_EVENT_LOG)->isEnabled());
+
+  // What was read goes to a workbook of its own under the export root, which then opens.
+  boxes.Clear();
+  Frame()->OnCommand(shell::ID_EXPORT_ALL);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Экспорт данных успешно завершен!"});
+  EXPECT_EQ(dialogs.Runs("ExportOptions"), 1);
+  EXPECT_EQ(dialogs.pollDialogs.back().flags, 0x1008u);
+  const fs::path root = home / "Velmora - Отчеты";
+  ASSERT_EQ(files.opened, std::vector<fs::path>{root});
+  int workbooks = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) workbooks += entry.path().extension() == ".xlsx";
+  EXPECT_GE(workbooks, 1);
 }
 
 TEST_F(FrameTest, AutostartedMonitoringRunsItsCyclesUntilItsStopCommand) {

@@ -44,7 +44,7 @@ std::string Cp1251Path(const std::filesystem::path& path) {
 }  // namespace
 
 CTelvaneApp::CTelvaneApp(APP_OPTIONS options)
-    : m_Options(std::move(options)), m_EngineConfiguration(theConfiguration) {}
+    : m_Options(std::move(options)), m_Exporter(m_Options.clock), m_EngineConfiguration(theConfiguration) {}
 
 CTelvaneApp::~CTelvaneApp() {
   m_pExitSignals.reset();
@@ -139,7 +139,7 @@ void CTelvaneApp::CreateMainFrame() {
                     std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "orvisto.html",
                     m_Options.clock,
                     m_Options.quit ? m_Options.quit : std::function<void(int)>(QCoreApplication::exit),
-                    nullptr,
+                    &m_Exporter,
                     {}};
   m_pFrame = std::make_unique<CMainFrame>(ports);
 }

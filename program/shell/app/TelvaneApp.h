@@ -13,6 +13,7 @@
 #include "platform/os/LockFile.h"
 #include "program/shell/app/EngineServices.h"
 #include "program/shell/app/ProgramDialogs.h"
+#include "program/shell/app/ProgramExporter.h"
 #include "program/shell/control/EngineAdapter.h"
 #include "program/shell/frame/QtPorts.h"
 #include "program/shell/settings/QtSettingsHost.h"
@@ -67,6 +68,7 @@ private:
   CQtMessages m_Messages;
   CDesktopFiles m_DesktopFiles;
   CNoProgressWindows m_NoWindows;
+  CProgramExporter m_Exporter;
   CConfigurationForEngine m_EngineConfiguration;
   std::unique_ptr<osfs::CLockFile> m_pInstanceLock;
   // Destroyed in this order: the signals, the dialogs, the engine, then the frame whose list the engine

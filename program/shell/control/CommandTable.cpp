@@ -102,7 +102,7 @@ const UINT kAwaited[] = {
     ID_CONVERT_SQL_SERVER, ID_GSM_MODEM,
     // Reports and templates.
     ID_CREATE_REPORT, ID_ALL_TEMPLATES, ID_COUNTER_TEMPLATES,
-    // Spreadsheet export: the exporter and the poll parameters dialog.
+    // Spreadsheet export: its poll parameters dialog.
     ID_EXPORT_COUNTER, ID_EXPORT_GROUP, ID_EXPORT_ALL,
 };
 

@@ -33,9 +33,8 @@ struct FRAME_PORTS {
   std::filesystem::path helpPath;  // the help file (57670)
   osfs::LocalClock clock;          // empty: the system's local time
   std::function<void(int)> quit;   // ends the message loop with the exit code
-  // Parts wired in later; a missing one leaves its commands without effect.
-  IExcelExporter* exporter = nullptr;
-  std::function<BOOL()> convertToSqlServer;  // the conversion dialog: TRUE once converted
+  IExcelExporter* exporter = nullptr;             // null: the export commands do nothing
+  std::function<BOOL()> convertToSqlServer;      // the conversion dialog, TRUE once converted; empty: none
 };
 
 class CMainFrame : public QMainWindow, public IFrameHost {
