@@ -96,7 +96,9 @@ TEST(CommandTable, AwaitedCommandsStayDisabledWhateverTheRuleSays) {
     EXPECT_EQ(IsCommandDisabled(row.id, idle), IsCommandAwaited(row.id) || IsCommandDisabledByRule(row.id, idle));
   }
   // What this program runs itself is never awaited.
-  for (UINT id : {ID_EVENT_LOG, ID_APP_EXIT, ID_REFRESH, ID_STOP_POLL, ID_STOP_MONITORING, ID_HELP_FINDER,
+  for (UINT id : {ID_EVENT_LOG, ID_APP_EXIT, ID_REFRESH, ID_POLL_COUNTER, ID_POLL_GROUP, ID_POLL_ALL, ID_STOP_POLL,
+                  ID_AUTO_POLL_SETTINGS, ID_START_MONITORING, ID_STOP_MONITORING, ID_MONITOR_SETTINGS, ID_COMM_PARAMS,
+                  ID_UNITS, ID_DISPLAY_RANGES, ID_EXPORT_COUNTER, ID_EXPORT_GROUP, ID_EXPORT_ALL, ID_HELP_FINDER,
                   ID_APP_ABOUT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
     EXPECT_FALSE(IsCommandAwaited(id)) << id;
 }

@@ -5,6 +5,8 @@
 #include <QTabBar>
 #include <QToolBar>
 
+#include "dialogs/poll_progress/PollProgressDialog.h"
+#include "dialogs/poll_progress/PollProgressWindow.h"
 #include "platform/qt/QtText.h"
 #include "platform/text/CNumber.h"
 #include "program/shell/frame/DataRangeBar.h"
@@ -92,6 +94,39 @@ TEST_F(FrameTest, APollOfAllCalculatorsStoresItsDaysAndLogsWhileTheCloseIsRefuse
   int workbooks = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root)) workbooks += entry.path().extension() == ".xlsx";
   EXPECT_GE(workbooks, 1);
+}
+
+TEST_F(FrameTest, TheProgramsOwnProgressWindowFollowsAPollOfOneCalculator) {
+  enginetest::SimCalculator sim = Simulator();
+  const WORD id = SeedCalculator(sim.server->Port());
+  shell::APP_OPTIONS options = Options();
+  options.progressWindows = nullptr;
+  app = std::make_unique<shell::CTelvaneApp>(options);
+  ASSERT_TRUE(app->InitInstance({}));
+  shell::CDeviceTreeView* tree = Frame()->GetTreeView();
+  tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+  ASSERT_EQ(tree->GetItemKind(), shell::ITEM_COUNTER);
+  EXPECT_FALSE(Frame()->IsCommandDisabled(shell::ID_POLL_COUNTER));
+  dialogs.edit = ChooseDays;
+  Frame()->OnCommand(shell::ID_POLL_COUNTER);
+  ASSERT_EQ(dialogs.pollDialogs.size(), 1u);
+  EXPECT_EQ(dialogs.pollDialogs[0].flags, shell::SCOPE_COUNTER);
+  EXPECT_EQ(dialogs.pollDialogs[0].deviceType, 4);
+  ASSERT_TRUE(RunUntil([&] { return !Engine().IsPollRunning(); }));
+  auto* window = dynamic_cast<CPollProgressWindow*>(Engine().GetPollWindow());
+  ASSERT_TRUE(window);
+  CPollProgressDialog* dialog = window->Dialog();
+  ASSERT_TRUE(RunUntil([&] { return !dialog->Model().IsRunning(); }));
+  ASSERT_EQ(dialog->Model().Devices().size(), 1u);
+  EXPECT_EQ(dialog->Model().Devices()[0].id, id);
+  EXPECT_EQ(dialog->Model().Devices()[0].status, engine::POLL_STATUS_SUCCEEDED);
+  EXPECT_TRUE(dialog->isVisible());
+  bool ended = false;
+  for (const auto& line : dialog->Model().Journal()) ended |= U(line.full) == "Ручной опрос завершен.";
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(testsupport::SaveScreenshot(dialog, "shell_poll_progress"));
+  // The poll's own record was stored before it ran.
+  EXPECT_TRUE(theConfiguration.m_Counters[0].QueryProp.bDaily);
 }
 
 TEST_F(FrameTest, AutostartedMonitoringRunsItsCyclesUntilItsStopCommand) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the program hands its engine: the configuration it reads calculators and groups from, and
-// the progress windows while the program's own are not wired in.
+// What the program hands its engine besides its progress windows: the configuration it reads
+// calculators and groups from.
 #include "program/engine/PollEngine.h"
 #include "program/storage/Configuration.h"
 
@@ -14,12 +14,6 @@ public:
 
 private:
   CConfiguration& m_Config;
-};
-
-// No window: the engine runs its polls and monitoring with the journal in the event log only.
-class CNoProgressWindows final : public engine::IProgressWindowFactory {
-public:
-  std::unique_ptr<engine::IProgressWindow> Create(const char*, DWORD) override { return nullptr; }
 };
 
 }  // namespace shell

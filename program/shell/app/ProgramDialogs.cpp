@@ -1,5 +1,7 @@
 #include "program/shell/app/ProgramDialogs.h"
 
+#include "dialogs/poll_settings/PollSettingsDialog.h"
+
 #include "program/shell/settings/ExportOptionsModel.h"
 #include "program/shell/settings/SettingsCommands.h"
 
@@ -11,9 +13,23 @@ constexpr int kMonitoringStartMode = 1;
 
 }  // namespace
 
-BOOL CProgramDialogs::PollParameters(QUERY_PROP*, WORD, const char*, DWORD, int* changed) {
+BOOL CProgramDialogs::PollParameters(QUERY_PROP* record, WORD deviceType, const char* caption, DWORD flags,
+                                     int* changed) {
+  CPollSettingsDialog dialog(record, deviceType, caption, flags);
+  dialog.SetLocalClock(m_Clock);
+  QUERY_PROP out;
+  CopyRecord(out, *record);
   *changed = 0;
-  return FALSE;
+  if (!dialog.GetProperties(&out, changed)) return FALSE;
+  CopyRecord(*record, out);
+  return TRUE;
+}
+
+BOOL CProgramDialogs::EditRange(QUERY_PROP* prop, DWORD flags) {
+  CPollSettingsDialog dialog(prop, 0, "Orvisto", flags);
+  dialog.SetLocalClock(m_Clock);
+  int changed = 0;
+  return dialog.GetProperties(prop, &changed);
 }
 
 BOOL CProgramDialogs::MonitoringStart() { return RunMonitoringSettings(m_Settings, kMonitoringStartMode); }

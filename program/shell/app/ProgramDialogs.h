@@ -1,7 +1,7 @@
 #pragma once
-// The dialogs the frame's commands run, as the program wires them: the settings dialogs through
-// their entry functions on the settings host. The poll parameters dialog answers Cancel while its
-// library is not part of the program; its commands stay disabled in the command table meanwhile.
+// The dialogs the frame's commands run, as the program wires them: the poll parameters dialog of
+// PollSettingsDialog, and the settings dialogs through their entry functions on the settings host.
+#include "platform/os/LocalClock.h"
 #include "program/shell/control/ShellPorts.h"
 
 class ISettingsHost;
@@ -10,7 +10,7 @@ namespace shell {
 
 class CProgramDialogs final : public IShellDialogs {
 public:
-  explicit CProgramDialogs(ISettingsHost& settings) : m_Settings(settings) {}
+  CProgramDialogs(ISettingsHost& settings, osfs::LocalClock clock) : m_Settings(settings), m_Clock(std::move(clock)) {}
 
   BOOL PollParameters(QUERY_PROP* record, WORD deviceType, const char* caption, DWORD flags, int* changed) override;
   BOOL MonitoringStart() override;
@@ -20,9 +20,12 @@ public:
   BOOL UnitsSettings() override;
   BOOL DisplayRanges() override;
   BOOL ExportOptions(DWORD* source) override;
+  // The range editor of the display ranges dialog: the poll parameters dialog on one range alone.
+  BOOL EditRange(QUERY_PROP* prop, DWORD flags);
 
 private:
   ISettingsHost& m_Settings;
+  osfs::LocalClock m_Clock;
 };
 
 }  // namespace shell

@@ -75,7 +75,7 @@ bool CTelvaneApp::TakeInstanceLock(const std::filesystem::path& runtimeFolder) {
 
 void CTelvaneApp::CreateEngine(const std::filesystem::path& runtimeFolder) {
   ENGINE_SERVICES services;
-  services.pWindows = m_Options.progressWindows ? m_Options.progressWindows : &m_NoWindows;
+  services.pWindows = m_Options.progressWindows ? m_Options.progressWindows : &m_ProgressWindows;
   services.pConfiguration = &m_EngineConfiguration;
   services.getLocalTime = m_Options.clock;
   const char* opc = std::getenv("ORVISTO_OPC_LOCK");
@@ -88,7 +88,8 @@ void CTelvaneApp::CreateEngine(const std::filesystem::path& runtimeFolder) {
   m_pSettingsHost->setTrayIcon = [this](BOOL on) {
     if (m_pFrame) m_pFrame->SetTrayIcon(on);
   };
-  m_pProgramDialogs = std::make_unique<CProgramDialogs>(*m_pSettingsHost);
+  m_pProgramDialogs = std::make_unique<CProgramDialogs>(*m_pSettingsHost, m_Options.clock);
+  m_pSettingsHost->editRange = [this](QUERY_PROP* prop, DWORD flags) { return m_pProgramDialogs->EditRange(prop, flags); };
 }
 
 void CTelvaneApp::NotifyDisplayChanged() {

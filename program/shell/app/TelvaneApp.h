@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "dialogs/poll_progress/PollProgressWindow.h"
 #include "platform/os/LocalClock.h"
 #include "platform/os/LockFile.h"
 #include "program/shell/app/EngineServices.h"
@@ -67,7 +68,7 @@ private:
   std::atomic<bool> m_bDrawQueued{false};
   CQtMessages m_Messages;
   CDesktopFiles m_DesktopFiles;
-  CNoProgressWindows m_NoWindows;
+  CPollProgressWindowFactory m_ProgressWindows;
   CProgramExporter m_Exporter;
   CConfigurationForEngine m_EngineConfiguration;
   std::unique_ptr<osfs::CLockFile> m_pInstanceLock;

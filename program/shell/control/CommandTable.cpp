@@ -92,8 +92,6 @@ const UINT kToolbar[] = {ID_POLL_COUNTER,     ID_POLL_GROUP,      ID_POLL_ALL, I
 // The one place that lists the commands still waiting for their dialogs or handlers from other parts
 // of the program; each goes from here once its part is wired into the frame.
 const UINT kAwaited[] = {
-    // The poll parameters dialog (PollSettingsDialog).
-    ID_POLL_COUNTER, ID_POLL_GROUP, ID_POLL_ALL,
     // The tree view's configuration commands and their dialogs (calculator and group properties,
     // parameter copying, poll and monitoring parameters of one calculator).
     ID_ADD_COUNTER, ID_ADD_GROUP, ID_PROPERTIES, ID_COPY_PARAMS, ID_APPLY_PARAMS, ID_DELETE, ID_AUTO_POLL_PARAMS,
@@ -102,8 +100,6 @@ const UINT kAwaited[] = {
     ID_CONVERT_SQL_SERVER, ID_GSM_MODEM,
     // Reports and templates.
     ID_CREATE_REPORT, ID_ALL_TEMPLATES, ID_COUNTER_TEMPLATES,
-    // Spreadsheet export: its poll parameters dialog.
-    ID_EXPORT_COUNTER, ID_EXPORT_GROUP, ID_EXPORT_ALL,
 };
 
 }  // namespace
