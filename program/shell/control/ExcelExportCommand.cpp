@@ -86,9 +86,9 @@ BOOL ExportToExcel(const EXPORT_PORTS& p, WORD count, const WORD* ids, DWORD sco
     }
     std::string error, folder;
     p.frame.SetWaitCursor(true);
-    const BOOL exported1 = p.exporter.ExportData(db.get(), monitoring, scope != 1, record, exported, &error, &folder);
+    const BOOL done = p.exporter.ExportData(db.get(), monitoring, scope != 1, record, exported, &error, &folder);
     p.frame.SetWaitCursor(false);
-    if (!exported1) {
+    if (!done) {
       ShowErrorMessage(p.messages, error.c_str());
       continue;
     }
