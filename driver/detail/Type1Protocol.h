@@ -1,8 +1,8 @@
 #pragma once
 // Protocol object of device type 1: 8-byte CRC-16 requests, a fixed set of 10 channels and 10 nodes
 // described by one 240-byte structure block, archives addressed by distance back from the present.
-#include "driver/ProtocolBase.h"
-#include "driver/Type1Tables.h"
+#include "driver/detail/ProtocolBase.h"
+#include "driver/detail/Type1Tables.h"
 
 class CArchiveResult;
 

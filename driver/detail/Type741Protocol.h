@@ -2,8 +2,8 @@
 // Protocol object of device type 741, a gas volume corrector with two channels and one node: framed
 // letter commands between 0x10 and 0x16 with an inverted byte sum, woken by a train of 0xFF bytes,
 // read through 64-byte blocks of 16-byte parameters, memory reads and archive records by date.
-#include "driver/ProtocolBase.h"
-#include "driver/Type741Tables.h"
+#include "driver/detail/ProtocolBase.h"
+#include "driver/detail/Type741Tables.h"
 
 class CArchiveResult;
 

@@ -5,7 +5,7 @@
 // CType2to6Protocol implements.
 //
 // Results follow ArchiveErrorResult (Type2to6ArchiveGeometry.h): 1007 and 1008 with E_INVALIDARG.
-#include "driver/Type2to6ArchiveGeometry.h"
+#include "driver/detail/Type2to6ArchiveGeometry.h"
 
 namespace archive26 {
 

@@ -4,7 +4,9 @@
 // values (0x52), totals (0x58), archives (0x54..0x57, 0x5A, 0x5B) and the check request 0x7F.
 #include <chrono>
 
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
+
+class CType2to6ConfigEntries;
 
 class CType2to6Protocol : public CProtocolBase {
 public:
@@ -63,6 +65,17 @@ protected:
   void SetCounts(WORD channels, WORD nodes);
   // Contract hour of a node (below 24), cached; types 3 and 4 read it from the node block.
   BOOL GetContractHour(WORD node, WORD* hour, DWORD* error);
+
+  // ---- configuration (Type2to6Config.cpp) ----
+  // Items of the block of a device, channel or node.
+  WORD ConfigItems(WORD kind) const;
+  // Parameter block of a selector from parameter `first` into the entry builder.
+  BOOL ReadConfigBlock(CType2to6ConfigEntries& e, BYTE selector, BYTE first, BYTE items, DWORD* error);
+  void AddDeviceConfig(CType2to6ConfigEntries& e) const;
+  // A channel of type 3, or of type 4 with channel type number 12, continues in a second block.
+  BOOL AddChannelConfig(CType2to6ConfigEntries& e, WORD channel, DWORD* error);
+  // Also caches the node's contract hour where the block holds it.
+  void AddNodeConfig(CType2to6ConfigEntries& e, WORD node);
 
   // ---- state ----
   BYTE m_Identity[4] = {};

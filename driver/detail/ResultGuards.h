@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
 
 // A list of `bytes` bytes copied into a new block of the driver's heap; NULL when memory is short.
 inline WORD* CopyList(const void* items, DWORD bytes) {

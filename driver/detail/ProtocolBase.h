@@ -8,22 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/DriverMemory.h"
+#include "driver/detail/DriverMemory.h"
+#include "driver/detail/ExchangeTiming.h"
 #include "driver/MeterProtocol.h"
 #include "include/DriverRecords.h"
-
-// Waits inside an exchange that are not caller settings. Production keeps the defaults; tests and the
-// benchmark shorten them (never sleep for the real ones).
-struct ExchangeTiming {
-  DWORD secondMs = 1000;        // one second of the time-outs that callers give in seconds
-  DWORD headerByteMs = 5000;    // the function byte and the length byte of a reply
-  DWORD bodyMs = 30000;         // the rest of a reply
-  DWORD sendPauseMs = 1;        // before each request
-  DWORD wakePauseMs = 2000;     // type 6: after the wake-up bytes
-  DWORD wakeIntervalMs = 9000;  // type 6: silence after which the device must be woken again
-};
-// Taken by every protocol object at construction.
-ExchangeTiming& DefaultExchangeTiming();
 
 // How a protocol judges one well-formed reply frame.
 enum class ReplyVerdict {
@@ -58,6 +46,8 @@ void FormatFloat(char* text, float value, int width, int precision, BOOL cutZero
 void FormatDateTime(char* text, const SYSTEMTIME& time, BOOL date, BOOL timeOfDay);
 // A real calendar time: month 1..12, day within the month, hour, minute, second in range.
 bool IsValidTime(const SYSTEMTIME& time);
+// Milliseconds left until a deadline, 0 once it has passed.
+DWORD MsUntil(std::chrono::steady_clock::time_point deadline);
 void GetSystemTimeNow(SYSTEMTIME* time);  // UTC
 void GetLocalTimeNow(SYSTEMTIME* time);
 void SleepMs(DWORD ms);
@@ -131,9 +121,9 @@ protected:
   bool ReadBcdText(char* text9, WORD form);
 
   // The exchange discipline over the request in m_Request (m_dwRequestLength bytes): resend on failed
-  // attempts after ClearBuffer, re-read (bounded) on replies to another function, stop at once on a
-  // refusal, confirm a reply that needed a repeated sending. On success the reply is in m_Response
-  // and the read cursor at its first data byte.
+  // attempts (every sending drops the input first), re-read (bounded) on replies to another function
+  // or of another length, stop at once on a refusal, confirm a reply that needed a repeated sending.
+  // On success the reply is in m_Response and the read cursor at its first data byte.
   BOOL Exchange(DWORD* error);
 
   // Protocol hooks of the exchange.
@@ -145,8 +135,13 @@ protected:
   // The error of an exchange whose attempts ran out; lastError is what the last attempt left.
   virtual DWORD ExhaustedError(DWORD lastError) const { return lastError ? lastError : ERR_ATTEMPTS; }
 
-  // Sends bytes as they stand (send time-out); calls the request-sent callback when asked.
+  // Sends bytes as they stand (send time-out). A request frame (notify) is preceded by dropping
+  // the input and followed by the request-sent callback.
   BOOL SendBytes(const BYTE* data, DWORD length, BOOL notify, DWORD* error);
+  // One transfer on the connection; a failure that Connection gave no reason for is a time-out.
+  BOOL SendWithin(const BYTE* data, DWORD length, DWORD ms, DWORD* error);
+  BOOL ReceiveWithin(BYTE* at, DWORD length, DWORD ms, DWORD* error);
+  static BOOL TimedOutUnlessTold(DWORD* error);
   // Reads one CRC frame [address][function][n][n data][CRC lo][CRC hi]: bytes before the address are
   // discarded until a deadline from the last sending (first-byte time-out plus the header wait); a
   // bad CRC is 1003.
