@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -34,7 +35,10 @@ TEST_F(SettingsHost, BoxesClockAndCallbacksReachTheProgramsParts) {
 }
 
 TEST_F(SettingsHost, TheFolderBrowserGivesTheChosenFolderAsAPath) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / u8"экспорт-orvisto";
+  // One folder per process: the C and the Russian run of this test go at once, and one removing the
+  // other's folder would leave the other's browser open with nothing to accept.
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / u8"экспорт-orvisto-";
+  folder += std::to_string(::getpid());
   std::filesystem::create_directories(folder);
   QString title;
   QTimer::singleShot(0, [&] {
