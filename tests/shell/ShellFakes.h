@@ -170,6 +170,8 @@ public:
     *source = exportSource;
     return Run("ExportOptions", exportOk);
   }
+  BOOL SqlServerConversion() override { return Run("SqlServerConversion", converted); }
+  void GsmModemSetup() override { Run("GsmModemSetup", true); }
   int Runs(const std::string& dialog) const {
     int n = 0;
     for (const auto& r : runs) n += r == dialog;
@@ -182,6 +184,7 @@ public:
   bool monitoringOk = true;
   bool unitsChanged = false;
   bool exportOk = true;
+  bool converted = false;
   DWORD exportSource = 0;
   std::vector<std::string> runs;  // the other dialogs, in the order they ran
 

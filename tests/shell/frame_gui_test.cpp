@@ -251,6 +251,19 @@ TEST_F(FrameTest, TheMenuToolbarAndStatusBarComeFromTheCommandTable) {
   EXPECT_TRUE(Frame()->Action(shell::ID_AUTO_POLL_SETTINGS)->isEnabled());
 }
 
+TEST_F(FrameTest, ASuccessfulConversionSaysSoAndEndsTheProgramWithCodeZero) {
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(Frame()->IsCommandDisabled(shell::ID_CONVERT_SQL_SERVER));
+  dialogs.converted = true;
+  Frame()->OnCommand(shell::ID_CONVERT_SQL_SERVER);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                            "Преобразование успешно завершено!\nДля дальнейшей работы перезапустите программу."});
+  EXPECT_EQ(boxes.Shown()[0].caption, "Orvisto");
+  EXPECT_EQ(quitCode, 0);
+  EXPECT_FALSE(theConfiguration.m_ConfigDb.IsOpen());
+  EXPECT_FALSE(Frame()->isVisible());
+}
+
 TEST_F(FrameTest, TheEventLogAndTheHelpOpenWithTheDesktopsViewer) {
   ASSERT_TRUE(Start());
   boxes.Answer(IDNO);
@@ -272,10 +285,12 @@ TEST_F(FrameTest, TheEventLogAndTheHelpOpenWithTheDesktopsViewer) {
 TEST_F(FrameTest, TheSettingsCommandsRunTheirDialogsAndTheUnitsRefreshTheList) {
   ASSERT_TRUE(Start());
   for (UINT id : {shell::ID_AUTO_POLL_SETTINGS, shell::ID_MONITOR_SETTINGS, shell::ID_COMM_PARAMS, shell::ID_UNITS,
-                  shell::ID_DISPLAY_RANGES})
+                  shell::ID_DISPLAY_RANGES, shell::ID_GSM_MODEM, shell::ID_CONVERT_SQL_SERVER})
     Frame()->OnCommand(id);
   EXPECT_EQ(dialogs.runs, (std::vector<std::string>{"AutoPollSettings", "MonitoringSettings", "CommParams",
-                                                    "UnitsSettings", "DisplayRanges"}));
+                                                    "UnitsSettings", "DisplayRanges", "GsmModemSetup",
+                                                    "SqlServerConversion"}));
+  EXPECT_EQ(quitCode, -1) << "a cancelled conversion goes on";
   // Monitoring by hand: its dialog first; with no calculator marked the user is told.
   Frame()->OnCommand(shell::ID_START_MONITORING);
   EXPECT_EQ(dialogs.Runs("MonitoringStart"), 1);

@@ -1,6 +1,10 @@
 #include "program/shell/app/ProgramDialogs.h"
 
 #include "dialogs/poll_settings/PollSettingsDialog.h"
+#include "platform/qt/MessageBox.h"
+#include "program/shell/setup/GsmModemDialog.h"
+#include "program/shell/setup/SqlServerConversionDialog.h"
+#include "program/storage/Configuration.h"
 
 #include "program/shell/settings/ExportOptionsModel.h"
 #include "program/shell/settings/SettingsCommands.h"
@@ -48,6 +52,16 @@ BOOL CProgramDialogs::ExportOptions(DWORD* source) {
   if (!RunExportOptions(m_Settings)) return FALSE;
   *source = g_nExportSource == 1 ? 1 : 0;
   return TRUE;
+}
+
+BOOL CProgramDialogs::SqlServerConversion() {
+  CSqlServerConversionDialog dialog(&theConfiguration.m_ConfigDb, qtui::ActiveWindow());
+  return dialog.DoModal() == IDOK ? TRUE : FALSE;
+}
+
+void CProgramDialogs::GsmModemSetup() {
+  CGsmModemDialog dialog(qtui::ActiveWindow());
+  dialog.DoModal();
 }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 // The dialogs the frame's commands run, as the program wires them: the poll parameters dialog of
-// PollSettingsDialog, and the settings dialogs through their entry functions on the settings host.
+// PollSettingsDialog, the settings dialogs through their entry functions on the settings host, and
+// the set-up dialogs of the server conversion and the GSM modem.
 #include "platform/os/LocalClock.h"
 #include "program/shell/control/ShellPorts.h"
 
@@ -20,6 +21,8 @@ public:
   BOOL UnitsSettings() override;
   BOOL DisplayRanges() override;
   BOOL ExportOptions(DWORD* source) override;
+  BOOL SqlServerConversion() override;
+  void GsmModemSetup() override;
   // The range editor of the display ranges dialog: the poll parameters dialog on one range alone.
   BOOL EditRange(QUERY_PROP* prop, DWORD flags);
 

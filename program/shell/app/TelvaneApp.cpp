@@ -140,8 +140,7 @@ void CTelvaneApp::CreateMainFrame() {
                     std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "orvisto.html",
                     m_Options.clock,
                     m_Options.quit ? m_Options.quit : std::function<void(int)>(QCoreApplication::exit),
-                    &m_Exporter,
-                    {}};
+                    &m_Exporter};
   m_pFrame = std::make_unique<CMainFrame>(ports);
 }
 

@@ -96,8 +96,6 @@ const UINT kAwaited[] = {
     // parameter copying, poll and monitoring parameters of one calculator).
     ID_ADD_COUNTER, ID_ADD_GROUP, ID_PROPERTIES, ID_COPY_PARAMS, ID_APPLY_PARAMS, ID_DELETE, ID_AUTO_POLL_PARAMS,
     ID_MONITOR_PARAMS,
-    // SQL Server conversion and the GSM modem.
-    ID_CONVERT_SQL_SERVER, ID_GSM_MODEM,
     // Reports and templates.
     ID_CREATE_REPORT, ID_ALL_TEMPLATES, ID_COUNTER_TEMPLATES,
 };

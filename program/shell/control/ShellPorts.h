@@ -66,6 +66,9 @@ public:
   virtual BOOL DisplayRanges() = 0;
   // The export options; TRUE for OK with the data source chosen: 0 poll data, 1 monitoring data.
   virtual BOOL ExportOptions(DWORD* source) = 0;
+  // The conversion of the configuration database into a server database; TRUE once converted.
+  virtual BOOL SqlServerConversion() = 0;
+  virtual void GsmModemSetup() = 0;
 };
 
 // What the rules ask of the main window.

@@ -110,6 +110,7 @@ void CMainFrame::OnCommand(UINT id) {
       if (m_Ports.dialogs.UnitsSettings()) m_pTree->ShowSelection();
       break;
     case ID_DISPLAY_RANGES: m_Ports.dialogs.DisplayRanges(); break;
+    case ID_GSM_MODEM: m_Ports.dialogs.GsmModemSetup(); break;
     case ID_EXPORT_COUNTER:
     case ID_EXPORT_GROUP:
     case ID_EXPORT_ALL: OnExport(id); break;
@@ -129,7 +130,7 @@ void CMainFrame::OnEventLog() {
 }
 
 void CMainFrame::OnConvertToSqlServer() {
-  if (!m_Ports.convertToSqlServer || !m_Ports.convertToSqlServer()) return;
+  if (!m_Ports.dialogs.SqlServerConversion()) return;
   m_Ports.messages.Show("Преобразование успешно завершено!\nДля дальнейшей работы перезапустите программу."_cp,
                         "Orvisto", MB_OK);
   ExitProgram(0);

@@ -33,8 +33,7 @@ struct FRAME_PORTS {
   std::filesystem::path helpPath;  // the help file (57670)
   osfs::LocalClock clock;          // empty: the system's local time
   std::function<void(int)> quit;   // ends the message loop with the exit code
-  IExcelExporter* exporter = nullptr;        // null: the export commands do nothing
-  std::function<BOOL()> convertToSqlServer;  // the conversion dialog, TRUE once converted; empty: none
+  IExcelExporter* exporter = nullptr;  // null: the export commands do nothing
 };
 
 class CMainFrame : public QMainWindow, public IFrameHost {
