@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <charconv>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -54,6 +55,17 @@ int FormatTo(char* buffer, std::size_t size, const char* format, ...) {
   const int n = std::vsnprintf(buffer, size, format, args);
   va_end(args);
   return n;
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
+  char text[400];  // the largest double in fixed notation with a few decimals
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  if (result.ec == std::errc()) out.append(text, result.ptr);
+}
+
+void AppendInteger(std::string& out, long value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 bool ParseDouble(std::string_view text, double& value) {
