@@ -130,12 +130,29 @@ void CPollEngine::PollControllerPass(std::vector<WORD>& states) {
     }
     if (task.bBorrowed) {
       LockedCalculatorLog(texts::kBorrowed, ".", &task.Record, FALSE, engine::POLL_STATUS_IN_PROCESS, true);
-    } else if (!OpenPollConnection(task)) {
-      states[i] = CALC_DONE;
-      continue;
+    } else {
+      CloseSharedMonitorConnections(task);
+      if (!OpenPollConnection(task)) {
+        states[i] = CALC_DONE;
+        continue;
+      }
     }
     HandOverPollTask(task, states, i);
   }
+}
+
+void CPollEngine::CloseSharedMonitorConnections(const POLL_TASK& task) {
+  // A kept monitoring connection of another calculator on this channel holds the port or the line the
+  // poll needs. Monitoring is paused with no cycle running, so nothing uses it; the next cycle opens it
+  // again.
+  const CONNECTION_PROP& prop = task.Record.DeviceProp.ConnectionProp;
+  std::lock_guard lock(m_hTaskListMutex);
+  for (const POLL_TASK& t : m_MonitorTasks)
+    if (t.pConnection && t.pConnection->IsOpen() &&
+        IsSharedConnectionChannel(&prop, &t.Record.DeviceProp.ConnectionProp)) {
+      DWORD ignored = 0;
+      t.pConnection->Close(&ignored, 0xFFFFFFFF);
+    }
 }
 
 bool CPollEngine::OpenPollConnection(POLL_TASK& task) {

@@ -167,6 +167,7 @@ private:
   // Poll controller and calculator.
   void PollControllerThread();
   void PollControllerPass(std::vector<WORD>& states);
+  void CloseSharedMonitorConnections(const POLL_TASK& task);
   bool OpenPollConnection(POLL_TASK& task);
   void HandOverPollTask(POLL_TASK& task, std::vector<WORD>& states, std::size_t index);
   void CollectFinishedPollTask(std::vector<WORD>& states);

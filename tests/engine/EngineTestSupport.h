@@ -16,6 +16,8 @@
 
 #include "platform/text/Cp1251.h"
 #include "program/engine/PollEngine.h"
+#include "program/storage/DatabaseConnection.h"
+#include "program/storage/TableRecordset.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
 
@@ -209,6 +211,17 @@ private:
 };
 
 inline std::string U(const char* cp) { return cp1251::ToUtf8(cp); }
+
+// The rows of a table of the database, -1 when it cannot be read.
+inline long CountRows(const std::string& connect, const std::string& table) {
+  CDatabaseConnection db;
+  if (!db.Open(connect.c_str())) return -1;
+  CTableRecordset rs(&db);
+  if (!rs.Open(table.c_str(), nullptr, nullptr)) return -1;
+  long n = 0;
+  for (; !rs.IsEOF(); rs.MoveNext()) ++n;
+  return n;
+}
 
 // Waits (bounded) until the predicate holds.
 template <typename F>

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include "program/storage/DatabaseConnection.h"
@@ -470,6 +473,53 @@ TEST_F(MonitoringTest, AStopEndsTheConnectionDelayOfAPollAndOfAMonitoringCycle) 
     EXPECT_EQ(w->Status(1), engine::POLL_STATUS_STOPPED);
     EXPECT_EQ(w->Count(monitoring ? "Мониторинг остановлен." : "Ручной опрос остановлен!"), 1) << Journal();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two calculators on one simulated RS-485 line: one monitored with kept connections, one polled.
+TEST_F(MonitoringTest, APollOnTheLineOfAKeptMonitoringConnectionGetsTheLineAndTheNextCycleReopensIt) {
+  SimCalculator line;
+  line.bus = std::make_shared<calcsim::SimBus>();
+  line.bus->Attach(std::make_shared<calcsim::Type2to6Device>(2, 1));
+  line.bus->Attach(std::make_shared<calcsim::Type2to6Device>(5, 2));
+  std::string reason;
+  line.server = calcsim::SimServer::OpenPty(line.bus, &reason);
+  ASSERT_TRUE(line.server) << reason;
+  const int port = 40 + ::getpid() % 200;
+  const std::string variable = "ORVISTO_COM" + std::to_string(port);
+  setenv(variable.c_str(), line.server->Path().c_str(), 1);
+  auto onLine = [&](WORD id, const char* name, int type, WORD address) -> COUNTER_RECORD& {
+    COUNTER_RECORD r = TcpCounter(id, name, type, 0, address);
+    CONNECTION_PROP& c = r.DeviceProp.ConnectionProp;
+    c.wConnectType = CONNECT_RS485;
+    c.byPort = static_cast<BYTE>(port);
+    c.dwBaudRate = 19200;
+    std::memset(c.byIpAddress, 0, 4);
+    r.QueryProp.bNodes[0] = TRUE;
+    return config.counters[id] = r;
+  };
+  onLine(1, "А", 2, 1).MonitorProp = DeviceMonitoring();
+  onLine(2, "Б", 5, 2);
+  WORD monitored = 1, polled = 2;
+  ASSERT_TRUE(engine->StartMonitoring(1, &monitored, TRUE));
+  Cycle();
+  RecordingWindow* mw = windows.Monitor();
+  ASSERT_EQ(mw->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
+  ASSERT_TRUE(engine->OpenLogFile());
+  ASSERT_TRUE(engine->StartPoll(1, &polled, FALSE, nullptr));
+  engine->WaitForPollEnd();
+  RecordingWindow* pw = windows.Poll();
+  std::string poll;
+  for (const auto& l : pw->Lines()) poll += l.text + "\n";
+  EXPECT_EQ(pw->Status(2), engine::POLL_STATUS_SUCCEEDED) << poll;
+  Cycle();
+  EXPECT_EQ(mw->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
+  EXPECT_EQ(mw->Count("Запрос текущих значений вычислителя \"А\" успешно завершен."), 2) << Journal();
+  Stop();
+  unsetenv(variable.c_str());
 }
 
 }  // namespace

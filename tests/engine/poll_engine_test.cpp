@@ -23,16 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-long CountRows(const std::string& connect, const std::string& table) {
-  CDatabaseConnection db;
-  if (!db.Open(connect.c_str())) return -1;
-  CTableRecordset rs(&db);
-  if (!rs.Open(table.c_str(), nullptr, nullptr)) return -1;
-  long n = 0;
-  for (; !rs.IsEOF(); rs.MoveNext()) ++n;
-  return n;
-}
-
 class PollEngineTest : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -1,0 +1,328 @@
+#pragma once
+// Fakes of the shell's seams, and a configuration on a real SQLite file in a temporary folder: what
+// the tests of the shell's rules need around them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/text/Cp1251.h"
+#include "program/engine/MonitorPacer.h"
+#include "program/shell/control/ShellPorts.h"
+#include "program/storage/Configuration.h"
+
+namespace shelltest {
+
+inline std::string U(const std::string& cp1251) { return cp1251::ToUtf8(cp1251); }
+inline std::string Cp(const std::string& utf8) {
+  std::string out;
+  EXPECT_TRUE(cp1251::FromUtf8(utf8, out)) << utf8;
+  return out;
+}
+
+struct SHOWN {
+  std::string text;     // UTF-8
+  std::string caption;  // UTF-8; empty for the product name
+  UINT type = 0;
+};
+
+class FakeMessages final : public shell::IShellMessages {
+public:
+  int Show(const char* text, const char* caption, UINT type) override {
+    shown.push_back({U(text ? text : ""), U(caption ? caption : ""), type});
+    if (onShow) onShow();
+    if (!answers.empty()) {
+      const int a = answers.front();
+      answers.pop_front();
+      return a;
+    }
+    const UINT buttons = type & MB_TYPEMASK;
+    return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> t;
+    for (const SHOWN& s : shown) t.push_back(s.text);
+    return t;
+  }
+  std::vector<SHOWN> shown;
+  std::deque<int> answers;
+  std::function<void()> onShow;  // runs while the box "is open"
+};
+
+struct POLL_CALL {
+  std::vector<WORD> ids;
+  BOOL automatic = FALSE;
+  bool hasCommon = false;
+  QUERY_PROP common{};
+};
+
+class FakeEngine final : public shell::IShellEngine {
+public:
+  FakeEngine() { settings = PROGRAM_SETTINGS{}; }
+  BOOL IsPollRunning() const override { return pollRunning; }
+  BOOL IsAutoPoll() const override { return autoPoll; }
+  BOOL IsMonitorRunning() const override { return monitorRunning; }
+  BOOL IsMonitorStopRequested() const override { return monitorStopRequested; }
+  BOOL OpenLogFile() override {
+    calls.push_back("OpenLogFile");
+    if (onOpenLogFile) onOpenLogFile();
+    return logOpens;
+  }
+  BOOL StartPoll(WORD count, const WORD* ids, BOOL automatic, const QUERY_PROP* common) override {
+    calls.push_back("StartPoll");
+    POLL_CALL call;
+    call.ids.assign(ids, ids + count);
+    call.automatic = automatic;
+    call.hasCommon = common != nullptr;
+    if (common) CopyRecord(call.common, *common);
+    polls.push_back(call);
+    if (!pollStarts) return FALSE;
+    pollRunning = TRUE;
+    autoPoll = automatic;
+    return TRUE;
+  }
+  BOOL StopPoll() override {
+    calls.push_back("StopPoll");
+    return TRUE;
+  }
+  BOOL StartMonitoring(WORD count, const WORD* ids, BOOL keep) override {
+    calls.push_back("StartMonitoring");
+    monitored.assign(ids, ids + count);
+    keptConnections = keep;
+    if (!monitorStarts) return FALSE;
+    monitorRunning = TRUE;
+    return TRUE;
+  }
+  BOOL StartMonitoringCycle() override {
+    calls.push_back("StartMonitoringCycle");
+    return cycleStarts;
+  }
+  BOOL StopMonitoring() override {
+    calls.push_back("StopMonitoring");
+    if (monitorRunning) monitorStopRequested = TRUE;
+    return TRUE;
+  }
+  BOOL ShowMonitoringValues(WORD, WORD, engine::IDataListView*) override { return FALSE; }
+  void ApplySettings(const PROGRAM_SETTINGS& s) override { settings = s; }
+  void CopySettingsTo(PROGRAM_SETTINGS* s) const override {
+    s->m_bAutoPollEnabled = settings.m_bAutoPollEnabled;
+    s->m_AutoPollTime = settings.m_AutoPollTime;
+    s->m_bAutoPollMaximize = settings.m_bAutoPollMaximize;
+    s->m_nMonitorPeriod = settings.m_nMonitorPeriod;
+    s->m_bKeepMonitorConnections = settings.m_bKeepMonitorConnections;
+    s->m_bMonitorAutostart = settings.m_bMonitorAutostart;
+  }
+  std::string ConnectionString(BOOL monitoring) const override { return monitoring ? monitorConnect : archiveConnect; }
+
+  int Count(const std::string& call) const {
+    int n = 0;
+    for (const auto& c : calls) n += c == call;
+    return n;
+  }
+
+  BOOL pollRunning = FALSE, autoPoll = FALSE, monitorRunning = FALSE, monitorStopRequested = FALSE;
+  BOOL logOpens = TRUE, pollStarts = TRUE, monitorStarts = TRUE, cycleStarts = TRUE;
+  PROGRAM_SETTINGS settings;
+  std::vector<std::string> calls;
+  std::vector<POLL_CALL> polls;
+  std::vector<WORD> monitored;
+  BOOL keptConnections = FALSE;
+  std::string archiveConnect, monitorConnect;
+  std::function<void()> onOpenLogFile;
+};
+
+struct DIALOG_CALL {
+  QUERY_PROP record{};
+  WORD deviceType = 0;
+  std::string caption;
+  DWORD flags = 0;
+};
+
+class FakeDialogs final : public shell::IShellDialogs {
+public:
+  BOOL PollParameters(QUERY_PROP* record, WORD deviceType, const char* caption, DWORD flags, int* changed) override {
+    DIALOG_CALL call;
+    CopyRecord(call.record, *record);
+    call.deviceType = deviceType;
+    call.caption = caption ? caption : "";
+    call.flags = flags;
+    pollDialogs.push_back(call);
+    *changed = 0;
+    if (!pollOk) return FALSE;
+    if (edit) {
+      edit(*record);
+      *changed = 1;
+    }
+    return TRUE;
+  }
+  BOOL MonitoringStart() override { return Run("MonitoringStart", monitoringOk); }
+  BOOL AutoPollSettings() override { return Run("AutoPollSettings", true); }
+  BOOL MonitoringSettings() override { return Run("MonitoringSettings", true); }
+  BOOL CommParams() override { return Run("CommParams", true); }
+  BOOL UnitsSettings() override { return Run("UnitsSettings", unitsChanged); }
+  BOOL DisplayRanges() override { return Run("DisplayRanges", true); }
+  BOOL ExportOptions(DWORD* source) override {
+    *source = exportSource;
+    return Run("ExportOptions", exportOk);
+  }
+  BOOL SqlServerConversion() override { return Run("SqlServerConversion", converted); }
+  void GsmModemSetup() override { Run("GsmModemSetup", true); }
+  int Runs(const std::string& dialog) const {
+    int n = 0;
+    for (const auto& r : runs) n += r == dialog;
+    return n;
+  }
+
+  bool pollOk = true;
+  std::function<void(QUERY_PROP&)> edit;  // set: the user changes the record
+  std::vector<DIALOG_CALL> pollDialogs;
+  bool monitoringOk = true;
+  bool unitsChanged = false;
+  bool exportOk = true;
+  bool converted = false;
+  DWORD exportSource = 0;
+  std::vector<std::string> runs;  // the other dialogs, in the order they ran
+
+private:
+  BOOL Run(const char* dialog, bool ok) {
+    runs.push_back(dialog);
+    return ok ? TRUE : FALSE;
+  }
+};
+
+class FakeFrame final : public shell::IFrameHost {
+public:
+  void ShowMaximisedInFront() override { calls.push_back("ShowMaximisedInFront"); }
+  void SetTrayIcon(BOOL add) override {
+    calls.push_back(add ? "TrayOn" : "TrayOff");
+    tray = add;
+  }
+  void RefreshDataList() override { calls.push_back("RefreshDataList"); }
+  void ShowMonitoringTab() override { calls.push_back("ShowMonitoringTab"); }
+  void SetWaitCursor(bool on) override { calls.push_back(on ? "WaitOn" : "WaitOff"); }
+  std::vector<std::string> calls;
+  BOOL tray = FALSE;
+};
+
+class FakeTimer final : public engine::IOneShotTimer {
+public:
+  void Arm(DWORD delayMs) override {
+    armed = true;
+    delay = delayMs;
+  }
+  void Stop() override { armed = false; }
+  bool armed = false;
+  DWORD delay = 0;
+};
+
+class FakeFiles final : public shell::IFileOpener {
+public:
+  bool Open(const std::filesystem::path& path) override {
+    opened.push_back(path);
+    return true;
+  }
+  std::vector<std::filesystem::path> opened;
+};
+
+// A fresh folder under the temporary directory, removed at the end.
+class ScratchFolder {
+public:
+  ScratchFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_path = std::filesystem::temp_directory_path() /
+             ("orvisto-shell-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(m_path);
+    std::filesystem::create_directories(m_path);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& Path() const { return m_path; }
+
+private:
+  std::filesystem::path m_path;
+};
+
+inline std::string SqliteConnect(const std::filesystem::path& file) {
+  return "DRIVER={SQLite3};Database=" + file.string() + ";";
+}
+
+// A calculator record of the type on a TCP connection to the loopback port.
+inline COUNTER_RECORD Counter(const char* utf8Name, WORD type = 2, WORD connectType = CONNECT_TCP_CLIENT,
+                              WORD port = 5000, WORD group = 0) {
+  COUNTER_RECORD r{};
+  r.wGroupId = group;
+  r.DeviceProp.wDeviceType = type;
+  CopyText(r.DeviceProp.szDescription, Cp(utf8Name).c_str());
+  CONNECTION_PROP& c = r.DeviceProp.ConnectionProp;
+  c.wConnectType = connectType;
+  c.wAddress = 254;
+  c.wNetPort = port;
+  if (connectType == CONNECT_TCP_CLIENT) {
+    c.byIpAddress[0] = 127;
+    c.byIpAddress[3] = 1;
+  }
+  r.QueryProp.bNodes[0] = TRUE;
+  return r;
+}
+
+// A configuration on a fresh SQLite database of its own.
+class ConfigOnDisk {
+public:
+  ConfigOnDisk() {
+    connect = SqliteConnect(folder.Path() / "Database.sqlite");
+    EXPECT_TRUE(config.OpenDatabase(connect.c_str(), DB_CONFIG)) << U(config.m_strLastError);
+    EXPECT_TRUE(config.LoadConfiguration()) << U(config.m_strLastError);
+  }
+  WORD Add(COUNTER_RECORD r) {
+    EXPECT_TRUE(config.AddCounter(&r)) << U(config.m_strLastError);
+    return config.m_Counters.back().wCounterId;
+  }
+  WORD AddGroup(const char* utf8Name) {
+    GROUP_RECORD g{};
+    CopyText(g.szName, Cp(utf8Name).c_str());
+    EXPECT_TRUE(config.AddGroup(&g)) << U(config.m_strLastError);
+    return config.m_Groups.back().wGroupId;
+  }
+  // The same database loaded afresh: what a restart would see.
+  std::unique_ptr<CConfiguration> Reloaded() const {
+    auto again = std::make_unique<CConfiguration>();
+    EXPECT_TRUE(again->OpenDatabase(connect.c_str(), DB_CONFIG)) << U(again->m_strLastError);
+    EXPECT_TRUE(again->LoadConfiguration()) << U(again->m_strLastError);
+    return again;
+  }
+
+  ScratchFolder folder;
+  std::string connect;
+  CConfiguration config;
+};
+
+// Refuses every statement that begins with one of the texts (a store that the database does not take).
+class RefuseStatements final : public IStatementHook {
+public:
+  explicit RefuseStatements(std::vector<std::string> prefixes) : m_prefixes(std::move(prefixes)) {}
+  bool BeforeStatement(const std::string& statement, std::string& error) override {
+    for (const std::string& prefix : m_prefixes)
+      if (statement.rfind(prefix, 0) == 0) {
+        error = "refused";
+        return false;
+      }
+    return true;
+  }
+
+private:
+  std::vector<std::string> m_prefixes;
+};
+
+// The settings rows are written by one statement or the other, by whether the row exists yet.
+inline const std::vector<std::string> kSettingsWrites = {"INSERT INTO CONFIG", "UPDATE CONFIG"};
+
+}  // namespace shelltest
