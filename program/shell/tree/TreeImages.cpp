@@ -43,14 +43,32 @@ QIcon CalculatorImage(bool autoPoll, bool monitoring) {
   return QIcon(pixmap);
 }
 
+// A group: a folder, closed or with its flap open.
+QIcon FolderImage(bool open) {
+  QPixmap pixmap(kSize, kSize);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QColor(150, 110, 20));
+  p.setBrush(QColor(235, 190, 70));
+  p.drawRect(QRectF(1.5, 4.5, 13, 9));
+  p.drawRect(QRectF(1.5, 2.5, 5, 2));
+  if (open) {
+    p.setBrush(QColor(255, 225, 130));
+    const QPointF flap[] = {{1.5, 13.5}, {4.5, 7.5}, {15.5, 7.5}, {13.5, 13.5}};
+    p.drawPolygon(flap, 4);
+  }
+  return QIcon(pixmap);
+}
+
 }  // namespace
 
 QIcon TreeImage(int image) {
   QStyle* style = QApplication::style();
   switch (image) {
     case kRootImage: return style->standardIcon(QStyle::SP_ComputerIcon);
-    case kGroupClosedImage: return style->standardIcon(QStyle::SP_DirClosedIcon);
-    case kGroupOpenImage: return style->standardIcon(QStyle::SP_DirOpenIcon);
+    case kGroupClosedImage: return FolderImage(false);
+    case kGroupOpenImage: return FolderImage(true);
     default: break;
   }
   if (image >= kCounterImage && image <= kCounterImage + 3) {
