@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -114,6 +115,7 @@ TEST_F(TreeListTest, APolledType4CalculatorShowsItsDaysOnItsNodeTabsAndAnApplied
   dialogs.edit = [](QUERY_PROP& q) {
     q.bNodes[0] = q.bNodes[1] = TRUE;
     q.bNodeConfig = TRUE;
+    q.bCurrent = TRUE;
     q.bDaily = TRUE;
     q.DailyRange.wKind = 5;
     q.DailyRange.stBegin.wDay = 3;
@@ -201,6 +203,42 @@ TEST_F(TreeListTest, APolledType4CalculatorShowsItsDaysOnItsNodeTabsAndAnApplied
   EXPECT_TRUE(BarControl<QLabel>(Frame(), shell::BAR_TIME_LABEL)->text().startsWith(QString::fromUtf8("Время получения данных:  ")));
   EXPECT_FALSE(begin->isVisible());
   EXPECT_TRUE(testsupport::SaveScreenshot(Frame(), "shell_configuration"));
+
+  // Current values of the polls; choosing the monitoring data offers Apply and keeps the list until
+  // then, and the choice is kept at once.
+  tabs->setCurrentIndex(0);
+  Click(Child(counter, "Текущие значения"));
+  ASSERT_TRUE(List()->Message().empty()) << U(List()->Message());
+  const int polled = List()->GetRowCount();
+  EXPECT_GE(polled, 1);
+  auto* source = BarControl<QComboBox>(Frame(), shell::BAR_SOURCE);
+  ASSERT_TRUE(source->isVisible());
+  EXPECT_EQ(source->currentIndex(), 0);
+  EXPECT_FALSE(apply->isEnabled());
+  source->setCurrentIndex(1);
+  emit source->activated(1);
+  EXPECT_TRUE(apply->isEnabled());
+  EXPECT_EQ(List()->GetRowCount(), polled);
+  EXPECT_EQ(theConfiguration.m_Settings.nDataSource, 1u);
+  QTest::mouseClick(apply, Qt::LeftButton);
+  EXPECT_EQ(U(List()->Message()), "Нет данных о текущих значениях узла учета №1") << "no monitoring data stored";
+  EXPECT_TRUE(List()->m_MonitorDb.IsOpen());
+
+  // The month of the abnormal situations acts at once and is kept.
+  Click(Child(counter, "Архив НС за месяцы"));
+  auto* month = BarControl<QDateEdit>(Frame(), shell::BAR_MONTH);
+  ASSERT_TRUE(month->isVisible());
+  EXPECT_EQ(month->displayFormat(), QStringLiteral("MM-yyyy"));
+  EXPECT_FALSE(apply->isVisible());
+  month->setDate(QDate(today.year(), today.month(), 1).addMonths(-1));
+  const ARCHIVE_RANGE& ns = theConfiguration.m_Settings.DisplayRanges[shell::RANGE_NS_MONTH].Configured;
+  EXPECT_EQ(ns.stBegin.wMonth, today.addMonths(-1).month());
+  EXPECT_EQ(ns.stBegin.wDay, 1);
+  auto reloaded = std::make_unique<CConfiguration>();
+  ASSERT_TRUE(reloaded->OpenDatabase(SqliteConnect(home / "DATABASE" / "Database.sqlite").c_str(), DB_CONFIG));
+  ASSERT_TRUE(reloaded->LoadConfiguration());
+  EXPECT_EQ(reloaded->m_Settings.DisplayRanges[shell::RANGE_NS_MONTH].Configured.stBegin.wMonth, ns.stBegin.wMonth);
+  EXPECT_EQ(reloaded->m_Settings.nDataSource, 1u);
 }
 
 TEST_F(TreeListTest, TheRightButtonOpensTheSelectedItemsMenuGreyedAsTheFrameSaysAndKeepsTheSelection) {
