@@ -10,16 +10,7 @@ using namespace shell;
 
 namespace {
 
-SYSTEMTIME Day(WORD y, WORD m, WORD d, WORD hh = 0, WORD mm = 0, WORD ss = 0) {
-  SYSTEMTIME t{};
-  t.wYear = y;
-  t.wMonth = m;
-  t.wDay = d;
-  t.wHour = hh;
-  t.wMinute = mm;
-  t.wSecond = ss;
-  return t;
-}
+using archivetest::Time;
 
 std::string Text(const SYSTEMTIME& t) {
   return cnum::Format("%02d.%02d.%04d %02d:%02d:%02d", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute, t.wSecond);
@@ -43,10 +34,10 @@ TEST(DisplayRanges, EachIndexFallsBackOnItsOwnRangeAtTheDayItStarts) {
     const char* nsMonth;
   };
   const Case cases[] = {
-      {Day(2024, 2, 29, 10, 30), {"28.02.2024 00:00:00", "29.02.2024 23:59:59"},
+      {Time(2024, 2, 29, 10, 30), {"28.02.2024 00:00:00", "29.02.2024 23:59:59"},
        {"01.01.2024 00:00:00", "31.01.2024 00:00:00"}, {"01.01.2024 00:00:00", "01.02.2024 00:00:00"},
        "01.01.2024 00:00:00"},
-      {Day(2024, 1, 1, 0, 5), {"31.12.2023 00:00:00", "01.01.2024 23:59:59"},
+      {Time(2024, 1, 1, 0, 5), {"31.12.2023 00:00:00", "01.01.2024 23:59:59"},
        {"01.12.2023 00:00:00", "31.12.2023 00:00:00"}, {"01.01.2024 00:00:00", "01.01.2024 00:00:00"},
        "01.12.2023 00:00:00"},
   };
@@ -74,12 +65,12 @@ TEST(DisplayRanges, EachIndexFallsBackOnItsOwnRangeAtTheDayItStarts) {
 
 TEST(DisplayRanges, ConfiguredRangesGiveTheirSpansAndARelativeDailyRangeLendsItsDatesNotItsCounts) {
   DISPLAY_RANGE r[kDisplayRangeCount]{};
-  r[RANGE_CURRENT].Configured = Range(0, Day(2024, 3, 1, 7), Day(2024, 3, 2, 7));
-  r[RANGE_DAILY].Configured = Range(5, Day(0, 0, 7), Day(0, 0, 0));  // the last seven days, up to yesterday
-  r[RANGE_MONTHLY].Configured = Range(6, Day(0, 3, 0), Day(0, 0, 0));
-  r[RANGE_NS_MONTH].Configured = Range(0, Day(2023, 5, 1), Day(2023, 5, 1));
+  r[RANGE_CURRENT].Configured = Range(0, Time(2024, 3, 1, 7), Time(2024, 3, 2, 7));
+  r[RANGE_DAILY].Configured = Range(5, Time(0, 0, 7), Time(0, 0, 0));  // the last seven days, up to yesterday
+  r[RANGE_MONTHLY].Configured = Range(6, Time(0, 3, 0), Time(0, 0, 0));
+  r[RANGE_NS_MONTH].Configured = Range(0, Time(2023, 5, 1), Time(2023, 5, 1));
   // Index 4 stays unset: it falls back on the daily range.
-  InitDisplayRanges(r, Day(2024, 3, 15, 12));
+  InitDisplayRanges(r, Time(2024, 3, 15, 12));
   EXPECT_EQ(Text(r[RANGE_CURRENT].Shown.stBegin), "01.03.2024 07:00:00");
   EXPECT_EQ(Text(r[RANGE_CURRENT].Shown.stEnd), "02.03.2024 23:59:59");
   EXPECT_EQ(Text(r[RANGE_DAILY].Shown.stBegin), "08.03.2024 00:00:00");
@@ -110,12 +101,12 @@ TEST(DisplayRanges, TheBarsDatesReplaceTheShownDatesAndAFixedRangeIsConfiguredWi
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.archiveKind << "/" << c.configuredKind);
     DISPLAY_RANGE r{};
-    r.Configured = Range(c.configuredKind, Day(2024, 1, 1), Day(2024, 1, 2));
-    r.Shown = Range(c.configuredKind, Day(2024, 1, 1), Day(2024, 1, 2, c.archiveKind == 0 ? 23 : 0,
+    r.Configured = Range(c.configuredKind, Time(2024, 1, 1), Time(2024, 1, 2));
+    r.Shown = Range(c.configuredKind, Time(2024, 1, 1), Time(2024, 1, 2, c.archiveKind == 0 ? 23 : 0,
                                                                         c.archiveKind == 0 ? 59 : 0,
                                                                         c.archiveKind == 0 ? 59 : 0));
     const ARCHIVE_RANGE before = r.Configured;
-    EXPECT_EQ(TakeBarRange(c.archiveKind, r, Day(2024, 3, 3), Day(2024, 3, 9)), c.saved);
+    EXPECT_EQ(TakeBarRange(c.archiveKind, r, Time(2024, 3, 3), Time(2024, 3, 9)), c.saved);
     EXPECT_EQ(Text(r.Shown.stBegin), c.begin);
     EXPECT_EQ(Text(r.Shown.stEnd), c.end);
     if (c.saved)
@@ -126,7 +117,7 @@ TEST(DisplayRanges, TheBarsDatesReplaceTheShownDatesAndAFixedRangeIsConfiguredWi
 }
 
 TEST(RangeBar, ApplyRefusesAnEndAfterTodayAndThisMonthOnlyForTheVisiblePicker) {
-  const SYSTEMTIME now = Day(2024, 3, 15, 10, 30);
+  const SYSTEMTIME now = Time(2024, 3, 15, 10, 30);
   struct Case {
     UINT picker;
     SYSTEMTIME end;
@@ -134,12 +125,12 @@ TEST(RangeBar, ApplyRefusesAnEndAfterTodayAndThisMonthOnlyForTheVisiblePicker) {
     bool accepted;
   };
   const Case cases[] = {
-      {BAR_END_DATE, Day(2024, 3, 16), true, false},  // tomorrow
-      {BAR_END_DATE, Day(2024, 3, 15), true, true},   // today
-      {BAR_END_DATE, Day(2024, 3, 16), false, true},  // hidden: not looked at
-      {BAR_END_MONTH, Day(2024, 4, 1), true, false},
-      {BAR_END_MONTH, Day(2024, 3, 1), true, true},   // this month
-      {BAR_END_MONTH, Day(2025, 1, 1), false, true},
+      {BAR_END_DATE, Time(2024, 3, 16), true, false},  // tomorrow
+      {BAR_END_DATE, Time(2024, 3, 15), true, true},   // today
+      {BAR_END_DATE, Time(2024, 3, 16), false, true},  // hidden: not looked at
+      {BAR_END_MONTH, Time(2024, 4, 1), true, false},
+      {BAR_END_MONTH, Time(2024, 3, 1), true, true},   // this month
+      {BAR_END_MONTH, Time(2025, 1, 1), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Text(c.end));
@@ -147,7 +138,7 @@ TEST(RangeBar, ApplyRefusesAnEndAfterTodayAndThisMonthOnlyForTheVisiblePicker) {
     bar.ShowControl(c.picker, c.shown);
     bar.SetDate(c.picker, c.end);
     bar.ShowControl(BAR_BEGIN_DATE, TRUE);
-    bar.SetDate(BAR_BEGIN_DATE, Day(2030, 1, 1));  // the begin is never tested
+    bar.SetDate(BAR_BEGIN_DATE, Time(2030, 1, 1));  // the begin is never tested
     FakeMessages messages;
     EXPECT_EQ(CheckRangeEnd(bar, now, messages) != FALSE, c.accepted);
     if (c.accepted) {
@@ -226,7 +217,7 @@ protected:
     a.SetCounterContext(4, NODE_UNIT_SETTINGS{1, 0, 0});
     readertest::WriteStructure(a, 0, readertest::Node(1, 0, {0}), {{0, readertest::Channel(1, 1, 1, 0, 0, 0)}});
     // Ten days of heat from 1 March 2024.
-    readertest::WriteArchive(a, ARCHIVE_DAILY, {Day(2024, 3, 1), Day(2024, 3, 10)}, {{2, 0, 33}}, 10,
+    readertest::WriteArchive(a, ARCHIVE_DAILY, {Time(2024, 3, 1), Time(2024, 3, 10)}, {{2, 0, 33}}, 10,
                              [](long r, std::size_t) { return readertest::FloatValue(static_cast<float>(r + 1)); },
                              [](long) { return true; });
   }
@@ -244,7 +235,7 @@ protected:
 };
 
 TEST_F(DataListFill, TheDailyArchiveShowsARowPerDayAndTheBarsDatesAfterApply) {
-  Ranges(RANGE_DAILY).Configured = Range(0, Day(2024, 3, 1), Day(2024, 3, 7));
+  Ranges(RANGE_DAILY).Configured = Range(0, Time(2024, 3, 1), Time(2024, 3, 7));
   Ranges(RANGE_DAILY).Shown = Ranges(RANGE_DAILY).Configured;
   list->ShowArchive(ARCHIVE_DAILY, FALSE, FALSE);
   ASSERT_TRUE(list->message.empty()) << U(list->message);
@@ -262,7 +253,7 @@ TEST_F(DataListFill, TheDailyArchiveShowsARowPerDayAndTheBarsDatesAfterApply) {
   EXPECT_FALSE(bar.controls[BAR_APPLY].enabled);
 
   // The user's end date, applied: three days, and the fixed range is remembered after a restart.
-  bar.SetDate(BAR_END_DATE, Day(2024, 3, 3));
+  bar.SetDate(BAR_END_DATE, Time(2024, 3, 3));
   list->m_bRangeChanged = TRUE;
   list->ShowArchive(ARCHIVE_DAILY, FALSE, FALSE);
   EXPECT_FALSE(list->m_bRangeChanged);
@@ -281,7 +272,7 @@ TEST_F(DataListFill, TheDailyArchiveShowsARowPerDayAndTheBarsDatesAfterApply) {
 TEST_F(DataListFill, TheAbnormalSituationMonthTakesThePickersMonthAtOnceAndKeepsIt) {
   list->ShowArchive(ARCHIVE_MONTHLY, FALSE, TRUE);
   EXPECT_EQ(bar.Shown(), (std::vector<UINT>{BAR_MONTH, BAR_MONTH_LABEL}));
-  bar.SetDate(BAR_MONTH, Day(2024, 2, 17));
+  bar.SetDate(BAR_MONTH, Time(2024, 2, 17));
   list->m_bRangeChanged = TRUE;
   list->ShowArchive(ARCHIVE_MONTHLY, FALSE, TRUE);
   EXPECT_EQ(Text(Ranges(RANGE_NS_MONTH).Shown.stBegin), "01.02.2024 00:00:00");

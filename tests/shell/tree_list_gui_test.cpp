@@ -86,6 +86,13 @@ protected:
     const QRect rect = Tree()->visualItemRect(item);
     return QPoint(rect.left() + 4, rect.center().y());
   }
+  // A calculator of the type alone in the configuration the program then starts on.
+  WORD SeedCounter(WORD type) {
+    auto seed = Seed();
+    COUNTER_RECORD r = Counter("Котельная", type);
+    EXPECT_TRUE(seed->AddCounter(&r)) << U(seed->m_strLastError);
+    return seed->m_Counters.back().wCounterId;
+  }
   std::string Cell(int row, int column) const { return U(List()->Model().Text(row, column)); }
 };
 
@@ -317,13 +324,7 @@ TEST_F(TreeListTest, TheRightButtonOpensTheSelectedItemsMenuGreyedAsTheFrameSays
 }
 
 TEST_F(TreeListTest, MonitoringModeDropsTheDataItemsAndTheDatabaseModeReselectsTheCalculator) {
-  WORD id = 0;
-  {
-    auto seed = Seed();
-    COUNTER_RECORD r = Counter("Котельная", 5);
-    ASSERT_TRUE(seed->AddCounter(&r));
-    id = seed->m_Counters.back().wCounterId;
-  }
+  const WORD id = SeedCounter(5);
   ASSERT_TRUE(Start());
   Click(Child(CounterItem(id), "Архив за сутки"));
   const HTREEITEM before = Tree()->TokenOf(CounterItem(id));
@@ -385,13 +386,7 @@ TEST_F(TreeListTest, LiveValuesArriveInTheListAndAGroupSelectionKeepsItEmptyThro
 }
 
 TEST_F(TreeListTest, OkInTheMonitoringParametersStoresTheRecordAndChangesTheImage) {
-  WORD id = 0;
-  {
-    auto seed = Seed();
-    COUNTER_RECORD r = Counter("Котельная", 5);
-    ASSERT_TRUE(seed->AddCounter(&r));
-    id = seed->m_Counters.back().wCounterId;
-  }
+  const WORD id = SeedCounter(5);
   shell::APP_OPTIONS options = Options();
   options.dialogs = nullptr;  // the program's own dialogs
   app = std::make_unique<shell::CTelvaneApp>(options);
@@ -421,13 +416,7 @@ TEST_F(TreeListTest, OkInTheMonitoringParametersStoresTheRecordAndChangesTheImag
 }
 
 TEST_F(TreeListTest, EveryTreeAndReportCommandIsOfferedAndReachesItsDialog) {
-  WORD id = 0;
-  {
-    auto seed = Seed();
-    COUNTER_RECORD r = Counter("Котельная", 3);
-    ASSERT_TRUE(seed->AddCounter(&r));
-    id = seed->m_Counters.back().wCounterId;
-  }
+  const WORD id = SeedCounter(3);
   ASSERT_TRUE(Start());
   Click(CounterItem(id));
   for (UINT command : {shell::ID_ADD_COUNTER, shell::ID_ADD_GROUP, shell::ID_PROPERTIES, shell::ID_COPY_PARAMS,

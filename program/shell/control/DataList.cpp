@@ -90,6 +90,10 @@ void CDataList::ShowConfiguration() {
     return;
   }
   FillList(TRUE, FALSE, FALSE);
+  ShowReadTime(readTime);
+}
+
+void CDataList::ShowReadTime(const SYSTEMTIME& readTime) {
   if (!m_pBar) return;
   std::string caption;
   FormatDataTimeCaption(&readTime, &caption);
@@ -178,11 +182,7 @@ void CDataList::ShowIntervalArchive(WORD kind) {
     return;
   }
   FillList(FALSE, FALSE, TRUE);
-  if (!m_pBar) return;
-  std::string caption;
-  FormatDataTimeCaption(&readTime, &caption);
-  m_pBar->SetCaption(caption.c_str());
-  m_pBar->ShowControl(BAR_TIME_LABEL, TRUE);
+  ShowReadTime(readTime);
 }
 
 void CDataList::FillList(BOOL configurationLayout, BOOL wideFirst, BOOL intervalLayout) {

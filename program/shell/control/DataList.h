@@ -125,6 +125,8 @@ private:
   // The archive readers take the calculator's type and units from the list's configuration.
   void TakeCounterContext(CCounterArchive& archive) const;
   void HideBar();
+  // The time label of the top bar: when the data shown were read.
+  void ShowReadTime(const SYSTEMTIME& readTime);
   void SaveViewRow();
 
   CConfiguration& m_Config;

@@ -4,6 +4,7 @@
 // report template submenu; and the command handlers that change the configuration. The window
 // underneath (CDeviceTreeView) holds the items, named by the tokens that the group and calculator
 // records keep; every change made here by code is quiet, and the selection is then shown explicitly.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ protected:
 
 private:
   HTREEITEM AddCounterItem(HTREEITEM parent, COUNTER_RECORD& record, HTREEITEM* remembered);
+  // A new item for a record that add puts into the configuration with the item's token; 0 after
+  // the error message (itemError when no item could be made), the item removed again.
+  HTREEITEM AddRecordItem(HTREEITEM parent, const char* text, int image, const char* itemError,
+                          const std::function<BOOL(HTREEITEM)>& add);
   void AddDataItems(HTREEITEM counterItem, WORD deviceType);
   void Select(HTREEITEM item);
   void Expand(HTREEITEM item);

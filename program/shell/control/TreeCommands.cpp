@@ -36,6 +36,20 @@ void CDeviceTree::StoreDefaults(COUNTER_RECORD& defaults, const DEVICE_PROP& pro
   m_Config.SetCounter(kDefaultRecordId, &defaults);
 }
 
+HTREEITEM CDeviceTree::AddRecordItem(HTREEITEM parent, const char* text, int image, const char* itemError,
+                                     const std::function<BOOL(HTREEITEM)>& add) {
+  const HTREEITEM item = InsertItem(parent, text, image);
+  if (!item) {
+    Fail(itemError);
+    return 0;
+  }
+  if (add(item)) return item;
+  // The tree stays as it was before the command.
+  DeleteItem(item);
+  Fail(m_Config.m_strLastError);
+  return 0;
+}
+
 void CDeviceTree::OnAddCounter() {
   COUNTER_RECORD defaults;
   if (!m_Config.GetCounter(kDefaultRecordId, &defaults)) {
@@ -63,17 +77,12 @@ void CDeviceTree::OnAddCounter() {
   record.wCounterId = 0;
   record.wGroupId = groupId;
   CopyRecord(record.DeviceProp, properties);
-  const HTREEITEM item = InsertItem(parent, "", kCounterImage);
-  if (!item) {
-    Fail("Ошибка добавления вычислителя в дерево устройств!"_cp);
-    return;
-  }
-  record.hTreeItem = item;
-  if (!m_Config.AddCounter(&record)) {
-    DeleteItem(item);
-    Fail(m_Config.m_strLastError);
-    return;
-  }
+  const HTREEITEM item = AddRecordItem(parent, "", kCounterImage, "Ошибка добавления вычислителя в дерево устройств!"_cp,
+                                       [&](HTREEITEM token) {
+                                         record.hTreeItem = token;
+                                         return m_Config.AddCounter(&record);
+                                       });
+  if (!item) return;
   COUNTER_RECORD added;
   m_Config.GetCounter(m_Config.GetCounterIdByItem(item), &added);
   ShowItemOfCounter(added);
@@ -89,17 +98,12 @@ void CDeviceTree::OnAddGroup() {
   BOOL changed = FALSE;
   if (!m_Dialogs.GroupProperties(nullptr, &group, &changed)) return;
   const HTREEITEM root = GetRootItem();
-  const HTREEITEM item = InsertItem(root, group.szName, kGroupClosedImage);
-  if (!item) {
-    Fail("Ошибка добавления группы в дерево устройств!"_cp);
-    return;
-  }
-  group.hTreeItem = item;
-  if (!m_Config.AddGroup(&group)) {
-    DeleteItem(item);
-    Fail(m_Config.m_strLastError);
-    return;
-  }
+  const HTREEITEM item = AddRecordItem(root, group.szName, kGroupClosedImage,
+                                       "Ошибка добавления группы в дерево устройств!"_cp, [&](HTREEITEM token) {
+                                         group.hTreeItem = token;
+                                         return m_Config.AddGroup(&group);
+                                       });
+  if (!item) return;
   Expand(root);
   Select(item);
   SortChildItems(root);

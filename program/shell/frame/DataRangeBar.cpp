@@ -17,6 +17,10 @@ namespace {
 // The bar is as high as its tallest control and this much.
 constexpr int kBarPadding = 6;
 
+// Begin label, begin picker, end label, end picker.
+constexpr UINT kDateGroup[4] = {BAR_BEGIN_DATE_LABEL, BAR_BEGIN_DATE, BAR_END_DATE_LABEL, BAR_END_DATE};
+constexpr UINT kMonthGroup[4] = {BAR_BEGIN_MONTH_LABEL, BAR_BEGIN_MONTH, BAR_END_MONTH_LABEL, BAR_END_MONTH};
+
 bool IsMonthPicker(UINT id) { return id == BAR_MONTH || id == BAR_BEGIN_MONTH || id == BAR_END_MONTH; }
 
 }  // namespace
@@ -169,20 +173,14 @@ void CDataRangeBar::LayoutControls(int x0) {
   Place(Control(BAR_TIME_LABEL), x0);
   Place(Control(BAR_MONTH_LABEL), x0);
   Place(Control(BAR_MONTH), x0 + width(BAR_MONTH_LABEL) + kBarPickerGap);
-  const RANGE_GROUP_X dates =
-      LayoutRangeGroup(x0, width(BAR_BEGIN_DATE_LABEL), width(BAR_BEGIN_DATE), width(BAR_END_DATE_LABEL));
-  Place(Control(BAR_BEGIN_DATE_LABEL), dates.beginLabel);
-  Place(Control(BAR_BEGIN_DATE), dates.beginPicker);
-  Place(Control(BAR_END_DATE_LABEL), dates.endLabel);
-  Place(Control(BAR_END_DATE), dates.endPicker);
-  const RANGE_GROUP_X months =
-      LayoutRangeGroup(x0, width(BAR_BEGIN_MONTH_LABEL), width(BAR_BEGIN_MONTH), width(BAR_END_MONTH_LABEL));
-  Place(Control(BAR_BEGIN_MONTH_LABEL), months.beginLabel);
-  Place(Control(BAR_BEGIN_MONTH), months.beginPicker);
-  Place(Control(BAR_END_MONTH_LABEL), months.endLabel);
-  Place(Control(BAR_END_MONTH), months.endPicker);
-  const bool monthsShown = !Control(BAR_END_MONTH)->isHidden();
-  const int endRight = monthsShown ? months.endPicker + width(BAR_END_MONTH) : dates.endPicker + width(BAR_END_DATE);
+  // The date group and, in the same places, the month group; the right edge of the one shown.
+  int endRight = 0;
+  for (const UINT* group : {kDateGroup, kMonthGroup}) {
+    const RANGE_GROUP_X x = LayoutRangeGroup(x0, width(group[0]), width(group[1]), width(group[2]));
+    const int places[] = {x.beginLabel, x.beginPicker, x.endLabel, x.endPicker};
+    for (int i = 0; i < 4; ++i) Place(Control(group[i]), places[i]);
+    if (!Control(group[3])->isHidden() || !endRight) endRight = x.endPicker + width(group[3]);
+  }
   const BAR_TAIL_X tail = LayoutBarTail(endRight, width(BAR_APPLY), width(BAR_SOURCE_LABEL));
   Place(Control(BAR_APPLY), tail.apply);
   Place(Control(BAR_SOURCE_LABEL), tail.sourceLabel);

@@ -12,11 +12,16 @@ namespace {
 
 constexpr int kSize = 16;
 
+QPixmap Blank() {
+  QPixmap pixmap(kSize, kSize);
+  pixmap.fill(Qt::transparent);
+  return pixmap;
+}
+
 // A calculator: a case with its display; automatic polls add a clock at the bottom left,
 // monitoring a green mark at the bottom right.
 QIcon CalculatorImage(bool autoPoll, bool monitoring) {
-  QPixmap pixmap(kSize, kSize);
-  pixmap.fill(Qt::transparent);
+  QPixmap pixmap = Blank();
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QColor(60, 60, 60));
@@ -45,8 +50,7 @@ QIcon CalculatorImage(bool autoPoll, bool monitoring) {
 
 // A group: a folder, closed or with its flap open.
 QIcon FolderImage(bool open) {
-  QPixmap pixmap(kSize, kSize);
-  pixmap.fill(Qt::transparent);
+  QPixmap pixmap = Blank();
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QColor(150, 110, 20));
