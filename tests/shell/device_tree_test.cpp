@@ -359,8 +359,8 @@ TEST_F(DeviceTreeTest, CopiedParametersGoToTheirTargetsAndAnyFailureEndsWithoutT
   messages.shown.clear();
   tree->Click(ItemOfGroup(north));
   tree->OnApplyParams();
-  EXPECT_EQ(messages.Texts(),
-            std::vector<std::string>{"Скопированные параметры успешно применены ко всем вычислителям группы \"Север\""});
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                  "Скопированные параметры успешно применены ко всем вычислителям группы \"Север\""});
   // Cancel in the dialog: nothing happens, the buffer stays offered.
   frame.paramsCopied = TRUE;
   dialogs.applyOk = false;

@@ -68,10 +68,7 @@ protected:
     ASSERT_TRUE(item);
     Tree()->scrollToItem(item);
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Point(item));
-    ASSERT_EQ(Tree()->currentItem(), item) << Tree()->visualItemRect(item).x() << "," << Tree()->visualItemRect(item).y()
-                                           << " " << Tree()->visualItemRect(item).width() << " viewport "
-                                           << Tree()->viewport()->width() << "x" << Tree()->viewport()->height()
-                                           << " current " << Tree()->currentItem()->text(0).toStdString();
+    ASSERT_EQ(Tree()->currentItem(), item) << item->text(0).toStdString();
   }
   // The window of a 1280-pixel screen (the offscreen screen is narrower), the tree a fifth of it, as
   // the frame makes it there.
@@ -206,8 +203,9 @@ TEST_F(TreeListTest, APolledType4CalculatorShowsItsDaysOnItsNodeTabsAndAnApplied
   EXPECT_EQ(List()->font().pixelSize(), 18);
   EXPECT_EQ(List()->Header()->font().pixelSize(), 19);
   EXPECT_EQ(tabs->currentIndex(), 1) << "the same calculator keeps its node";
-  EXPECT_TRUE(BarControl<QLabel>(Frame(), shell::BAR_TIME_LABEL)->isVisible());
-  EXPECT_TRUE(BarControl<QLabel>(Frame(), shell::BAR_TIME_LABEL)->text().startsWith(QString::fromUtf8("Время получения данных:  ")));
+  QLabel* readTime = BarControl<QLabel>(Frame(), shell::BAR_TIME_LABEL);
+  EXPECT_TRUE(readTime->isVisible());
+  EXPECT_TRUE(readTime->text().startsWith(QString::fromUtf8("Время получения данных:  ")));
   EXPECT_FALSE(begin->isVisible());
   EXPECT_TRUE(testsupport::SaveScreenshot(Frame(), "shell_configuration"));
 

@@ -33,10 +33,10 @@ enum BAR_CONTROL : UINT {
   BAR_SOURCE_LABEL = 1026,
   BAR_SOURCE = 1027,
 };
-inline constexpr UINT kBarControls[] = {BAR_TIME_LABEL,     BAR_MONTH_LABEL,      BAR_MONTH,       BAR_BEGIN_DATE_LABEL,
-                                        BAR_BEGIN_DATE,     BAR_END_DATE_LABEL,   BAR_END_DATE,    BAR_BEGIN_MONTH_LABEL,
-                                        BAR_END_MONTH_LABEL, BAR_BEGIN_MONTH,     BAR_END_MONTH,   BAR_APPLY,
-                                        BAR_SOURCE_LABEL,   BAR_SOURCE};
+inline constexpr UINT kBarControls[] = {
+    BAR_TIME_LABEL,      BAR_MONTH_LABEL, BAR_MONTH,     BAR_BEGIN_DATE_LABEL,  BAR_BEGIN_DATE,
+    BAR_END_DATE_LABEL,  BAR_END_DATE,    BAR_APPLY,     BAR_BEGIN_MONTH_LABEL, BAR_BEGIN_MONTH,
+    BAR_END_MONTH_LABEL, BAR_END_MONTH,   BAR_SOURCE,    BAR_SOURCE_LABEL};
 
 // The top bar's controls as the list and the Apply rule use them. Values set here are set quietly:
 // they never act as the user's changes.

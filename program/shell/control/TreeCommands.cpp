@@ -77,11 +77,11 @@ void CDeviceTree::OnAddCounter() {
   record.wCounterId = 0;
   record.wGroupId = groupId;
   CopyRecord(record.DeviceProp, properties);
-  const HTREEITEM item = AddRecordItem(parent, "", kCounterImage, "Ошибка добавления вычислителя в дерево устройств!"_cp,
-                                       [&](HTREEITEM token) {
-                                         record.hTreeItem = token;
-                                         return m_Config.AddCounter(&record);
-                                       });
+  const char* itemError = "Ошибка добавления вычислителя в дерево устройств!"_cp;
+  const HTREEITEM item = AddRecordItem(parent, "", kCounterImage, itemError, [&](HTREEITEM token) {
+    record.hTreeItem = token;
+    return m_Config.AddCounter(&record);
+  });
   if (!item) return;
   COUNTER_RECORD added;
   m_Config.GetCounter(m_Config.GetCounterIdByItem(item), &added);
@@ -98,11 +98,11 @@ void CDeviceTree::OnAddGroup() {
   BOOL changed = FALSE;
   if (!m_Dialogs.GroupProperties(nullptr, &group, &changed)) return;
   const HTREEITEM root = GetRootItem();
-  const HTREEITEM item = AddRecordItem(root, group.szName, kGroupClosedImage,
-                                       "Ошибка добавления группы в дерево устройств!"_cp, [&](HTREEITEM token) {
-                                         group.hTreeItem = token;
-                                         return m_Config.AddGroup(&group);
-                                       });
+  const char* itemError = "Ошибка добавления группы в дерево устройств!"_cp;
+  const HTREEITEM item = AddRecordItem(root, group.szName, kGroupClosedImage, itemError, [&](HTREEITEM token) {
+    group.hTreeItem = token;
+    return m_Config.AddGroup(&group);
+  });
   if (!item) return;
   Expand(root);
   Select(item);

@@ -161,7 +161,8 @@ void CMainFrame::OnDataSource(DWORD source) {
   // The list changes only after Apply; the choice is kept at once.
   m_pTopBar->EnableControl(BAR_APPLY, TRUE);
   settings.nDataSource = source;
-  if (!m_Ports.config.SaveSettings(PROP_ID_VIEW)) ShowErrorMessage(m_Ports.messages, m_Ports.config.m_strLastError.c_str());
+  if (!m_Ports.config.SaveSettings(PROP_ID_VIEW))
+    ShowErrorMessage(m_Ports.messages, m_Ports.config.m_strLastError.c_str());
 }
 
 void CMainFrame::OnNodeTab(WORD node) {

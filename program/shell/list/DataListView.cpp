@@ -26,7 +26,8 @@ Qt::Alignment AlignmentOf(int align) {
 QFont DataListFont(WORD kind) {
   QFont font;
   if (kind == FONT_CONFIGURATION) {
-    font.setFamilies({QStringLiteral("Courier New Cyr"), QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
+    font.setFamilies(
+        {QStringLiteral("Courier New Cyr"), QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
     font.setPixelSize(18);
   } else {
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")});
@@ -124,7 +125,9 @@ void CDataListView::DeleteColumn(int index) { m_Model.DeleteColumn(index); }
 
 void CDataListView::InsertRow(int index) { m_Model.InsertRow(index); }
 
-void CDataListView::SetItemText(int row, int column, const char* text) { m_Model.SetText(row, column, text ? text : ""); }
+void CDataListView::SetItemText(int row, int column, const char* text) {
+  m_Model.SetText(row, column, text ? text : "");
+}
 
 void CDataListView::DeleteRow(int index) { m_Model.DeleteRow(index); }
 
