@@ -23,7 +23,7 @@ protected:
     engine = std::make_unique<CPollEngine>(services);
     engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
     engine->m_strMonitorConnect = folder.SqliteConnect("Monitoring.sqlite");
-    engine->m_strLogPath = folder.Path() / "LOG" / "log.txt";
+    engine->m_strLogPath = folder.path() / "LOG" / "log.txt";
     engine->m_nMonitorTimeout = 2;
     engine->m_CloseSettleTime = 1ms;
   }
@@ -60,7 +60,7 @@ protected:
     engine->WaitForMonitoringEnd();
   }
 
-  TempFolder folder;
+  DataFolder folder;
   RecordingWindows windows;
   MemoryConfiguration config;
   std::unique_ptr<CPollEngine> engine;

@@ -39,11 +39,11 @@ protected:
     ENGINE_SERVICES services;
     services.pWindows = &windows;
     services.pConfiguration = &config;
-    services.opcLockPath = folder.Path() / "opc.lock";
+    services.opcLockPath = folder.path() / "opc.lock";
     engine = std::make_unique<CPollEngine>(services);
     engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
     engine->m_strMonitorConnect = folder.SqliteConnect("Monitoring.sqlite");
-    engine->m_strLogPath = folder.Path() / "LOG" / "log.txt";
+    engine->m_strLogPath = folder.path() / "LOG" / "log.txt";
     engine->m_nPollTimeout = 2;
     engine->m_CloseSettleTime = 1ms;
     ASSERT_TRUE(engine->OpenLogFile());
@@ -74,7 +74,7 @@ protected:
     return true;
   }
 
-  TempFolder folder;
+  DataFolder folder;
   RecordingWindows windows;
   MemoryConfiguration config;
   std::unique_ptr<CPollEngine> engine;
@@ -103,7 +103,7 @@ TEST_F(PollEngineTest, PollsOneCalculatorAndStoresWhatItRead) {
   EXPECT_FALSE(engine->IsPollRunning());
   EXPECT_FALSE(w->Indication());
   // The log holds the same journal, line for line.
-  std::ifstream log(folder.Path() / "LOG" / "log.txt", std::ios::binary);
+  std::ifstream log(folder.path() / "LOG" / "log.txt", std::ios::binary);
   std::string first;
   std::getline(log, first);
   EXPECT_EQ(first.substr(22), "Запуск ручного опроса...\r");
@@ -269,7 +269,7 @@ TEST_F(PollEngineTest, RefusesAPollWhileOneRunsOrWithNothingToPoll) {
 
 
 TEST_F(PollEngineTest, WaitsForTheOpcServerAndResumesIt) {
-  LockHolder holder(folder.Path() / "opc.lock");
+  LockHolder holder(folder.path() / "opc.lock");
   ASSERT_TRUE(holder.Holds());
   SimCalculator sim = StartTcpCalculator(2);
   COUNTER_RECORD r = TcpCounter(1, "К", 2, sim.server->Port());
@@ -287,7 +287,7 @@ TEST_F(PollEngineTest, WaitsForTheOpcServerAndResumesIt) {
   EXPECT_EQ(w->Count("Работа программы \"Velmora OPC-сервер\" возобновлена."), 1) << Journal();
   EXPECT_EQ(w->Status(1), engine::POLL_STATUS_SUCCEEDED);
   // The lock is free again for the other program.
-  osfs::CLockFile other(folder.Path() / "opc.lock");
+  osfs::CLockFile other(folder.path() / "opc.lock");
   EXPECT_TRUE(other.TryLock());
 }
 
@@ -304,10 +304,10 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
   enum Phase { OpcWait, Open, Reading };
   for (Phase phase : {OpcWait, Open, Reading}) {
     SCOPED_TRACE(phase);
-    for (const char* f : {"Database.sqlite", "Database.sqlite-wal", "Database.sqlite-shm"}) std::filesystem::remove(folder.Path() / f);
+    for (const char* f : {"Database.sqlite", "Database.sqlite-wal", "Database.sqlite-shm"}) std::filesystem::remove(folder.path() / f);
     std::unique_ptr<LockHolder> holder;
     if (phase == OpcWait) {
-      holder = std::make_unique<LockHolder>(folder.Path() / "opc.lock");
+      holder = std::make_unique<LockHolder>(folder.path() / "opc.lock");
       ASSERT_TRUE(holder->Holds());
     }
     SimCalculator sim = StartTcpCalculator(2);
@@ -558,7 +558,7 @@ TEST_F(PollEngineTest, ACalculatorsPollEndsWithTheLineOfItsOutcome) {
     EXPECT_EQ(w->Count("Запрос конфигурации вычислителя \"К\" ..."), c.automatic ? 1 : 0) << Journal();
     EXPECT_EQ(w->Count("Запрос текущих значений вычислителя \"К\" ..."), c.automatic || c.brokenTable ? 0 : 1)
         << Journal();
-    std::ifstream log(folder.Path() / "LOG" / "log.txt", std::ios::binary);
+    std::ifstream log(folder.path() / "LOG" / "log.txt", std::ios::binary);
     const std::string logText((std::istreambuf_iterator<char>(log)), {});
     EXPECT_NE(logText.find("  " + texts.back() + "\r\n"), std::string::npos);
   }

@@ -15,9 +15,12 @@
 #include <thread>
 
 #include "include/DriverRecords.h"
+#include "tests/support/WaitUntil.h"
 
 namespace testpeers {
 
+using namespace std::chrono_literals;
+using testsupport::WaitUntil;
 using Clock = std::chrono::steady_clock;
 
 inline long long MsSince(Clock::time_point start) {
@@ -197,9 +200,7 @@ public:
 
   // Waits until the server closed this client.
   bool WaitClosed(int timeoutMs) const {
-    const auto start = Clock::now();
-    while (!m_closed && MsSince(start) < timeoutMs) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return m_closed;
+    return WaitUntil([&] { return m_closed.load(); }, std::chrono::milliseconds(timeoutMs));
   }
 
 private:

@@ -166,8 +166,7 @@ TEST(Recv, PeerGoneGives511AndTheConnectionNoLongerCountsAsOpenUntilOpenedAgain)
   EXPECT_EQ(c.IsOpen(), 0);
   // A kept connection is opened again by the next cycle, without a Close in between.
   ASSERT_NE(c.AsyncOpen(1000), 0);
-  const auto start = Clock::now();
-  while (!c.GetAsyncOpenResult(&error, 0) && MsSince(start) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  WaitUntil([&] { return c.GetAsyncOpenResult(&error, 0) != 0; }, 2000ms);
   EXPECT_EQ(error, 0u);
   peer = listener.Accept(1000);
   SendText(peer, "back");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/connection/Connection.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
@@ -71,9 +72,8 @@ private:
 }  // namespace
 
 TEST(FakeModemProgram, AnswersByItsCommandLineScriptThroughItsLinkAndStopsCleanly) {
-  const auto dir = std::filesystem::temp_directory_path() / ("fakemodem-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto link = dir / "ttyMODEM";
+  const testsupport::TempFolder dir("fakemodem");
+  const auto link = dir.path() / "ttyMODEM";
   Program modem({"--link", link.string(), "--number", "200=busy", "--number", "300=silent"});
   const std::string device = modem.FirstLine(3000);
   ASSERT_FALSE(device.empty());
@@ -105,7 +105,6 @@ TEST(FakeModemProgram, AnswersByItsCommandLineScriptThroughItsLinkAndStopsCleanl
   }
   EXPECT_EQ(modem.Stop(), 0);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(FakeModemProgram, RefusesAnUnknownAnswerWithItsUsage) {
