@@ -6,23 +6,22 @@
 #include "driver/MeterProtocol.h"
 #include "platform/connection/Connection.h"
 #include "program/engine/EngineTexts.h"
-#include "program/engine/RequestList.h"
 #include "program/engine/PollEngine.h"
+#include "program/engine/RequestList.h"
+#include "program/engine/detail/NotifiedEngine.h"
 #include "program/storage/CounterArchive.h"
-
-CPollEngine* CPollEngine_NotifiedEngine();
 
 namespace {
 
 enum MONITOR_RESULT { MON_OK = 0, MON_DEVICE_ERROR = 1, MON_DATABASE_ERROR = 2, MON_NO_DRIVER = 3, MON_NOT_FOUND = 4 };
 
 void ShowMonitorQuery(WORD id) {
-  if (CPollEngine* e = CPollEngine_NotifiedEngine())
+  if (CPollEngine* e = engine::NotifiedEngine())
     if (engine::IProgressWindow* w = e->GetMonitorWindow()) w->ShowQuery(id);
 }
 
 void ShowMonitorResponse(WORD id) {
-  if (CPollEngine* e = CPollEngine_NotifiedEngine())
+  if (CPollEngine* e = engine::NotifiedEngine())
     if (engine::IProgressWindow* w = e->GetMonitorWindow()) w->ShowResponse(id);
 }
 

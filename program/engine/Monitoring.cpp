@@ -4,12 +4,9 @@
 #include "platform/connection/Connection.h"
 #include "program/engine/EngineTexts.h"
 #include "program/engine/PollEngine.h"
+#include "program/engine/detail/CloseConnection.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-}  // namespace
 
 BOOL CanKeepMonitorConnections(const std::vector<COUNTER_RECORD>& counters, DWORD parallelLimit) {
   if (counters.size() > parallelLimit) return FALSE;
@@ -112,10 +109,7 @@ BOOL CPollEngine::StopMonitoring() {
   if (!m_hMonitorNotPaused.IsSet() && m_hCycleIdle.IsSet()) return TRUE;
   std::lock_guard lock(m_hTaskListMutex);
   for (POLL_TASK& task : m_MonitorTasks)
-    if (task.pConnection) {
-      DWORD ignored = 0;
-      task.pConnection->Close(&ignored, 0xFFFFFFFF);
-    }
+    if (task.pConnection) engine::CloseConnection(*task.pConnection);
   return TRUE;
 }
 
@@ -224,10 +218,7 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
         task.hThread = thread;
         taskIndex = static_cast<WORD>(m_MonitorTasks.size());
         m_MonitorTasks.push_back(task);
-        if (IsMonitorStopRequested()) {
-          DWORD ignored = 0;
-          task.pConnection->Close(&ignored, 0xFFFFFFFF);
-        }
+        if (IsMonitorStopRequested()) engine::CloseConnection(*task.pConnection);
       }
       m_wMonitorTaskIndex = taskIndex;
     }

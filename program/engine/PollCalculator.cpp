@@ -8,22 +8,22 @@
 #include "program/engine/EngineTexts.h"
 #include "program/engine/PollEngine.h"
 #include "program/engine/RequestList.h"
+#include "program/engine/detail/CloseConnection.h"
+#include "program/engine/detail/NotifiedEngine.h"
 #include "program/storage/CommonFunctions.h"
 #include "program/storage/CounterArchive.h"
-
-CPollEngine* CPollEngine_NotifiedEngine();
 
 namespace {
 
 enum POLL_RESULT { POLL_OK = 0, POLL_DEVICE_ERROR = 1, POLL_DATABASE_ERROR = 2, POLL_NO_DRIVER = 3 };
 
 void ShowPollQuery(WORD id) {
-  if (CPollEngine* e = CPollEngine_NotifiedEngine())
+  if (CPollEngine* e = engine::NotifiedEngine())
     if (engine::IProgressWindow* w = e->GetPollWindow()) w->ShowQuery(id);
 }
 
 void ShowPollResponse(WORD id) {
-  if (CPollEngine* e = CPollEngine_NotifiedEngine())
+  if (CPollEngine* e = engine::NotifiedEngine())
     if (engine::IProgressWindow* w = e->GetPollWindow()) w->ShowResponse(id);
 }
 
@@ -94,10 +94,7 @@ void CPollEngine::PollCalculatorThread(WORD taskIndex) {
     }
     if (m_pPollWindow) m_pPollWindow->SetStatus(record->wCounterId, status);
   }
-  if (!task.bBorrowed && task.pConnection) {
-    DWORD ignored = 0;
-    task.pConnection->Close(&ignored, 0xFFFFFFFF);
-  }
+  if (!task.bBorrowed && task.pConnection) engine::CloseConnection(*task.pConnection);
   task.pConnection.reset();
   task.hDone->Set();
 }

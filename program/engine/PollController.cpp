@@ -5,12 +5,9 @@
 #include "platform/connection/Connection.h"
 #include "program/engine/EngineTexts.h"
 #include "program/engine/PollEngine.h"
+#include "program/engine/detail/CloseConnection.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-}  // namespace
 
 BOOL CPollEngine::StartPoll(WORD count, const WORD* ids, BOOL automatic, const QUERY_PROP* common) {
   if (IsPollRunning() || count == 0 || !ids) return FALSE;
@@ -55,10 +52,7 @@ BOOL CPollEngine::StopPoll() {
   WriteLog(0, m_bAutoPoll ? "Останов автоматического опроса..."_cp : "Останов ручного опроса..."_cp, FALSE);
   std::lock_guard lock(m_hTaskListMutex);
   for (POLL_TASK& task : m_PollTasks)
-    if (task.pConnection) {
-      DWORD ignored = 0;
-      task.pConnection->Close(&ignored, 0xFFFFFFFF);
-    }
+    if (task.pConnection) engine::CloseConnection(*task.pConnection);
   return TRUE;
 }
 
@@ -181,10 +175,7 @@ void CPollEngine::HandOverPollTask(POLL_TASK& task, std::vector<WORD>& states, s
     m_wPollTaskIndex = taskIndex;
     m_PollTasks.push_back(task);
     // A stop that came between the open and this append found no task to close: close it here.
-    if (IsPollStopRequested() && task.pConnection) {
-      DWORD ignored = 0;
-      task.pConnection->Close(&ignored, 0xFFFFFFFF);
-    }
+    if (IsPollStopRequested() && task.pConnection) engine::CloseConnection(*task.pConnection);
   }
   if (StartWorker(*thread, [this, taskIndex] { PollCalculatorThread(taskIndex); })) {
     m_hPollTaskTaken.Wait();
@@ -243,8 +234,7 @@ DWORD CPollEngine::OpenConnection(CConnection& connection, DWORD timeoutSeconds,
   // closes the connection within 10 ms either way.
   for (int look = 0; !connection.GetAsyncOpenResult(&error, 0); ++look) {
     if (!closed && (monitoring ? IsMonitorStopRequested() : IsPollStopRequested())) {
-      DWORD ignored = 0;
-      connection.Close(&ignored, 0xFFFFFFFF);
+      engine::CloseConnection(connection);
       closed = true;
     }
     std::this_thread::sleep_for(look < 10 ? 100us : look < 30 ? 1ms : 10ms);

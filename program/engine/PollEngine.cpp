@@ -8,17 +8,17 @@
 #include "platform/text/Cp1251.h"
 #include "program/engine/EngineTexts.h"
 #include "program/engine/RequestList.h"
+#include "program/engine/detail/CloseConnection.h"
+#include "program/engine/detail/NotifiedEngine.h"
 #include "texts/FaultMessageText.h"
 
 namespace {
 
-// The driver's request and response notifications carry only an id; they reach the windows of the
-// engine that exists now.
 std::atomic<CPollEngine*> g_pNotifiedEngine{nullptr};
 
 }  // namespace
 
-CPollEngine* CPollEngine_NotifiedEngine() { return g_pNotifiedEngine.load(); }
+CPollEngine* engine::NotifiedEngine() { return g_pNotifiedEngine.load(); }
 
 CPollEngine::CPollEngine(ENGINE_SERVICES services) : m_Services(std::move(services)) {
   ApplySettings(PROGRAM_SETTINGS{});
@@ -164,10 +164,7 @@ void CPollEngine::WriteErrorLog(const COUNTER_RECORD* record, CConnection* conne
     line = std::string(texts::kCalculator) + name + ": " + text + "!";
   }
   WriteLog(record->wCounterId, line.c_str(), monitoring);
-  if (connection) {
-    DWORD ignored = 0;
-    connection->Close(&ignored, 0xFFFFFFFF);
-  }
+  if (connection) engine::CloseConnection(*connection);
 }
 
 void CPollEngine::ReleaseTask(POLL_TASK* task) {
