@@ -169,9 +169,9 @@ private:
   bool OpenPollConnection(POLL_TASK& task);
   void HandOverPollTask(POLL_TASK& task, std::vector<WORD>& states, std::size_t index);
   void CollectFinishedPollTask(std::vector<WORD>& states);
+  // The poll of one connected calculator, one method per stage (PollCalculator.cpp).
+  class CCalculatorPoll;
   void PollCalculatorThread(WORD taskIndex);
-  int PollCalculator(POLL_TASK& task, const QUERY_PROP& query, CMeterProtocol& driver, DWORD& error,
-                     std::string& writerError);
 
   // Monitoring cycle and calculator.
   void MonitorCycleThread();
