@@ -189,6 +189,14 @@ long PeakKb() {
   return u.ru_maxrss;
 }
 
+// One engine setting changed through the settings record, as the settings dialogs change it.
+void SetParallel(CPollEngine& engine, DWORD PROGRAM_SETTINGS::*member, DWORD value) {
+  PROGRAM_SETTINGS s;
+  engine.CopySettingsTo(&s);
+  s.*member = value;
+  engine.ApplySettings(s);
+}
+
 std::unique_ptr<CPollEngine> MakeEngine(NullWindows& windows, Configuration& config, const Folder& folder,
                                         const char* db) {
   ENGINE_SERVICES services;
@@ -234,7 +242,7 @@ int Poll() {
   {
     NullWindows windows;
     auto e = MakeEngine(windows, config, folder, "Database.sqlite");
-    e->m_nPollParallel = 100;
+    SetParallel(*e, &PROGRAM_SETTINGS::m_nPollParallel, 100);
     const auto t0 = Clock::now();
     if (!e->StartPoll(kCount, ids.data(), FALSE, nullptr)) return 2;
     e->WaitForPollEnd();
@@ -246,7 +254,7 @@ int Poll() {
   for (DWORD limit : {10u, 50u, 100u}) {
     NullWindows windows;
     auto e = MakeEngine(windows, config, folder, "Database.sqlite");
-    e->m_nPollParallel = limit;
+    SetParallel(*e, &PROGRAM_SETTINGS::m_nPollParallel, limit);
     const double cpu0 = CpuSeconds();
     ResidentSampler resident;
     const auto t0 = Clock::now();
@@ -283,7 +291,7 @@ int Monitor() {
       NullWindows windows;
       auto e = MakeEngine(windows, config, folder, "Database.sqlite");
       // Kept connections serve every calculator at once; they need a limit that admits them all.
-      e->m_nMonitorParallel = keep ? 100 : 10;
+      SetParallel(*e, &PROGRAM_SETTINGS::m_nMonitorParallel, keep ? 100 : 10);
       if (!e->StartMonitoring(static_cast<WORD>(count), ids.data(), keep ? TRUE : FALSE)) return 2;
       double last = 0;
       for (int cycle = 0; cycle < 3; ++cycle) {  // the first cycle also reads the structures

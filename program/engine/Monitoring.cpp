@@ -31,9 +31,13 @@ BOOL CPollEngine::StartMonitoring(WORD count, const WORD* ids, BOOL keepConnecti
   // The settings dialog refuses kept connections that would break the channel rule; a start that
   // did not pass through it (autostart) falls back to connections per cycle. The stored setting
   // stays as given: the fallback holds for this run only.
-  m_bKeepMonitorConnections = keepConnections;
+  {
+    std::lock_guard lock(m_SettingsMutex);
+    m_Settings.m_bKeepMonitorConnections = keepConnections;
+  }
   m_bCyclesKeepConnections =
-      keepConnections && CanKeepMonitorConnections(m_MonitorCounters, std::max<DWORD>(m_nMonitorParallel, 1));
+      keepConnections &&
+      CanKeepMonitorConnections(m_MonitorCounters, std::max<DWORD>(Setting(&PROGRAM_SETTINGS::m_nMonitorParallel), 1));
   if (m_pPollWindow && m_pPollWindow->IsWindowVisible()) m_pPollWindow->ShowWindow(engine::SW_MINIMIZE);
   CreateProgressWindow(TRUE);
   WriteLog(0, "Запуск мониторинга..."_cp, TRUE);
@@ -168,7 +172,7 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
       if (keep) {
         task = m_MonitorTasks[i];
       } else {
-        if (m_MonitorTasks.size() >= std::max<DWORD>(m_nMonitorParallel, 1)) return;
+        if (m_MonitorTasks.size() >= std::max<DWORD>(Setting(&PROGRAM_SETTINGS::m_nMonitorParallel), 1)) return;
         CopyRecord(task.Record, m_MonitorCounters[i]);
         const bool shared = std::any_of(m_MonitorTasks.begin(), m_MonitorTasks.end(), [&](const POLL_TASK& t) {
           return IsSharedConnectionChannel(&task.Record.DeviceProp.ConnectionProp, &t.Record.DeviceProp.ConnectionProp) != 0;
@@ -187,7 +191,7 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
     CConnection& connection = *task.pConnection;
     if (!connection.IsOpen()) {
       LogConnecting(task, TRUE);
-      const DWORD error = OpenConnection(connection, m_nMonitorTimeout, TRUE);
+      const DWORD error = OpenConnection(connection, Setting(&PROGRAM_SETTINGS::m_nMonitorTimeout), TRUE);
       if (error != 0 || IsMonitorStopRequested()) {
         {
           std::lock_guard lock(m_hLogMutex);
@@ -296,6 +300,7 @@ void CPollEngine::TeardownMonitoring() {
 
 BOOL CPollEngine::ShowMonitoringValues(WORD calculatorId, WORD node, engine::IDataListView* view) {
   if (!IsMonitorRunning()) return FALSE;
+  const engine::DISPLAY_UNITS units = DisplayUnits();
   std::lock_guard lock(m_hTaskListMutex);
   engine::MONITOR_DISPLAY* found = nullptr;
   for (std::size_t i = 0; i < m_MonitorDisplays.size() && i < m_MonitorCounters.size(); ++i) {
@@ -310,13 +315,14 @@ BOOL CPollEngine::ShowMonitoringValues(WORD calculatorId, WORD node, engine::IDa
     }
   }
   if (!found) return FALSE;
-  engine::DrawMonitoringDisplay(*found, m_DisplayUnits, TRUE);
+  engine::DrawMonitoringDisplay(*found, units, TRUE);
   return TRUE;
 }
 
 void CPollEngine::DrawPendingDisplays() {
+  const engine::DISPLAY_UNITS units = DisplayUnits();
   std::lock_guard lock(m_hTaskListMutex);
   for (auto& d : m_MonitorDisplays)
     if (d->pView && (d->wUndrawnSamples || d->wUndrawnDrops || d->bNeedsRedraw))
-      engine::DrawMonitoringDisplay(*d, m_DisplayUnits, FALSE);
+      engine::DrawMonitoringDisplay(*d, units, FALSE);
 }

@@ -109,7 +109,7 @@ void CPollEngine::PollControllerPass(std::vector<WORD>& states) {
     const CONNECTION_PROP& prop = task.Record.DeviceProp.ConnectionProp;
     {
       std::lock_guard lock(m_hTaskListMutex);
-      if (m_PollTasks.size() >= std::max<DWORD>(m_nPollParallel, 1)) return;
+      if (m_PollTasks.size() >= std::max<DWORD>(Setting(&PROGRAM_SETTINGS::m_nPollParallel), 1)) return;
       const bool shared = std::any_of(m_PollTasks.begin(), m_PollTasks.end(), [&](const POLL_TASK& t) {
         return IsSharedConnectionChannel(&prop, &t.Record.DeviceProp.ConnectionProp) != 0;
       });
@@ -139,9 +139,9 @@ bool CPollEngine::OpenPollConnection(POLL_TASK& task) {
   task.pConnection = std::make_shared<CConnection>(&prop);
   CConnection& connection = *task.pConnection;
   const COUNTER_RECORD* record = &task.Record;
-  for (DWORD attempt = 0; attempt < std::max<DWORD>(m_nPollAttempts, 1); ++attempt) {
+  for (DWORD attempt = 0; attempt < std::max<DWORD>(Setting(&PROGRAM_SETTINGS::m_nPollAttempts), 1); ++attempt) {
     LogConnecting(task, FALSE);
-    const DWORD error = OpenConnection(connection, m_nPollTimeout, FALSE);
+    const DWORD error = OpenConnection(connection, Setting(&PROGRAM_SETTINGS::m_nPollTimeout), FALSE);
     if (error == 0 && !IsPollStopRequested()) {
       LogConnected(record, FALSE, true);
       return true;

@@ -21,7 +21,6 @@ std::atomic<CPollEngine*> g_pNotifiedEngine{nullptr};
 CPollEngine* engine::NotifiedEngine() { return g_pNotifiedEngine.load(); }
 
 CPollEngine::CPollEngine(ENGINE_SERVICES services) : m_Services(std::move(services)) {
-  ApplySettings(PROGRAM_SETTINGS{});
   if (!m_Services.opcLockPath.empty()) m_pOpcServerLock = std::make_unique<osfs::CLockFile>(m_Services.opcLockPath);
   g_pNotifiedEngine.store(this);
 }
@@ -47,38 +46,34 @@ CPollEngine::~CPollEngine() {
   g_pNotifiedEngine.compare_exchange_strong(self, nullptr);
 }
 
-void CPollEngine::ApplySettings(const PROGRAM_SETTINGS& s) {
-  m_nPollAttempts = s.m_nPollAttempts;
-  m_nMonitorAttempts = s.m_nMonitorAttempts;
-  m_nPollTimeout = s.m_nPollTimeout;
-  m_nMonitorTimeout = s.m_nMonitorTimeout;
-  m_nPollParallel = s.m_nPollParallel;
-  m_nMonitorParallel = s.m_nMonitorParallel;
-  m_bAutoPollEnabled = s.m_bAutoPollEnabled;
-  m_AutoPollTime = s.m_AutoPollTime;
-  m_bAutoPollMaximize = s.m_bAutoPollMaximize;
-  m_nMonitorPeriod = s.m_nMonitorPeriod;
-  m_bKeepMonitorConnections = s.m_bKeepMonitorConnections;
-  m_bMonitorAutostart = s.m_bMonitorAutostart;
-  m_DisplayUnits = {s.wHeatUnit, s.wGasVolumeUnit, s.wStdGasVolumeUnit};
+void CPollEngine::ApplySettings(const PROGRAM_SETTINGS& settings) {
+  std::lock_guard lock(m_SettingsMutex);
+  m_Settings = settings;
 }
 
 void CPollEngine::CopySettingsTo(PROGRAM_SETTINGS* s) const {
-  s->m_nPollAttempts = m_nPollAttempts;
-  s->m_nMonitorAttempts = m_nMonitorAttempts;
-  s->m_nPollTimeout = m_nPollTimeout;
-  s->m_nMonitorTimeout = m_nMonitorTimeout;
-  s->m_nPollParallel = m_nPollParallel;
-  s->m_nMonitorParallel = m_nMonitorParallel;
-  s->m_bAutoPollEnabled = m_bAutoPollEnabled;
-  s->m_AutoPollTime = m_AutoPollTime;
-  s->m_bAutoPollMaximize = m_bAutoPollMaximize;
-  s->m_nMonitorPeriod = m_nMonitorPeriod;
-  s->m_bKeepMonitorConnections = m_bKeepMonitorConnections;
-  s->m_bMonitorAutostart = m_bMonitorAutostart;
-  s->wHeatUnit = m_DisplayUnits.wHeatUnit;
-  s->wGasVolumeUnit = m_DisplayUnits.wGasVolumeUnit;
-  s->wStdGasVolumeUnit = m_DisplayUnits.wStdGasVolumeUnit;
+  std::lock_guard lock(m_SettingsMutex);
+  const PROGRAM_SETTINGS& e = m_Settings;
+  s->m_nPollAttempts = e.m_nPollAttempts;
+  s->m_nMonitorAttempts = e.m_nMonitorAttempts;
+  s->m_nPollTimeout = e.m_nPollTimeout;
+  s->m_nMonitorTimeout = e.m_nMonitorTimeout;
+  s->m_nPollParallel = e.m_nPollParallel;
+  s->m_nMonitorParallel = e.m_nMonitorParallel;
+  s->m_bAutoPollEnabled = e.m_bAutoPollEnabled;
+  s->m_AutoPollTime = e.m_AutoPollTime;
+  s->m_bAutoPollMaximize = e.m_bAutoPollMaximize;
+  s->m_nMonitorPeriod = e.m_nMonitorPeriod;
+  s->m_bKeepMonitorConnections = e.m_bKeepMonitorConnections;
+  s->m_bMonitorAutostart = e.m_bMonitorAutostart;
+  s->wHeatUnit = e.wHeatUnit;
+  s->wGasVolumeUnit = e.wGasVolumeUnit;
+  s->wStdGasVolumeUnit = e.wStdGasVolumeUnit;
+}
+
+engine::DISPLAY_UNITS CPollEngine::DisplayUnits() const {
+  std::lock_guard lock(m_SettingsMutex);
+  return {m_Settings.wHeatUnit, m_Settings.wGasVolumeUnit, m_Settings.wStdGasVolumeUnit};
 }
 
 void CPollEngine::LocalTime(SYSTEMTIME* t) const { osfs::ReadLocalClock(m_Services.getLocalTime, t); }

@@ -203,6 +203,15 @@ inline std::string U(const char* cp) { return cp1251::ToUtf8(cp); }
 
 using testsupport::WaitUntil;
 
+// Changes one engine setting as the settings dialogs do: through the settings record.
+template <typename T, typename V>
+void SetSetting(CPollEngine& engine, T PROGRAM_SETTINGS::*member, V value) {
+  PROGRAM_SETTINGS s;
+  engine.CopySettingsTo(&s);
+  s.*member = static_cast<T>(value);
+  engine.ApplySettings(s);
+}
+
 }  // namespace enginetest
 
 namespace enginetest {

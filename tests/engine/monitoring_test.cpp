@@ -24,7 +24,7 @@ protected:
     engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
     engine->m_strMonitorConnect = folder.SqliteConnect("Monitoring.sqlite");
     engine->m_strLogPath = folder.path() / "LOG" / "log.txt";
-    engine->m_nMonitorTimeout = 2;
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nMonitorTimeout, 2);
     engine->m_CloseSettleTime = 1ms;
   }
 
@@ -105,7 +105,7 @@ TEST_F(MonitoringTest, ConnectionsPerCycleKeepTheParallelLimitInEveryCycle) {
     sims.back().device->OnRequest([](std::uint8_t) { std::this_thread::sleep_for(10ms); });
     ids.push_back(AddMonitored(static_cast<WORD>(i + 1), "К", sims.back().server->Port()).wCounterId);
   }
-  engine->m_nMonitorParallel = 2;
+  SetSetting(*engine, &PROGRAM_SETTINGS::m_nMonitorParallel, 2);
   ASSERT_TRUE(engine->StartMonitoring(5, ids.data(), FALSE));
   for (int cycle = 0; cycle < 3; ++cycle) Cycle();
   EXPECT_EQ(timeline->MaxAtOnce(), 2);

@@ -44,7 +44,7 @@ protected:
     engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
     engine->m_strMonitorConnect = folder.SqliteConnect("Monitoring.sqlite");
     engine->m_strLogPath = folder.path() / "LOG" / "log.txt";
-    engine->m_nPollTimeout = 2;
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollTimeout, 2);
     engine->m_CloseSettleTime = 1ms;
     ASSERT_TRUE(engine->OpenLogFile());
     // The shared tables, as the program's first start makes them.
@@ -161,7 +161,7 @@ TEST_F(PollEngineTest, ParallelLimitAndSharedChannels) {
         ids.push_back(r.wCounterId);
       }
     }
-    engine->m_nPollParallel = c.limit;
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollParallel, c.limit);
     ASSERT_TRUE(RunPoll(ids));
     for (WORD id : ids) EXPECT_EQ(windows.Poll()->Status(id), engine::POLL_STATUS_SUCCEEDED) << Journal();
     if (c.sharedPty) {
@@ -224,7 +224,7 @@ TEST_F(PollEngineTest, AThreadThatCannotStartFailsOnlyItsCalculator) {
   };
   engine = std::make_unique<CPollEngine>(services);
   engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
-  engine->m_nPollParallel = 1;
+  SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollParallel, 1);
   engine->m_CloseSettleTime = 1ms;
   ASSERT_TRUE(RunPoll(ids));
   RecordingWindow* w = windows.Poll();
@@ -247,7 +247,7 @@ TEST_F(PollEngineTest, CalculatorsWithoutAGroupShowAnEmptyGroupName) {
     r.QueryProp = Query();
     config.counters[id] = r;
   }
-  engine->m_nPollParallel = 1;
+  SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollParallel, 1);
   ASSERT_TRUE(RunPoll({1, 2, 3}));
   EXPECT_EQ(windows.Poll()->Group(1), "");
   EXPECT_EQ(windows.Poll()->Group(2), "North");
@@ -329,8 +329,8 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
     r.QueryProp = Query(phase == Reading);
     config.counters[1] = r;
     config.counters[2] = TcpCounter(2, "Второй", 2, sim.server->Port());
-    engine->m_nPollParallel = 1;
-    engine->m_nPollTimeout = 30;
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollParallel, 1);
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollTimeout, 30);
     WORD ids[] = {1, 2};
     ASSERT_TRUE(engine->StartPoll(2, ids, FALSE, nullptr));
     RecordingWindow* w = windows.Poll();
@@ -381,7 +381,7 @@ TEST_F(PollEngineTest, SettingsStoredWhileAPollRunsReachItWithoutARace) {
     config.counters[id] = r;
     ids.push_back(id);
   }
-  engine->m_nPollParallel = 1;
+  SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollParallel, 1);
   ASSERT_TRUE(engine->StartPoll(3, ids.data(), FALSE, nullptr));
   // The communication settings dialog stores its values on the user-interface thread meanwhile.
   PROGRAM_SETTINGS s;
@@ -403,11 +403,17 @@ TEST(PollEngineSettings, StartWithTheStoredDefaultsAndRoundTripThroughTheSetting
   ENGINE_SERVICES services;
   services.pWindows = &windows;
   CPollEngine engine(services);
-  EXPECT_EQ(engine.m_nPollAttempts, 3u);
-  EXPECT_EQ(engine.m_nPollParallel, 10u);
-  EXPECT_EQ(engine.m_nMonitorPeriod, 60u);
-  EXPECT_TRUE(engine.m_bKeepMonitorConnections);
-  EXPECT_TRUE(engine.m_bAutoPollMaximize);
+  PROGRAM_SETTINGS now;
+  now.m_nPollAttempts = now.m_nPollParallel = now.m_nMonitorPeriod = 0;
+  now.m_bKeepMonitorConnections = now.m_bAutoPollMaximize = FALSE;
+  now.nDataSource = 4;
+  engine.CopySettingsTo(&now);
+  EXPECT_EQ(now.m_nPollAttempts, 3u);
+  EXPECT_EQ(now.m_nPollParallel, 10u);
+  EXPECT_EQ(now.m_nMonitorPeriod, 60u);
+  EXPECT_TRUE(now.m_bKeepMonitorConnections);
+  EXPECT_TRUE(now.m_bAutoPollMaximize);
+  EXPECT_EQ(now.nDataSource, 4u) << "a row that is not the engine's stays the caller's";
   PROGRAM_SETTINGS s;
   s.m_nPollAttempts = 7;
   s.m_nMonitorParallel = 55;
@@ -622,8 +628,8 @@ TEST_F(PollEngineTest, ACalculatorThatCallsInIsTakenByTheLastFourCharactersOfIts
     CopyText(p.szSerial, c.serial);
     r.QueryProp = Query();
     config.counters[1] = r;
-    engine->m_nPollTimeout = 1;
-    engine->m_nPollAttempts = 1;
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollTimeout, 1);
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollAttempts, 1);
     CallingCalculator caller(port, sim.server->Port());
     ASSERT_TRUE(RunPoll({1}));
     EXPECT_EQ(windows.Poll()->Status(1), c.status) << Journal();
@@ -639,7 +645,7 @@ TEST_F(PollEngineTest, ABorrowedConnectionThatFailsThePollIsClosedAndTheNextCycl
   r.MonitorProp = DeviceMonitoring();
   r.QueryProp = Query();
   config.counters[1] = r;
-  engine->m_nMonitorTimeout = 2;
+  SetSetting(*engine, &PROGRAM_SETTINGS::m_nMonitorTimeout, 2);
   WORD id = 1;
   ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
   auto cycle = [&] {
