@@ -30,7 +30,7 @@ void ShowMonitorResponse(WORD id) {
 void CPollEngine::MonitorCalculatorThread(WORD taskIndex) {
   POLL_TASK task;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     task = m_MonitorTasks[taskIndex];
   }
   std::size_t index = m_MonitorCounters.size();
@@ -51,7 +51,7 @@ void CPollEngine::MonitorCalculatorThread(WORD taskIndex) {
       outcome = MonitorCalculator(task, index, driver, error, writerError);
   }
   if (!IsMonitorStopRequested()) {
-    std::lock_guard lock(m_hLogMutex);
+    std::lock_guard lock(m_LogMutex);
     const COUNTER_RECORD* record = &task.Record;
     switch (outcome) {
       case MON_OK: WriteCalculatorLog(texts::kCurrent, texts::kSucceeded, record, TRUE); break;
@@ -74,13 +74,13 @@ int CPollEngine::ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeter
   const COUNTER_RECORD* record = &task.Record;
   const MONITOR_PROP& monitor = record->MonitorProp;
   auto write = [&](auto&& call) {
-    std::lock_guard lock(m_hMonitorDbMutex);
+    std::lock_guard lock(m_MonitorDbMutex);
     if (call()) return true;
     writerError = writer.m_strLastError;
     return false;
   };
   {
-    std::lock_guard lock(m_hLogMutex);
+    std::lock_guard lock(m_LogMutex);
     WriteCalculatorLog(texts::kStructure, texts::kEllipsis, record, TRUE);
   }
   SYSTEMTIME now{};
@@ -96,7 +96,7 @@ int CPollEngine::ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeter
   engine::MONITOR_DISPLAY& display = *m_MonitorDisplays[index];
   {
     // A structure read again (nothing was selected last time) replaces the one kept before.
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     display.NodeNumbers.clear();
     display.NodeStructs.clear();
     display.ChannelNumbers.clear();
@@ -113,7 +113,7 @@ int CPollEngine::ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeter
     for (WORD c = 0; c < cc; ++c)
       if (node.wChannels[c] < std::min<WORD>(channels, engine::MAX_POLL_CHANNELS)) used[node.wChannels[c]] = true;
     {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       display.NodeNumbers.push_back(n);
       display.NodeStructs.push_back(node);
     }
@@ -126,7 +126,7 @@ int CPollEngine::ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeter
     CHANNEL_STRUCT channel{};
     if (FAILED(driver.GetChannelStructure(c, &channel, &error))) return MON_DEVICE_ERROR;
     {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       display.ChannelNumbers.push_back(c);
       display.ChannelStructs.push_back(channel);
     }
@@ -136,10 +136,10 @@ int CPollEngine::ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeter
   engine::MonitorSelection selection =
       engine::SelectMonitorParams(monitor.wCount, monitor.wFlags, monitor.Params, monitoredNodes, usedChannels);
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     if (!selection.params.empty()) m_MonitorSelections[index] = std::move(selection);
   }
-  std::lock_guard lock(m_hLogMutex);
+  std::lock_guard lock(m_LogMutex);
   WriteCalculatorLog(texts::kStructure, texts::kSucceeded, record, TRUE);
   return MON_OK;
 }
@@ -153,16 +153,16 @@ int CPollEngine::MonitorCalculator(POLL_TASK& task, std::size_t index, CMeterPro
 
   engine::MonitorSelection selection;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     selection = m_MonitorSelections[index];
   }
   if (selection.params.empty()) {
     if (const int r = ReadMonitorStructure(task, index, driver, error, writerError, writer)) return r;
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     selection = m_MonitorSelections[index];
   }
   {
-    std::lock_guard lock(m_hLogMutex);
+    std::lock_guard lock(m_LogMutex);
     WriteCalculatorLog(texts::kCurrent, texts::kEllipsis, record, TRUE);
   }
   if (selection.params.empty()) return MON_OK;
@@ -173,14 +173,14 @@ int CPollEngine::MonitorCalculator(POLL_TASK& task, std::size_t index, CMeterPro
   std::unique_ptr<CURRENT_VALUE, std::function<void(CURRENT_VALUE*)>> values(
       raw, [&driver, count](CURRENT_VALUE* p) { driver.FreeMemoryForCurrentValues(&p, count); });
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     engine::AddMonitoringSample(*m_MonitorDisplays[index], static_cast<WORD>(count), selection.params.data(),
                                 values.get(), selection.showFlags.data(), m_nMonitorSamples);
   }
   // The drawing is the user-interface thread's; it is only told here, holding no mutex.
   if (m_Services.notifyDisplayChanged) m_Services.notifyDisplayChanged();
   {
-    std::lock_guard lock(m_hMonitorDbMutex);
+    std::lock_guard lock(m_MonitorDbMutex);
     if (!writer.WriteCurrentValues(count, selection.params.data(), values.get(), selection.storeFlags.data(), TRUE,
                                    FALSE)) {
       writerError = writer.m_strLastError;
@@ -203,7 +203,7 @@ void CPollEngine::WriteLatestValues(const COUNTER_RECORD& record, DWORD count, c
     failure = database.m_strLastError;
   } else {
     CCounterArchive writer(record.wCounterId, &database, 0);
-    std::lock_guard lock(m_hArchiveDbMutex);
+    std::lock_guard lock(m_ArchiveDbMutex);
     if (!writer.WriteCurrentValues(count, params, values, latestFlags, FALSE, TRUE)) failure = writer.m_strLastError;
   }
   database.Close();

@@ -52,7 +52,7 @@ BOOL CPollEngine::StartMonitoring(WORD count, const WORD* ids, BOOL keepConnecti
   }
   WriteLog(0, "Подключение к базе данных мониторинга успешно завершено."_cp, TRUE);
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     m_MonitorDisplays.clear();
     m_MonitorSelections.assign(m_MonitorCounters.size(), {});
     for (std::size_t i = 0; i < m_MonitorCounters.size(); ++i)
@@ -111,7 +111,7 @@ BOOL CPollEngine::StopMonitoring() {
   // Paused with no cycle running, no monitoring thread uses a connection, and a kept one may be lent
   // to the running poll: closing it would fail that poll. A cycle can only start now to tear down.
   if (!m_hMonitorNotPaused.IsSet() && m_hCycleIdle.IsSet()) return TRUE;
-  std::lock_guard lock(m_hTaskListMutex);
+  std::lock_guard lock(m_TaskListMutex);
   for (POLL_TASK& task : m_MonitorTasks)
     if (task.pConnection) engine::CloseConnection(*task.pConnection);
   return TRUE;
@@ -131,7 +131,7 @@ void CPollEngine::MonitorCycleThread() {
   std::vector<WORD> states(m_MonitorCounters.size(), CALC_WAITING);
   bool teardown = false;
   {
-    std::lock_guard lock(m_hLogMutex);
+    std::lock_guard lock(m_LogMutex);
     if (m_pMonitorWindow) m_pMonitorWindow->ResetStatus();
     if (IsMonitorStopRequested())
       teardown = true;
@@ -168,7 +168,7 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
     }
     POLL_TASK task;
     {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       if (keep) {
         task = m_MonitorTasks[i];
       } else {
@@ -194,7 +194,7 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
       const DWORD error = OpenConnection(connection, Setting(&PROGRAM_SETTINGS::m_nMonitorTimeout), TRUE);
       if (error != 0 || IsMonitorStopRequested()) {
         {
-          std::lock_guard lock(m_hLogMutex);
+          std::lock_guard lock(m_LogMutex);
           if (IsMonitorStopRequested()) {
             WriteCalculatorLog(texts::kLinkPrefix, texts::kInterrupted, record, TRUE);
             if (m_pMonitorWindow) m_pMonitorWindow->SetStatus(record->wCounterId, engine::POLL_STATUS_STOPPED);
@@ -214,7 +214,7 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
     WORD taskIndex = static_cast<WORD>(i);
     std::shared_ptr<std::thread> thread = std::make_shared<std::thread>();
     {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       if (keep) {
         m_MonitorTasks[i].hThread = thread;
       } else {
@@ -232,12 +232,12 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
       continue;
     }
     if (!keep) {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       ReleaseTask(&m_MonitorTasks[taskIndex]);
       m_MonitorTasks.erase(m_MonitorTasks.begin() + taskIndex);
     }
     {
-      std::lock_guard lock(m_hLogMutex);
+      std::lock_guard lock(m_LogMutex);
       WriteLog(0, "Ошибка при запуске потока мониторинга!"_cp, TRUE);
       if (m_pMonitorWindow) m_pMonitorWindow->SetStatus(record->wCounterId, engine::POLL_STATUS_FAILED);
     }
@@ -252,7 +252,7 @@ void CPollEngine::CollectFinishedMonitorTask(std::vector<WORD>& states) {
   if (std::none_of(states.begin(), states.end(), [](WORD s) { return s == CALC_RUNNING; })) return;
   std::vector<engine::CManualEvent*> events;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     for (const POLL_TASK& t : m_MonitorTasks) events.push_back(t.hDone.get());
   }
   int k = -1;
@@ -261,7 +261,7 @@ void CPollEngine::CollectFinishedMonitorTask(std::vector<WORD>& states) {
   std::shared_ptr<std::thread> thread;
   WORD id = 0;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     thread = m_MonitorTasks[k].hThread;
     id = m_MonitorTasks[k].Record.wCounterId;
   }
@@ -271,7 +271,7 @@ void CPollEngine::CollectFinishedMonitorTask(std::vector<WORD>& states) {
       states[i] = CALC_DONE;
       break;
     }
-  std::lock_guard lock(m_hTaskListMutex);
+  std::lock_guard lock(m_TaskListMutex);
   if (m_bCyclesKeepConnections) {
     m_MonitorTasks[k].hDone->Reset();
     m_MonitorTasks[k].hThread.reset();
@@ -283,7 +283,7 @@ void CPollEngine::CollectFinishedMonitorTask(std::vector<WORD>& states) {
 
 void CPollEngine::TeardownMonitoring() {
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     for (POLL_TASK& task : m_MonitorTasks) ReleaseTask(&task);
     m_MonitorTasks.clear();
     m_MonitorSelections.clear();
@@ -301,7 +301,7 @@ void CPollEngine::TeardownMonitoring() {
 BOOL CPollEngine::ShowMonitoringValues(WORD calculatorId, WORD node, engine::IDataListView* view) {
   if (!IsMonitorRunning()) return FALSE;
   const engine::DISPLAY_UNITS units = DisplayUnits();
-  std::lock_guard lock(m_hTaskListMutex);
+  std::lock_guard lock(m_TaskListMutex);
   engine::MONITOR_DISPLAY* found = nullptr;
   for (std::size_t i = 0; i < m_MonitorDisplays.size() && i < m_MonitorCounters.size(); ++i) {
     engine::MONITOR_DISPLAY& d = *m_MonitorDisplays[i];
@@ -321,7 +321,7 @@ BOOL CPollEngine::ShowMonitoringValues(WORD calculatorId, WORD node, engine::IDa
 
 void CPollEngine::DrawPendingDisplays() {
   const engine::DISPLAY_UNITS units = DisplayUnits();
-  std::lock_guard lock(m_hTaskListMutex);
+  std::lock_guard lock(m_TaskListMutex);
   for (auto& d : m_MonitorDisplays)
     if (d->pView && (d->wUndrawnSamples || d->wUndrawnDrops || d->bNeedsRedraw))
       engine::DrawMonitoringDisplay(*d, units, FALSE);

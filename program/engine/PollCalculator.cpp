@@ -87,14 +87,14 @@ private:
   }
 
   void Line(const char* prefix, const char* suffix) {
-    std::lock_guard lock(m_Engine.m_hLogMutex);
+    std::lock_guard lock(m_Engine.m_LogMutex);
     m_Engine.WriteCalculatorLog(prefix, suffix, &m_Task.Record, FALSE);
   }
 
   // One writer call under the archive-write mutex; a failure keeps the writer's reason.
   template <typename Call>
   bool Write(Call&& call) {
-    std::lock_guard lock(m_Engine.m_hArchiveDbMutex);
+    std::lock_guard lock(m_Engine.m_ArchiveDbMutex);
     if (call()) return true;
     m_strWriterError = m_Writer.m_strLastError;
     return false;
@@ -327,7 +327,7 @@ private:
 
   // The end line and the calculator's status, as one step of the journal.
   void WriteEndLine(int outcome) {
-    std::lock_guard lock(m_Engine.m_hLogMutex);
+    std::lock_guard lock(m_Engine.m_LogMutex);
     const COUNTER_RECORD* record = &m_Task.Record;
     WORD status = engine::POLL_STATUS_SUCCEEDED;
     if (m_Engine.IsPollStopRequested()) {
@@ -371,7 +371,7 @@ void CPollEngine::PollCalculatorThread(WORD taskIndex) {
   POLL_TASK task;
   QUERY_PROP query{};
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     task = m_PollTasks[taskIndex];
   }
   if (m_bCommonQueryProp)

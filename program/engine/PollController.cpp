@@ -50,7 +50,7 @@ BOOL CPollEngine::StopPoll() {
   int running = RUN_RUNNING;
   if (!m_PollState.compare_exchange_strong(running, RUN_STOPPING)) return TRUE;
   WriteLog(0, m_bAutoPoll ? "Останов автоматического опроса..."_cp : "Останов ручного опроса..."_cp, FALSE);
-  std::lock_guard lock(m_hTaskListMutex);
+  std::lock_guard lock(m_TaskListMutex);
   for (POLL_TASK& task : m_PollTasks)
     if (task.pConnection) engine::CloseConnection(*task.pConnection);
   return TRUE;
@@ -75,12 +75,12 @@ void CPollEngine::PollControllerThread() {
     PollControllerPass(states);
     CollectFinishedPollTask(states);
     if (std::all_of(states.begin(), states.end(), [](WORD s) { return s == CALC_DONE; })) {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       if (m_PollTasks.empty()) break;
     }
   }
   {
-    std::lock_guard lock(m_hLogMutex);
+    std::lock_guard lock(m_LogMutex);
     std::string line = m_bAutoPoll ? "Автоматический опрос"_cp : "Ручной опрос"_cp;
     line += IsPollStopRequested() ? " остановлен!"_cp : " завершен."_cp;
     WriteLog(0, line.c_str(), FALSE);
@@ -108,7 +108,7 @@ void CPollEngine::PollControllerPass(std::vector<WORD>& states) {
     CopyRecord(task.Record, m_PollCounters[i]);
     const CONNECTION_PROP& prop = task.Record.DeviceProp.ConnectionProp;
     {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       if (m_PollTasks.size() >= std::max<DWORD>(Setting(&PROGRAM_SETTINGS::m_nPollParallel), 1)) return;
       const bool shared = std::any_of(m_PollTasks.begin(), m_PollTasks.end(), [&](const POLL_TASK& t) {
         return IsSharedConnectionChannel(&prop, &t.Record.DeviceProp.ConnectionProp) != 0;
@@ -147,7 +147,7 @@ bool CPollEngine::OpenPollConnection(POLL_TASK& task) {
       return true;
     }
     {
-      std::lock_guard lock(m_hLogMutex);
+      std::lock_guard lock(m_LogMutex);
       engine::IProgressWindow* window = m_pPollWindow.get();
       if (IsPollStopRequested()) {
         WriteCalculatorLog(texts::kLinkPrefix, texts::kInterrupted, record, FALSE);
@@ -170,7 +170,7 @@ void CPollEngine::HandOverPollTask(POLL_TASK& task, std::vector<WORD>& states, s
   std::shared_ptr<std::thread> thread = task.hThread;
   WORD taskIndex = 0;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     taskIndex = static_cast<WORD>(m_PollTasks.size());
     m_wPollTaskIndex = taskIndex;
     m_PollTasks.push_back(task);
@@ -183,13 +183,13 @@ void CPollEngine::HandOverPollTask(POLL_TASK& task, std::vector<WORD>& states, s
     return;
   }
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     ReleaseTask(&m_PollTasks[taskIndex]);
     m_PollTasks.erase(m_PollTasks.begin() + taskIndex);
   }
   // Only this calculator fails; the others keep their real results.
   {
-    std::lock_guard lock(m_hLogMutex);
+    std::lock_guard lock(m_LogMutex);
     WriteLog(0, "Ошибка при запуске потока соединения!"_cp, FALSE);
     if (m_pPollWindow) m_pPollWindow->SetStatus(task.Record.wCounterId, engine::POLL_STATUS_FAILED);
   }
@@ -199,7 +199,7 @@ void CPollEngine::HandOverPollTask(POLL_TASK& task, std::vector<WORD>& states, s
 void CPollEngine::CollectFinishedPollTask(std::vector<WORD>& states) {
   std::vector<engine::CManualEvent*> events;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     for (const POLL_TASK& t : m_PollTasks) events.push_back(t.hDone.get());
   }
   if (events.empty()) return;
@@ -210,7 +210,7 @@ void CPollEngine::CollectFinishedPollTask(std::vector<WORD>& states) {
   std::shared_ptr<std::thread> thread;
   WORD id = 0;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     thread = m_PollTasks[k].hThread;
     id = m_PollTasks[k].Record.wCounterId;
   }
@@ -220,7 +220,7 @@ void CPollEngine::CollectFinishedPollTask(std::vector<WORD>& states) {
       states[i] = CALC_DONE;
       break;
     }
-  std::lock_guard lock(m_hTaskListMutex);
+  std::lock_guard lock(m_TaskListMutex);
   ReleaseTask(&m_PollTasks[k]);
   m_PollTasks.erase(m_PollTasks.begin() + k);
 }

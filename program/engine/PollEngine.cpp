@@ -31,7 +31,7 @@ CPollEngine::~CPollEngine() {
   StopMonitoring();
   WaitForMonitoringEnd();
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     for (POLL_TASK& task : m_PollTasks) ReleaseTask(&task);
     m_PollTasks.clear();
     for (POLL_TASK& task : m_MonitorTasks) ReleaseTask(&task);
@@ -172,19 +172,19 @@ void CPollEngine::ReleaseTask(POLL_TASK* task) {
 }
 
 void CPollEngine::LockedLog(const char* text, BOOL monitoring, WORD id) {
-  std::lock_guard lock(m_hLogMutex);
+  std::lock_guard lock(m_LogMutex);
   WriteLog(id, text, monitoring);
 }
 
 void CPollEngine::LockedStatus(WORD id, WORD status, BOOL monitoring) {
-  std::lock_guard lock(m_hLogMutex);
+  std::lock_guard lock(m_LogMutex);
   engine::IProgressWindow* window = monitoring ? m_pMonitorWindow.get() : m_pPollWindow.get();
   if (window) window->SetStatus(id, status);
 }
 
 void CPollEngine::LockedCalculatorLog(const char* prefix, const char* suffix, const COUNTER_RECORD* record,
                                       BOOL monitoring, WORD status, bool setStatus) {
-  std::lock_guard lock(m_hLogMutex);
+  std::lock_guard lock(m_LogMutex);
   engine::IProgressWindow* window = monitoring ? m_pMonitorWindow.get() : m_pPollWindow.get();
   if (setStatus && window) window->SetStatus(record->wCounterId, status);
   if (prefix) WriteCalculatorLog(prefix, suffix, record, monitoring);

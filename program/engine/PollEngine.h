@@ -213,10 +213,10 @@ private:
   engine::CManualEvent m_hMonitorNotPaused{true};
   // Taken with the two events above so that a cycle never starts once a pause has begun.
   std::mutex m_CycleStartMutex;
-  std::mutex m_hLogMutex;
-  std::mutex m_hTaskListMutex;
-  std::mutex m_hArchiveDbMutex;
-  std::mutex m_hMonitorDbMutex;
+  std::mutex m_LogMutex;
+  std::mutex m_TaskListMutex;
+  std::mutex m_ArchiveDbMutex;
+  std::mutex m_MonitorDbMutex;
 
   engine::CEventLog m_Log;
   std::unique_ptr<engine::IProgressWindow> m_pPollWindow;
