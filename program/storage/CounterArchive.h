@@ -125,11 +125,35 @@ class CCounterArchive {
   BOOL m_bCounterContextGiven = 0;
 
  private:
+  // Where a daily archive's time counters stand in its records (CounterArchiveArchive.cpp).
+  struct TimeCounterPositions;
+
   // Creates the current table with the given columns; on success also the index of its key column,
   // so that the writers' look-ups stay fast as the table grows. False when it was not created.
   bool CreateTableOnce(const std::string& columns, const char* keyColumn);
   // The table's column names as the driver gives them; false when the table cannot be read.
   bool ReadTableColumns(std::vector<std::string>* names);
+
+  // One STRUCT row: the serial number (0), a channel (index + 1) or a node (index + 1001).
+  BOOL WriteStructRow(int channelNode, const std::string& text, const SYSTEMTIME* time);
+  // The stages of WriteArchive.
+  BOOL WriteDailyTimes(const SYSTEMTIME& start, long periods, DWORD count, const WORD* recordStatuses,
+                       const PARAM_VALUE* values, const TimeCounterPositions& counters);
+
+  // The stages of ReadArchive: the rows of the abnormal-situation month or of the periods, the daily
+  // totals, the header, and the control and time-counter blocks of the newer revision.
+  BOOL ReadNsMonthRows(std::vector<std::string>* cells);
+  BOOL ReadPeriodRows(WORD kind, const TIME_SPAN& window, long lastPeriod, bool totals, TIME_SPAN* dataRange,
+                      std::vector<std::string>* cells);
+  void StartTotals();
+  void AppendTotalsRow(std::size_t leading, std::vector<std::string>* cells);
+  void SetGridHeader(WORD kind, const std::vector<std::string>& leading, std::vector<std::string>* header);
+  void AppendControlRows(WORD nodeIndex, DWORD flags, const TIME_SPAN& period, std::size_t leading,
+                         std::vector<std::string>* cells);
+  void AppendTimeCounterRows(WORD nodeIndex, const TIME_SPAN& period, std::size_t width,
+                             std::vector<std::string>* cells);
+  // One stored row's cells, column by column.
+  void AppendStoredRow(std::vector<std::string>* cells, BOOL addToTotals);
   // The table the current-value columns were made sure of, with the parameter list they came from:
   // a later call with another list or on the other table makes sure of its columns again.
   std::string m_strCurrentTable;

@@ -22,18 +22,18 @@ int ChannelNodeNumber(WORD kind, WORD index) {
   return kind == PARAM_KIND_CHANNEL ? index + 1 : kind == PARAM_KIND_NODE ? index + 1001 : 0;
 }
 
-BOOL WriteStructRow(CCounterArchive& a, int channelNode, const std::string& text, const SYSTEMTIME* time) {
-  a.EnsureStructTable();
-  const std::string number = cnum::Format("%d", channelNode);
-  a.m_RowColumns = {"Time_Stamp", "Channel_Node", "Struct_Info"};
-  a.m_RowValues = {Timestamp(time), number, text};
-  return a.WriteRow("Channel_Node", number.c_str());
-}
-
 }  // namespace
 
+BOOL CCounterArchive::WriteStructRow(int channelNode, const std::string& text, const SYSTEMTIME* time) {
+  EnsureStructTable();
+  const std::string number = cnum::Format("%d", channelNode);
+  m_RowColumns = {"Time_Stamp", "Channel_Node", "Struct_Info"};
+  m_RowValues = {Timestamp(time), number, text};
+  return WriteRow("Channel_Node", number.c_str());
+}
+
 BOOL CCounterArchive::WriteSerialNumber(const char* serial, const SYSTEMTIME* time) {
-  return WriteStructRow(*this, 0, Text(serial ? serial : "", STRUCT_INFO_LENGTH), time);
+  return WriteStructRow(0, Text(serial ? serial : "", STRUCT_INFO_LENGTH), time);
 }
 
 BOOL CCounterArchive::WriteChannelStructure(WORD channelIndex, const CHANNEL_STRUCT* channel, const SYSTEMTIME* time) {
@@ -41,7 +41,7 @@ BOOL CCounterArchive::WriteChannelStructure(WORD channelIndex, const CHANNEL_STR
   const int flags = (channel->dwMassWeightedT ? 1 : 0) + (channel->dwMassWeightedP ? 2 : 0);
   const std::string text = cnum::Format("'%d;%d;%d;%d;%d;%d;%d'", channel->wKind, channel->wType, channel->wFlowKind,
                                         channel->wAttr1, channel->wAttr2, channel->wAttr3, flags);
-  return WriteStructRow(*this, ChannelNodeNumber(PARAM_KIND_CHANNEL, channelIndex), text, time);
+  return WriteStructRow(ChannelNodeNumber(PARAM_KIND_CHANNEL, channelIndex), text, time);
 }
 
 BOOL CCounterArchive::WriteNodeStructure(WORD nodeIndex, const NODE_STRUCT* node, const SYSTEMTIME* time) {
@@ -54,7 +54,7 @@ BOOL CCounterArchive::WriteNodeStructure(WORD nodeIndex, const NODE_STRUCT* node
     for (int i = 0; i < count; ++i) text += cnum::Format(i + 1 < count ? "%d," : "%d;", list[i]);
   }
   text.back() = '\'';
-  return WriteStructRow(*this, ChannelNodeNumber(PARAM_KIND_NODE, nodeIndex), text, time);
+  return WriteStructRow(ChannelNodeNumber(PARAM_KIND_NODE, nodeIndex), text, time);
 }
 
 BOOL CCounterArchive::WriteConfig(WORD kind, WORD index, DWORD count, const CONFIG_PARAM* list,
