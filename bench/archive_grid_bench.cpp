@@ -56,14 +56,15 @@ bool Fill(CDatabaseConnection& db, CCounterArchive& a, WORD kind, long periods) 
   if (!a.WriteArchive(kind, &first, static_cast<DWORD>(params.size()), params.data(), statuses.data(), &record,
                       one.data(), TABLE_LAYOUT_ARCHIVE))
     return false;
-  a.SetTableName(kind == ARCHIVE_HOURLY ? "HOUR" : "DAY");
+  // The rows after the first go in as one statement into the table the writer made (calculator 1).
+  const std::string table = kind == ARCHIVE_HOURLY ? "ID0001_HOUR" : "ID0001_DAY";
   std::string columns = "Time_Stamp";
   for (const auto& p : kParams) columns += "," + a.GetColumnName(&p, 0);
   SYSTEMTIME t = Day(2008, 1, 1);
   kind == ARCHIVE_HOURLY ? IncrementHour(&t) : IncrementDay(&t);
   std::string sql;
   for (long r = 1; r < periods; ++r) {
-    if (sql.empty()) sql = "INSERT INTO " + a.m_strTableName + " (" + columns + ") VALUES ";
+    if (sql.empty()) sql = "INSERT INTO " + table + " (" + columns + ") VALUES ";
     else sql += ",";
     std::string stamp, value;
     FormatTimestamp(&t, &stamp);

@@ -95,36 +95,22 @@ class CCounterArchive {
   void SetCounterContext(WORD deviceType, const NODE_UNIT_SETTINGS& units) {
     m_wDeviceType = deviceType;
     m_Units = units;
-    m_bCounterContextGiven = 1;
+    m_bCounterContextGiven = TRUE;
   }
   void TakeCounterContext();
 
-  WORD m_wCounterId;
-  CDatabaseConnection* m_pDatabase;  // not owned
-  CTableRecordset m_Recordset;
-  std::string m_strTableName;
-  std::vector<std::string> m_RowColumns;
-  std::vector<std::string> m_RowValues;
-  std::vector<PARAM_DESCRIPTION> m_NodeParams;
+  // What the last reader leaves for its caller (the list view, the export, the report builder).
+  std::string m_strLastError;
+  std::unique_ptr<DWORD[]> m_pColumnTypes;  // value kind (DBVT_...) per header column of the last grid
   std::vector<PARAM_DESCRIPTION> m_Columns;
+  std::vector<WORD> m_UnitVariants;
   NODE_STRUCT m_NodeStruct{};
   std::vector<CHANNEL_STRUCT> m_Channels;
-  WORD m_wFormatFlags;
-  BOOL m_bStructTableReady = 0;
-  BOOL m_bConfigTableReady = 0;
-  BOOL m_bCurrentTableReady = 0;
-  std::vector<std::string> m_CurrentColumns;
-  std::vector<WORD> m_UnitVariants;
   std::vector<PARAM_VALUE> m_Totals;
-  std::vector<WORD> m_TotalOps;
-  std::string m_strMassColumns[20];
-  std::string m_strLastError;
-  std::unique_ptr<DWORD[]> m_pColumnTypes;  // value kind per header column of the last grid
-  WORD m_wDeviceType = 0;
-  NODE_UNIT_SETTINGS m_Units{};
-  BOOL m_bCounterContextGiven = 0;
 
  private:
+  // Tests reach the scratch state below through this accessor (tests/storage/ArchiveTestSupport.h).
+  friend struct CounterArchiveTestAccess;
   // Where a daily archive's time counters stand in its records (CounterArchiveArchive.cpp).
   struct TimeCounterPositions;
 
@@ -154,6 +140,25 @@ class CCounterArchive {
                              std::vector<std::string>* cells);
   // One stored row's cells, column by column.
   void AppendStoredRow(std::vector<std::string>* cells, BOOL addToTotals);
+
+  const WORD m_wCounterId;
+  CDatabaseConnection* m_pDatabase;  // not owned
+  CTableRecordset m_Recordset;
+  std::string m_strTableName;
+  // The row a writer builds: column names and SQL literals in the same order.
+  std::vector<std::string> m_RowColumns;
+  std::vector<std::string> m_RowValues;
+  std::vector<PARAM_DESCRIPTION> m_NodeParams;
+  WORD m_wFormatFlags;
+  BOOL m_bStructTableReady = FALSE;
+  BOOL m_bConfigTableReady = FALSE;
+  BOOL m_bCurrentTableReady = FALSE;
+  std::vector<std::string> m_CurrentColumns;
+  std::vector<WORD> m_TotalOps;
+  std::string m_strMassColumns[20];
+  WORD m_wDeviceType = 0;
+  NODE_UNIT_SETTINGS m_Units{};
+  BOOL m_bCounterContextGiven = FALSE;
   // The table the current-value columns were made sure of, with the parameter list they came from:
   // a later call with another list or on the other table makes sure of its columns again.
   std::string m_strCurrentTable;

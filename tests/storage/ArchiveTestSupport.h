@@ -14,6 +14,14 @@
 #include "tests/storage/DbTestSupport.h"
 #include "tests/support/SystemTime.h"
 
+// The scratch state of an archive object, which only its own tests look at.
+struct CounterArchiveTestAccess {
+  static const std::string& TableName(const CCounterArchive& a) { return a.m_strTableName; }
+  static std::vector<std::string>& RowColumns(CCounterArchive& a) { return a.m_RowColumns; }
+  static std::vector<std::string>& RowValues(CCounterArchive& a) { return a.m_RowValues; }
+  static CTableRecordset& Recordset(CCounterArchive& a) { return a.m_Recordset; }
+};
+
 namespace archivetest {
 
 using dbtest::Backend;
