@@ -130,21 +130,14 @@ BOOL CTableRecordset::Open(const char* table, const char* filter, const char* so
     return FALSE;
   }
   SQLSMALLINT count = 0;
-  if (!odbc::Succeeded(SQLNumResultCols(stmt.get(), &count))) {
-    m_strLastError = m_pDatabase->m_Text.Diagnostics(SQL_HANDLE_STMT, stmt.get());
-    if (m_strLastError.empty()) m_strLastError = kReadError;
-    return FALSE;
-  }
+  if (!odbc::Succeeded(SQLNumResultCols(stmt.get(), &count))) return FailWithStatementError(stmt.get());
   std::vector<CODBCFieldInfo> columns(static_cast<std::size_t>(count));
   for (SQLSMALLINT i = 0; i < count; ++i) {
     CODBCFieldInfo& info = columns[static_cast<std::size_t>(i)];
     if (!odbc::Succeeded(m_pDatabase->m_Text.DescribeCol(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), info.m_strName,
                                                          &info.m_nSQLType, &info.m_nPrecision, &info.m_nScale,
-                                                         &info.m_nNullability))) {
-      m_strLastError = m_pDatabase->m_Text.Diagnostics(SQL_HANDLE_STMT, stmt.get());
-      if (m_strLastError.empty()) m_strLastError = kReadError;
-      return FALSE;
-    }
+                                                         &info.m_nNullability)))
+      return FailWithStatementError(stmt.get());
   }
   m_hStmt = std::move(stmt);
   m_Columns = std::move(columns);
@@ -164,21 +157,23 @@ BOOL CTableRecordset::Fetch() {
     return TRUE;
   }
   if (!odbc::Succeeded(rc)) {
-    m_strLastError = m_pDatabase->m_Text.Diagnostics(SQL_HANDLE_STMT, m_hStmt.get());
-    if (m_strLastError.empty()) m_strLastError = kReadError;
     m_bEOF = true;
-    return FALSE;
+    return FailWithStatementError(m_hStmt.get());
   }
   for (std::size_t i = 0; i < m_Columns.size(); ++i) {
     if (!ReadColumn(m_pDatabase->m_Text, m_hStmt.get(), static_cast<SQLUSMALLINT>(i + 1), m_Columns[i].m_nSQLType, m_CurrentRow[i])) {
-      m_strLastError = m_pDatabase->m_Text.Diagnostics(SQL_HANDLE_STMT, m_hStmt.get());
-      if (m_strLastError.empty()) m_strLastError = kReadError;
       m_CurrentRow.assign(m_Columns.size(), CDBVariant());
       m_bEOF = true;
-      return FALSE;
+      return FailWithStatementError(m_hStmt.get());
     }
   }
   return TRUE;
+}
+
+BOOL CTableRecordset::FailWithStatementError(SQLHSTMT stmt) {
+  m_strLastError = m_pDatabase->m_Text.Diagnostics(SQL_HANDLE_STMT, stmt);
+  if (m_strLastError.empty()) m_strLastError = kReadError;
+  return FALSE;
 }
 
 BOOL CTableRecordset::MoveNext() {

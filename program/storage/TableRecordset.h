@@ -101,6 +101,9 @@ public:
 private:
   BOOL Fetch();
   int FindColumn(const char* name) const;
+  // Keeps the driver's diagnostics of a failed statement call, or the general read error when the
+  // driver has none; FALSE.
+  BOOL FailWithStatementError(SQLHSTMT stmt);
 
   CDatabaseConnection* m_pDatabase;
   odbc::OdbcHandle m_hStmt;
