@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "platform/text/CNumber.h"
-#include "program/storage/SqlDialect.h"
 
 namespace {
 
@@ -46,12 +45,10 @@ STORED_NUMBER ToStoredNumber(const CDBVariant& v, SQLSMALLINT sqlType) {
   return n;
 }
 
-STORED_NUMBER ReadStoredNumber(const CTableRecordset& rs, DbDialect dialect, const std::string& column) {
-  if (!rs.m_pColumnDescs || !rs.m_pFieldValues || column.empty()) return {};
-  const std::string wanted = sqldialect::FoldName(dialect, column);
-  for (WORD i = 0; i < rs.m_nFieldCount; ++i)
-    if (rs.m_pColumnDescs[i].m_strName == wanted) return ToStoredNumber(rs.m_pFieldValues[i], rs.m_pColumnDescs[i].m_nSQLType);
-  return {};
+STORED_NUMBER ReadStoredNumber(const CTableRecordset& rs, DbDialect, const std::string& column) {
+  SQLSMALLINT sqlType = 0;
+  const CDBVariant* value = column.empty() ? nullptr : rs.GetFieldValue(column.c_str(), &sqlType);
+  return value ? ToStoredNumber(*value, sqlType) : STORED_NUMBER{};
 }
 
 PARAM_VALUE ToParamValue(const STORED_NUMBER& number, WORD code) {

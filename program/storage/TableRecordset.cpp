@@ -225,6 +225,13 @@ int CTableRecordset::FindColumn(const char* name) const {
   return -1;
 }
 
+const CDBVariant* CTableRecordset::GetFieldValue(const char* name, SQLSMALLINT* sqlType) const {
+  const int i = FindColumn(name);
+  if (i < 0) return nullptr;
+  if (sqlType) *sqlType = m_pColumnDescs[i].m_nSQLType;
+  return &m_pFieldValues[i];
+}
+
 BOOL CTableRecordset::GetValue(const char* name, CDBVariant* out) const {
   const int i = FindColumn(name);
   if (i < 0) out->Clear();
