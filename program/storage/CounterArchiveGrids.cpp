@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr DWORD kKindText = 8;
-constexpr DWORD kKindWhole = 4;
-constexpr DWORD kKindFloat = 5;
-
 const char* TimeCounterName(int i) {
   static const char* const names[kDailyTimeCounters] = {"Tсч"_cp,  "Tраб"_cp, "Tнш"_cp, "Tmin"_cp,
                                                         "Tmax"_cp, "Tdt"_cp,  "Tф"_cp,  "Tэп"_cp};
@@ -227,11 +223,11 @@ void CCounterArchive::SetGridHeader(WORD kind, const std::vector<std::string>& l
     header->push_back(title);
   }
   m_pColumnTypes = std::make_unique<DWORD[]>(leading.size() + columns);
-  for (std::size_t i = 0; i < leading.size(); ++i) m_pColumnTypes[i] = kKindText;
-  if (kind == GRID_HOURLY) m_pColumnTypes[1] = kKindWhole;
+  for (std::size_t i = 0; i < leading.size(); ++i) m_pColumnTypes[i] = DBVT_STRING;
+  if (kind == GRID_HOURLY) m_pColumnTypes[1] = DBVT_LONG;
   for (std::size_t k = 0; k < columns; ++k) {
     const WORD code = m_Columns[k].wCode;
-    m_pColumnTypes[leading.size() + k] = (code == PC_PP || code == PC_NST) ? kKindText : kKindFloat;
+    m_pColumnTypes[leading.size() + k] = (code == PC_PP || code == PC_NST) ? DBVT_STRING : DBVT_SINGLE;
   }
 }
 

@@ -16,11 +16,6 @@
 
 namespace {
 
-// Value kinds of the export's columns.
-constexpr DWORD kKindText = 8;
-constexpr DWORD kKindWhole = 4;
-constexpr DWORD kKindFloat = 5;
-
 // Configuration sections are shown four name/value pairs per grid row.
 constexpr int kConfigColumns = 8;
 // A stored entry count is text: one that no configuration comes near is cut, so that a damaged row
@@ -188,7 +183,7 @@ BOOL CCounterArchive::ReadConfig(WORD nodeIndex, SYSTEMTIME* time, std::vector<s
     const int r = count % 4;
     AppendEmptyStrings(cells, r ? 2 * (kConfigColumns - r) : kConfigColumns);
   }
-  m_pColumnTypes = ColumnKinds(kConfigColumns, kKindText);
+  m_pColumnTypes = ColumnKinds(kConfigColumns, DBVT_STRING);
   return 1;
 }
 
@@ -229,9 +224,9 @@ BOOL CCounterArchive::ReadCurrentValues(WORD nodeIndex, const TIME_SPAN* range, 
     }
     if (!m_Recordset.MoveNext()) return FailWithRecordsetError();
   }
-  m_pColumnTypes = ColumnKinds(header->size(), kKindText);
+  m_pColumnTypes = ColumnKinds(header->size(), DBVT_STRING);
   for (std::size_t k = 0; k < m_Columns.size(); ++k)
-    m_pColumnTypes[k + 1] = m_Columns[k].wCode == PC_NS ? kKindText : kKindFloat;
+    m_pColumnTypes[k + 1] = m_Columns[k].wCode == PC_NS ? DBVT_STRING : DBVT_SINGLE;
   m_Recordset.Close();
   return 1;
 }
@@ -305,8 +300,8 @@ BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME*
     if (!m_Recordset.MoveNext()) return FailWithRecordsetError();
   }
   m_Recordset.Close();
-  m_pColumnTypes = ColumnKinds(header->size(), kKindText);
-  if (kind == INTARCHIVE_ABNORMAL) m_pColumnTypes[1] = kKindWhole;
+  m_pColumnTypes = ColumnKinds(header->size(), DBVT_STRING);
+  if (kind == INTARCHIVE_ABNORMAL) m_pColumnTypes[1] = DBVT_LONG;
   return 1;
 }
 
