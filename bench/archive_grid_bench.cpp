@@ -59,7 +59,7 @@ bool Fill(CDatabaseConnection& db, CCounterArchive& a, WORD kind, long periods) 
   // The rows after the first go in as one statement into the table the writer made (calculator 1).
   const std::string table = kind == ARCHIVE_HOURLY ? "ID0001_HOUR" : "ID0001_DAY";
   std::string columns = "Time_Stamp";
-  for (const auto& p : kParams) columns += "," + a.GetColumnName(&p, 0);
+  for (const auto& p : kParams) columns += "," + a.GetColumnName(&p, kColumnNameOnly);
   SYSTEMTIME t = Day(2008, 1, 1);
   kind == ARCHIVE_HOURLY ? IncrementHour(&t) : IncrementDay(&t);
   std::string sql;

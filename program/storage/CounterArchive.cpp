@@ -83,12 +83,12 @@ BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, 
     std::string withParams = columns;
     std::vector<std::string> added;
     for (DWORD i = 0; params && i < count; ++i) {
-      const std::string withType = GetColumnName(&params[i], 1);
+      const std::string withType = GetColumnName(&params[i], kColumnWithType);
       if (withType.empty()) {
         if (params[i].wCode != 0) break;
         continue;
       }
-      const std::string name = GetColumnName(&params[i], 0);
+      const std::string name = GetColumnName(&params[i], kColumnNameOnly);
       if ((statuses && statuses[i] == VALUE_STATUS_NOT_SUPPORTED) || HasColumn(added, name)) continue;
       withParams += "," + withType;
       added.push_back(name);
@@ -104,13 +104,13 @@ BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, 
   if (!params) return 1;
   if (columnNames) columnNames->clear();
   for (DWORD i = 0; i < count; ++i) {
-    const std::string withType = GetColumnName(&params[i], 1);
+    const std::string withType = GetColumnName(&params[i], kColumnWithType);
     if (withType.empty()) {
       if (params[i].wCode != 0) return Fail("Ошибка определения заголовка столбца!"_cp);
       if (columnNames) columnNames->emplace_back();
       continue;
     }
-    const std::string name = GetColumnName(&params[i], 0);
+    const std::string name = GetColumnName(&params[i], kColumnNameOnly);
     const bool present = known && HasColumn(existing, name);
     // An existing column makes ALTER TABLE fail; ignored like the table's creation.
     if (!present && (!statuses || statuses[i] != VALUE_STATUS_NOT_SUPPORTED))

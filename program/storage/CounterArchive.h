@@ -32,6 +32,11 @@ inline constexpr int CFG_CHANGE_LENGTH = 15;
 // Nodes whose daily time counters the daily archive writer keeps apart.
 inline constexpr int MAX_TIME_COUNTER_NODES = 16;
 
+// The second argument of CCounterArchive::GetColumnName: the column with the connection's SQL type
+// word (for CREATE and ALTER), or its name alone.
+inline constexpr BOOL kColumnWithType = TRUE;
+inline constexpr BOOL kColumnNameOnly = FALSE;
+
 class CCounterArchive {
  public:
   CCounterArchive(WORD counterId, CDatabaseConnection* database, WORD formatFlags);

@@ -184,7 +184,7 @@ void CCounterArchive::StartTotals() {
   m_TotalOps.assign(columns, TOTAL_NONE);
   for (WORD j = 0; j < std::size(m_strMassColumns); ++j) {
     const PARAM_DESCRIPTION mass{PARAM_KIND_CHANNEL, j, PC_M};
-    m_strMassColumns[j] = GetColumnName(&mass, 0);
+    m_strMassColumns[j] = GetColumnName(&mass, kColumnNameOnly);
   }
   for (std::size_t k = 0; k < columns; ++k) m_TotalOps[k] = GetTotalOp(m_Columns[k], m_NodeStruct, m_Channels);
 }
@@ -299,7 +299,7 @@ BOOL CCounterArchive::ReadControlArchive(WORD nodeIndex, const TIME_SPAN* period
   std::vector<PARAM_DESCRIPTION> wanted{{PARAM_KIND_NODE, nodeIndex, PC_Wt}, {PARAM_KIND_NODE, nodeIndex, PC_M}};
   for (WORD j = 0; j < std::size(m_strMassColumns); ++j) wanted.push_back({PARAM_KIND_CHANNEL, j, PC_M});
   std::vector<std::string> names;
-  for (const auto& w : wanted) names.push_back(GetColumnName(&w, 0));
+  for (const auto& w : wanted) names.push_back(GetColumnName(&w, kColumnNameOnly));
 
   SetTableName("CTRL");
   const std::string filter = FormatTimeCondition("Time_Stamp", &start, &end);

@@ -21,11 +21,11 @@ TEST(ArchiveTableNames, AreTheIdWithAtLeastFourDigitsAndTheSuffix) {
   }
   CCounterArchive a(7, &db, 0);
   const PARAM_DESCRIPTION time{1, 0, 7}, ns{2, 2, 90}, pp{0, 0, 1}, none{0, 0, 9};
-  EXPECT_EQ(a.GetColumnName(&time, 1), "Time_Stamp DATETIME");
-  EXPECT_EQ(a.GetColumnName(&ns, 1), "NS_ND3 varchar(64)");
-  EXPECT_EQ(a.GetColumnName(&pp, 1), "PP_Sys INTEGER");
-  EXPECT_EQ(a.GetColumnName(&none, 1), "");
-  EXPECT_EQ(a.GetColumnName(&none, 0), "");
+  EXPECT_EQ(a.GetColumnName(&time, kColumnWithType), "Time_Stamp DATETIME");
+  EXPECT_EQ(a.GetColumnName(&ns, kColumnWithType), "NS_ND3 varchar(64)");
+  EXPECT_EQ(a.GetColumnName(&pp, kColumnWithType), "PP_Sys INTEGER");
+  EXPECT_EQ(a.GetColumnName(&none, kColumnWithType), "");
+  EXPECT_EQ(a.GetColumnName(&none, kColumnNameOnly), "");
 }
 
 TEST(ArchiveTableStatements, CarryTheDialectsWordsAndOneColumnPerAlter) {
