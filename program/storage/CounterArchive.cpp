@@ -101,7 +101,7 @@ BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, 
     }
   }
 
-  if (!params) return 1;
+  if (!params) return TRUE;
   if (columnNames) columnNames->clear();
   for (DWORD i = 0; i < count; ++i) {
     const std::string withType = GetColumnName(&params[i], kColumnWithType);
@@ -117,7 +117,7 @@ BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, 
       m_pDatabase->Execute(("ALTER TABLE " + m_strTableName + " ADD " + withType).c_str());
     if (columnNames) columnNames->push_back(name);
   }
-  return 1;
+  return TRUE;
 }
 
 bool CCounterArchive::ReadTableColumns(std::vector<std::string>* names) {
@@ -138,9 +138,9 @@ BOOL CCounterArchive::EnsureStructTable() {
     CreateTableOnce("Time_Stamp" + db.m_strDateTimeType + ",Channel_Node" + db.m_strIntegerType + ",Struct_Info" +
                         db.FormatVarchar(STRUCT_INFO_LENGTH),
                     "Channel_Node");
-    m_bStructTableReady = 1;
+    m_bStructTableReady = TRUE;
   }
-  return 1;
+  return TRUE;
 }
 
 namespace {
@@ -175,14 +175,14 @@ BOOL CCounterArchive::WriteRow(const char* keyColumn, const char* key) {
   if (!condition.empty()) {
     // Replacing first saves the look-up on every re-poll, where the row nearly always exists; a
     // driver that cannot count the changed rows gets the look-up instead.
-    if (!UpdateRow(keyColumn, key)) return 0;
+    if (!UpdateRow(keyColumn, key)) return FALSE;
     const long changed = m_pDatabase->GetRowsAffected();
-    if (changed > 0) return 1;
+    if (changed > 0) return TRUE;
     if (changed < 0) {
       if (!m_Recordset.Open(m_strTableName.c_str(), condition.c_str(), nullptr)) return FailWithRecordsetError();
       const bool found = !m_Recordset.IsEOF();
       m_Recordset.Close();
-      if (found) return 1;
+      if (found) return TRUE;
     }
   }
   std::string statement = "INSERT INTO " + m_strTableName + " (";
@@ -191,7 +191,7 @@ BOOL CCounterArchive::WriteRow(const char* keyColumn, const char* key) {
   for (std::size_t i = 0; i < m_RowValues.size(); ++i) statement += (i ? "," : "") + m_RowValues[i];
   statement += ")";
   if (!m_pDatabase->Execute(statement.c_str())) return FailWithDatabaseError();
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::UpdateRow(const char* keyColumn, const char* key) {
@@ -210,22 +210,22 @@ BOOL CCounterArchive::UpdateRow(const char* keyColumn, const char* key) {
     statement += m_RowColumns[0] + "=" + m_RowValues[0];
   if (!condition.empty()) statement += " WHERE " + condition;
   if (!m_pDatabase->Execute(statement.c_str())) return FailWithDatabaseError();
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::Fail(const char* text) {
   if (text) m_strLastError = text;
   m_Recordset.Close();
-  return 0;
+  return FALSE;
 }
 
 BOOL CCounterArchive::FailWithDatabaseError() {
   m_strLastError = m_pDatabase->m_strLastError;
-  return 0;
+  return FALSE;
 }
 
 BOOL CCounterArchive::FailWithRecordsetError() {
   m_strLastError = m_Recordset.m_strLastError;
   m_Recordset.Close();
-  return 0;
+  return FALSE;
 }

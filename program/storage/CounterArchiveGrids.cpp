@@ -330,7 +330,7 @@ BOOL CCounterArchive::ReadControlArchive(WORD nodeIndex, const TIME_SPAN* period
     m_Recordset.Close();
     if (!found) return Fail(missing);
   }
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::ReadDailyTimes(WORD nodeIndex, const TIME_SPAN* period, PARAM_VALUE sums[8]) {
@@ -359,5 +359,5 @@ BOOL CCounterArchive::ReadDailyTimes(WORD nodeIndex, const TIME_SPAN* period, PA
   m_Recordset.Close();
   if (rows != GetDayDelta(&period->stBegin, &period->stEnd, 0) + 1) return Fail(missing);
   for (int i = 0; i < kDailyTimeCounters; ++i) sums[i].dwValue = totals[i];
-  return 1;
+  return TRUE;
 }

@@ -67,7 +67,7 @@ BOOL CCounterArchive::ReadStructure(WORD nodeIndex, NODE_STRUCT* node, std::vect
     channels->push_back(record);
     m_Recordset.Close();
   }
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::ReadSerialNumber(char* buffer, DWORD size, SYSTEMTIME* time) {
@@ -85,22 +85,22 @@ BOOL CCounterArchive::ReadSerialNumber(char* buffer, DWORD size, SYSTEMTIME* tim
   const std::size_t n = std::min<std::size_t>(text.size(), size);
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::GetFieldText(DWORD k, std::string* out, BOOL addToTotals) {
-  if (!out || k >= m_Columns.size() || k >= m_RowColumns.size()) return 0;
+  if (!out || k >= m_Columns.size() || k >= m_RowColumns.size()) return FALSE;
   const PARAM_DESCRIPTION& column = m_Columns[k];
   if (column.wCode == PC_NS) {
     m_Recordset.GetString(m_RowColumns[k].c_str(), out);
     if (out->empty()) *out = "нд"_cp;
-    return 1;
+    return TRUE;
   }
   const DbDialect dialect = m_pDatabase->GetDialect();
   const STORED_NUMBER value = ReadStoredNumber(m_Recordset, dialect, m_RowColumns[k]);
   if (!value.bPresent) {
     *out = column.wCode == PC_NST ? "---------" : "нд"_cp;
-    return 1;
+    return TRUE;
   }
   if (addToTotals && k < m_TotalOps.size() && k < m_TotalSums.size()) {
     STORED_NUMBER mass;
@@ -114,7 +114,7 @@ BOOL CCounterArchive::GetFieldText(DWORD k, std::string* out, BOOL addToTotals) 
   FormatParamValue(&v, column.wCode, k < m_UnitVariants.size() ? m_UnitVariants[k] : 0, 0, m_NodeStruct.wKind,
                    m_wFormatFlags, text, sizeof text);
   *out = text;
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::ReadConfig(WORD nodeIndex, SYSTEMTIME* time, std::vector<std::string>* header,
@@ -123,7 +123,7 @@ BOOL CCounterArchive::ReadConfig(WORD nodeIndex, SYSTEMTIME* time, std::vector<s
   header->clear();
   cells->clear();
   m_pColumnTypes.reset();
-  if (!ReadStructure(nodeIndex, &m_NodeStruct, &m_Channels)) return 0;
+  if (!ReadStructure(nodeIndex, &m_NodeStruct, &m_Channels)) return FALSE;
   for (int i = 0; i < kConfigColumns / 2; ++i) {
     header->push_back("Параметр"_cp);
     header->push_back("Значение"_cp);
@@ -184,7 +184,7 @@ BOOL CCounterArchive::ReadConfig(WORD nodeIndex, SYSTEMTIME* time, std::vector<s
     AppendEmptyStrings(cells, r ? 2 * (kConfigColumns - r) : kConfigColumns);
   }
   m_pColumnTypes = ColumnKinds(kConfigColumns, DBVT_STRING);
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::ReadCurrentValues(WORD nodeIndex, const TIME_SPAN* range, BOOL monitoring,
@@ -197,7 +197,7 @@ BOOL CCounterArchive::ReadCurrentValues(WORD nodeIndex, const TIME_SPAN* range, 
   TakeCounterContext();
   if (!ReadStructure(nodeIndex, &m_NodeStruct, &m_Channels)) {
     if (monitoring) m_strLastError = noData;
-    return 0;
+    return FALSE;
   }
   SetTableName(monitoring ? "MON" : "CURRENT");
   const std::string filter = FormatTimeCondition("Time_Stamp", &range->stBegin, &range->stEnd);
@@ -228,7 +228,7 @@ BOOL CCounterArchive::ReadCurrentValues(WORD nodeIndex, const TIME_SPAN* range, 
   for (std::size_t k = 0; k < m_Columns.size(); ++k)
     m_pColumnTypes[k + 1] = m_Columns[k].wCode == PC_NS ? DBVT_STRING : DBVT_SINGLE;
   m_Recordset.Close();
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME* time, std::vector<std::string>* header,
@@ -237,7 +237,7 @@ BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME*
   header->clear();
   cells->clear();
   m_pColumnTypes.reset();
-  if (!ReadStructure(nodeIndex, &m_NodeStruct, &m_Channels)) return 0;
+  if (!ReadStructure(nodeIndex, &m_NodeStruct, &m_Channels)) return FALSE;
   const char* name;
   if (kind == INTARCHIVE_POWER) {
     SetTableName("INT_PP");
@@ -302,7 +302,7 @@ BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME*
   m_Recordset.Close();
   m_pColumnTypes = ColumnKinds(header->size(), DBVT_STRING);
   if (kind == INTARCHIVE_ABNORMAL) m_pColumnTypes[1] = DBVT_LONG;
-  return 1;
+  return TRUE;
 }
 
 void CCounterArchive::TakeCounterContext() {
@@ -315,8 +315,8 @@ void CCounterArchive::TakeCounterContext() {
 
 BOOL CCounterArchive::IsNewerRevision() {
   TakeCounterContext();
-  if (m_wDeviceType != DEVICE_TYPE_2 && m_wDeviceType != DEVICE_TYPE_5) return 0;
+  if (m_wDeviceType != DEVICE_TYPE_2 && m_wDeviceType != DEVICE_TYPE_5) return FALSE;
   char serial[32];
-  if (!ReadSerialNumber(serial, 31, nullptr)) return 0;
+  if (!ReadSerialNumber(serial, 31, nullptr)) return FALSE;
   return ::IsNewerRevision(m_wDeviceType, serial);
 }

@@ -64,7 +64,7 @@ BOOL CCounterArchive::WriteConfig(WORD kind, WORD index, DWORD count, const CONF
   SetTableName("CONFIG");
   if (!m_bConfigTableReady) {
     EnsureTable(0, nullptr, nullptr, TABLE_LAYOUT_CONFIG, nullptr);
-    m_bConfigTableReady = 1;
+    m_bConfigTableReady = TRUE;
   }
   std::string nameColumn, valueColumn;
   if (kind == PARAM_KIND_DEVICE) {
@@ -84,15 +84,15 @@ BOOL CCounterArchive::WriteConfig(WORD kind, WORD index, DWORD count, const CONF
   const std::string stamp = Timestamp(time);
   m_RowColumns = {"Time_Stamp", "Record_Index", nameColumn, valueColumn};
   m_RowValues = {stamp, "0", cnum::Format("'%u'", count), "''"};
-  if (!WriteRow("Record_Index", "0")) return 0;
+  if (!WriteRow("Record_Index", "0")) return FALSE;
   for (DWORD i = 1; i <= count; ++i) {
     const CONFIG_PARAM& entry = list[i - 1];
     const std::string number = cnum::Format("%u", i);
     m_RowValues = {stamp, number, Text(entry.pszCode ? entry.pszCode : "", CONFIG_NAME_LENGTH),
                    Text(entry.pszValue ? entry.pszValue : "", CONFIG_VALUE_LENGTH)};
-    if (!WriteRow("Record_Index", number.c_str())) return 0;
+    if (!WriteRow("Record_Index", number.c_str())) return FALSE;
   }
-  return 1;
+  return TRUE;
 }
 
 namespace {
@@ -129,7 +129,7 @@ BOOL CCounterArchive::WriteCurrentValues(DWORD count, const PARAM_DESCRIPTION* p
   auto selected = [&](DWORD i) { return !storeFlags || storeFlags[i] != 0; };
   bool any = false;
   for (DWORD i = 0; i < count && !any; ++i) any = selected(i) && values[i].wStatus != VALUE_STATUS_NOT_SUPPORTED;
-  if (!any) return 1;
+  if (!any) return TRUE;
 
   if (latestValues) {
     m_strTableName = "CURRENT_VALUES_UPDATE";
@@ -152,7 +152,7 @@ BOOL CCounterArchive::WriteCurrentValues(DWORD count, const PARAM_DESCRIPTION* p
                                params[i].wCode, stamp.c_str(), value.c_str());
       if (!m_pDatabase->Execute(statement.c_str())) return FailWithDatabaseError();
     }
-    return 1;
+    return TRUE;
   }
 
   SetTableName(monitoring ? "MON" : "CURRENT");
@@ -166,9 +166,9 @@ BOOL CCounterArchive::WriteCurrentValues(DWORD count, const PARAM_DESCRIPTION* p
   if (!m_bCurrentTableReady || !sameList) {
     std::vector<WORD> statuses(count);
     for (DWORD i = 0; i < count; ++i) statuses[i] = selected(i) ? values[i].wStatus : WORD(VALUE_STATUS_NOT_SUPPORTED);
-    m_bCurrentTableReady = 0;
-    if (!EnsureTable(count, params, statuses.data(), TABLE_LAYOUT_CURRENT, &m_CurrentColumns)) return 0;
-    m_bCurrentTableReady = 1;
+    m_bCurrentTableReady = FALSE;
+    if (!EnsureTable(count, params, statuses.data(), TABLE_LAYOUT_CURRENT, &m_CurrentColumns)) return FALSE;
+    m_bCurrentTableReady = TRUE;
     m_strCurrentTable = m_strTableName;
     m_CurrentParams = list;
   }
@@ -232,9 +232,9 @@ BOOL CCounterArchive::WriteIntervalArchive(WORD kind, DWORD count, const INTARCH
       std::memcpy(text, e.szText, sizeof e.szText);  // the device's text may fill its array
       m_RowValues[3] = Text(text, CFG_CHANGE_LENGTH);
     }
-    if (!WriteRow("Record_Index", number.c_str())) return 0;
+    if (!WriteRow("Record_Index", number.c_str())) return FALSE;
   }
   if (!m_pDatabase->DeleteRows(m_strTableName.c_str(), cnum::Format("Record_Index>%u", count).c_str()))
     return FailWithDatabaseError();
-  return 1;
+  return TRUE;
 }

@@ -28,20 +28,20 @@ STORED_NUMBER ToStoredNumber(const CDBVariant& v, SQLSMALLINT sqlType) {
     case DBVT_UCHAR: n.dValue = v.m_chVal; break;
     case DBVT_SHORT: n.dValue = v.m_iVal; break;
     case DBVT_LONG: n.dValue = v.m_lVal; break;
-    case DBVT_SINGLE: n.dValue = v.m_fltVal; n.bFloat = 1; break;
-    case DBVT_DOUBLE: n.dValue = v.m_dblVal; n.bFloat = 1; break;
+    case DBVT_SINGLE: n.dValue = v.m_fltVal; n.bFloat = TRUE; break;
+    case DBVT_DOUBLE: n.dValue = v.m_dblVal; n.bFloat = TRUE; break;
     case DBVT_STRING: {
       double d = 0;
       if (!cnum::ParseDouble(v.m_strVal, d)) return n;
       n.dValue = d;
       long whole = 0;
-      n.bFloat = (IsFloatType(sqlType) || !cnum::ParseLong(v.m_strVal, whole)) ? 1 : 0;
+      n.bFloat = (IsFloatType(sqlType) || !cnum::ParseLong(v.m_strVal, whole)) ? TRUE : FALSE;
       break;
     }
     default: return n;
   }
-  if (IsFloatType(sqlType)) n.bFloat = 1;
-  n.bPresent = 1;
+  if (IsFloatType(sqlType)) n.bFloat = TRUE;
+  n.bPresent = TRUE;
   return n;
 }
 
