@@ -1,5 +1,6 @@
 #include "program/storage/CommonFunctions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -65,12 +66,14 @@ BOOL IsValidDate(const SYSTEMTIME* time) {
 
 namespace {
 
-// Day `day` of the current month when `previous` is 0, else of the month before.
+// Day `day` of the current month when `previous` is 0, else of the month before. A day past the end
+// of that month is its last day: "the 31st of the previous month" in May is 30 April, never a date
+// that no month has, which every automatic poll in a short month would refuse.
 SYSTEMTIME DayOfMonth(const SYSTEMTIME& today, WORD previous, WORD day) {
   SYSTEMTIME t = today;
   t.wDay = 1;
   if (previous) DecrementMonth(&t);
-  t.wDay = day;
+  t.wDay = std::min<WORD>(day, GetDaysInMonth(t.wMonth, t.wYear));
   return t;
 }
 

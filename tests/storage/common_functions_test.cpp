@@ -122,6 +122,46 @@ TEST(GetArchiveTimeSpan, TurnsEveryKindIntoDatesAtMidnight) {
   }
 }
 
+TEST(GetArchiveTimeSpan, ADayPastTheEndOfItsMonthIsThatMonthsLastDay) {
+  struct Case { const char* what; ARCHIVE_RANGE range; SYSTEMTIME now; const char* begin; const char* end; };
+  const Case cases[] = {
+      // kind 1, a leap year: February has 29 days
+      {"1 the 29th of leap February", Range(1, 1, 29, 0, 2), Time(2008, 3, 15), "2008-02-29 00:00:00",
+       "2008-03-02 00:00:00"},
+      {"1 the 30th of leap February", Range(1, 1, 30, 0, 2), Time(2008, 3, 15), "2008-02-29 00:00:00",
+       "2008-03-02 00:00:00"},
+      {"1 the 31st of leap February", Range(1, 1, 31, 1, 31), Time(2008, 3, 15), "2008-02-29 00:00:00",
+       "2008-02-29 00:00:00"},
+      // kind 1, a common year: February has 28 days
+      {"1 the 29th of common February", Range(1, 1, 29, 0, 2), Time(2009, 3, 15), "2009-02-28 00:00:00",
+       "2009-03-02 00:00:00"},
+      {"1 the 31st of common February", Range(1, 1, 31, 1, 31), Time(2009, 3, 15), "2009-02-28 00:00:00",
+       "2009-02-28 00:00:00"},
+      {"1 the 31st of this February", Range(1, 0, 1, 0, 31), Time(2009, 2, 10), "2009-02-01 00:00:00",
+       "2009-02-28 00:00:00"},
+      {"1 the 31st of a 30-day month", Range(1, 1, 31, 0, 31), Time(2008, 5, 10), "2008-04-30 00:00:00",
+       "2008-05-31 00:00:00"},
+      {"1 the 31st of a 31-day month stays", Range(1, 1, 31, 0, 5), Time(2009, 1, 10), "2008-12-31 00:00:00",
+       "2009-01-05 00:00:00"},
+      {"1 a day no month has", Range(1, 0, 40, 0, 40), Time(2008, 4, 10), "2008-04-30 00:00:00",
+       "2008-04-30 00:00:00"},
+      // kind 2 counts its days from the last day
+      {"2 from the 31st of leap February", Range(2, 1, 31, 0, 3), Time(2008, 3, 15), "2008-02-29 00:00:00",
+       "2008-03-02 00:00:00"},
+      {"2 from the 30th of common February", Range(2, 1, 30, 0, 3), Time(2009, 3, 15), "2009-02-28 00:00:00",
+       "2009-03-02 00:00:00"},
+      {"2 from the 31st of this April", Range(2, 0, 31, 0, 1), Time(2008, 4, 20), "2008-04-30 00:00:00",
+       "2008-04-30 00:00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TIME_SPAN span;
+    ASSERT_EQ(GetArchiveTimeSpan(&c.range, &c.now, &span, 1), 1);
+    EXPECT_EQ(Text(span.stBegin), c.begin);
+    EXPECT_EQ(Text(span.stEnd), c.end);
+  }
+}
+
 TEST(GetArchiveTimeSpan, KindZeroKeepsTheRangeAndValidationRefusesBadDates) {
   const SYSTEMTIME now = Time(2008, 3, 5, 10);
   ARCHIVE_RANGE range{};
@@ -137,10 +177,11 @@ TEST(GetArchiveTimeSpan, KindZeroKeepsTheRangeAndValidationRefusesBadDates) {
   EXPECT_EQ(GetArchiveTimeSpan(&range, &now, &span, 0), 1);  // without validation it is the caller's
   EXPECT_EQ(span.stBegin.wDay, 31);
 
-  // Day 31 of a 30-day previous month only fails when validated.
+  // Day 31 of a 30-day previous month is its last day, so validation passes.
   const ARCHIVE_RANGE kind1 = Range(1, 1, 31, 0, 1);
   const SYSTEMTIME may = Time(2008, 5, 10);
-  EXPECT_EQ(GetArchiveTimeSpan(&kind1, &may, &span, 1), 0);
+  EXPECT_EQ(GetArchiveTimeSpan(&kind1, &may, &span, 1), 1);
+  EXPECT_EQ(Text(span.stBegin), "2008-04-30 00:00:00");
 
   const ARCHIVE_RANGE kind7 = Range(7, 0, 0, 0, 0);
   EXPECT_EQ(GetArchiveTimeSpan(&kind7, &now, &span, 0), 0);
