@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "platform/text/CNumber.h"
-#include "texts/TextSink.h"
 #include "texts/ValueTextRenderer.h"
+#include "texts/detail/TextSink.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/connection/SerialPort.h"
+#include "platform/connection/detail/SerialPort.h"
 
 #include <fcntl.h>
 #include <poll.h>

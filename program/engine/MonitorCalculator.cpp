@@ -5,10 +5,10 @@
 
 #include "driver/MeterProtocol.h"
 #include "platform/connection/Connection.h"
-#include "program/engine/EngineTexts.h"
 #include "program/engine/PollEngine.h"
-#include "program/engine/RequestList.h"
+#include "program/engine/detail/EngineTexts.h"
 #include "program/engine/detail/NotifiedEngine.h"
+#include "program/engine/detail/RequestList.h"
 #include "program/storage/CounterArchive.h"
 
 namespace {

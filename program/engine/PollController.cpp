@@ -3,9 +3,9 @@
 
 #include "driver/MeterProtocol.h"
 #include "platform/connection/Connection.h"
-#include "program/engine/EngineTexts.h"
 #include "program/engine/PollEngine.h"
 #include "program/engine/detail/CloseConnection.h"
+#include "program/engine/detail/EngineTexts.h"
 
 using namespace std::chrono_literals;
 

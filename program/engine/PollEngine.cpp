@@ -6,10 +6,10 @@
 #include "platform/connection/Connection.h"
 #include "platform/os/LocalClock.h"
 #include "platform/text/Cp1251.h"
-#include "program/engine/EngineTexts.h"
-#include "program/engine/RequestList.h"
 #include "program/engine/detail/CloseConnection.h"
+#include "program/engine/detail/EngineTexts.h"
 #include "program/engine/detail/NotifiedEngine.h"
+#include "program/engine/detail/RequestList.h"
 #include "texts/FaultMessageText.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "program/storage/ArchiveColumns.h"
+#include "program/storage/detail/ArchiveColumns.h"
 
 CCounterArchive::CCounterArchive(WORD counterId, CDatabaseConnection* database, WORD formatFlags)
     : m_wCounterId(counterId), m_pDatabase(database), m_Recordset(database), m_wFormatFlags(formatFlags) {}

@@ -6,9 +6,9 @@
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "program/storage/ArchiveColumns.h"
-#include "program/storage/ArchiveLiterals.h"
 #include "program/storage/CounterArchive.h"
+#include "program/storage/detail/ArchiveColumns.h"
+#include "program/storage/detail/ArchiveLiterals.h"
 
 using archive_sql::Float;
 using archive_sql::Midnight;

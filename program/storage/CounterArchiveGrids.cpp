@@ -6,12 +6,12 @@
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "program/storage/ArchiveColumns.h"
 #include "program/storage/ArchiveGridPeriods.h"
 #include "program/storage/CommonFunctions.h"
 #include "program/storage/CounterArchive.h"
 #include "program/storage/SqlLiterals.h"
 #include "program/storage/StoredNumber.h"
+#include "program/storage/detail/ArchiveColumns.h"
 #include "texts/ValueTextRenderer.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "program/storage/CounterArchive.h"
 #include "program/storage/SqlLiterals.h"
 #include "program/storage/StoredNumber.h"
-#include "program/storage/StoredStructText.h"
+#include "program/storage/detail/StoredStructText.h"
 #include "texts/ValueTextRenderer.h"
 
 namespace {

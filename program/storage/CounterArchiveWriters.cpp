@@ -5,10 +5,10 @@
 
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "program/storage/ArchiveColumns.h"
-#include "program/storage/ArchiveLiterals.h"
 #include "program/storage/CommonFunctions.h"
 #include "program/storage/CounterArchive.h"
+#include "program/storage/detail/ArchiveColumns.h"
+#include "program/storage/detail/ArchiveLiterals.h"
 #include "texts/ValueTextRenderer.h"
 
 using archive_sql::Float;

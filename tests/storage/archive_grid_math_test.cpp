@@ -8,7 +8,7 @@
 
 #include "program/storage/ArchiveGridPeriods.h"
 #include "program/storage/ArchiveTotals.h"
-#include "program/storage/StoredStructText.h"
+#include "program/storage/detail/StoredStructText.h"
 #include "tests/support/SystemTime.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Tables and columns of one calculator: names, creation on demand, indexes, the row operation.
-#include "program/storage/ArchiveColumns.h"
+#include "program/storage/detail/ArchiveColumns.h"
 #include "tests/storage/ArchiveTestSupport.h"
 
 namespace archivetest {

@@ -7,8 +7,8 @@
 #include "RecordFill.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "program/storage/PropertyTexts.h"
 #include "program/storage/SqlLiterals.h"
+#include "program/storage/detail/PropertyTexts.h"
 
 using configtest::CountRows;
 using configtest::HasTable;

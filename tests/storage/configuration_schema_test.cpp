@@ -8,7 +8,7 @@
 #include "ConfigTestSupport.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "program/storage/PropertyTexts.h"
+#include "program/storage/detail/PropertyTexts.h"
 
 using configtest::Upper;
 using dbtest::Backend;

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/connection/SerialPort.h"
+#include "platform/connection/Connection.h"
+#include "platform/connection/detail/SerialPort.h"
 #include "tests/platform/connection/Peers.h"
 #include "tests/support/TempFolder.h"
 #include "tools/fakemodem/PtyPair.h"
-#include "platform/connection/Connection.h"
 
 using namespace testpeers;
 namespace fs = std::filesystem;
