@@ -54,11 +54,11 @@ void CPollEngine::MonitorCalculatorThread(WORD taskIndex) {
     std::lock_guard lock(m_LogMutex);
     const COUNTER_RECORD* record = &task.Record;
     switch (outcome) {
-      case MON_OK: WriteCalculatorLog(texts::kCurrent, texts::kSucceeded, record, TRUE); break;
+      case MON_OK: WriteCalculatorLog(journal::kCurrent, journal::kSucceeded, record, TRUE); break;
       case MON_DEVICE_ERROR: WriteErrorLog(record, task.pConnection.get(), error, TRUE); break;
       case MON_DATABASE_ERROR: WriteLog(record->wCounterId, writerError.c_str(), TRUE); break;
-      case MON_NO_DRIVER: WriteCalculatorLog(texts::kDriverFailed, texts::kExclamation, record, TRUE); break;
-      default: WriteCalculatorLog(texts::kIndexFailed, texts::kExclamation, record, TRUE); break;
+      case MON_NO_DRIVER: WriteCalculatorLog(journal::kDriverFailed, journal::kExclamation, record, TRUE); break;
+      default: WriteCalculatorLog(journal::kIndexFailed, journal::kExclamation, record, TRUE); break;
     }
     if (m_pMonitorWindow)
       m_pMonitorWindow->SetStatus(record->wCounterId,
@@ -81,7 +81,7 @@ int CPollEngine::ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeter
   };
   {
     std::lock_guard lock(m_LogMutex);
-    WriteCalculatorLog(texts::kStructure, texts::kEllipsis, record, TRUE);
+    WriteCalculatorLog(journal::kStructure, journal::kEllipsis, record, TRUE);
   }
   SYSTEMTIME now{};
   if (FAILED(driver.GetTime(&now, &error))) return MON_DEVICE_ERROR;
@@ -140,7 +140,7 @@ int CPollEngine::ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeter
     if (!selection.params.empty()) m_MonitorSelections[index] = std::move(selection);
   }
   std::lock_guard lock(m_LogMutex);
-  WriteCalculatorLog(texts::kStructure, texts::kSucceeded, record, TRUE);
+  WriteCalculatorLog(journal::kStructure, journal::kSucceeded, record, TRUE);
   return MON_OK;
 }
 
@@ -163,7 +163,7 @@ int CPollEngine::MonitorCalculator(POLL_TASK& task, std::size_t index, CMeterPro
   }
   {
     std::lock_guard lock(m_LogMutex);
-    WriteCalculatorLog(texts::kCurrent, texts::kEllipsis, record, TRUE);
+    WriteCalculatorLog(journal::kCurrent, journal::kEllipsis, record, TRUE);
   }
   if (selection.params.empty()) return MON_OK;
   const DWORD count = static_cast<DWORD>(selection.params.size());

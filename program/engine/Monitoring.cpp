@@ -196,7 +196,7 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
         {
           std::lock_guard lock(m_LogMutex);
           if (IsMonitorStopRequested()) {
-            WriteCalculatorLog(texts::kLinkPrefix, texts::kInterrupted, record, TRUE);
+            WriteCalculatorLog(journal::kLinkPrefix, journal::kInterrupted, record, TRUE);
             if (m_pMonitorWindow) m_pMonitorWindow->SetStatus(record->wCounterId, engine::POLL_STATUS_STOPPED);
           } else {
             WriteErrorLog(record, &connection, error, TRUE);

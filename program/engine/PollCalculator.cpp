@@ -76,7 +76,7 @@ private:
   int ReadAll() {
     if (const int r = ReadStructure()) return r;
     if (!SelectNodes()) {
-      Line(texts::kPollOf, texts::kEllipsis);
+      Line(journal::kPollOf, journal::kEllipsis);
       return POLL_OK;
     }
     if (const int r = ReadConfiguration()) return r;
@@ -101,7 +101,7 @@ private:
   }
 
   int ReadStructure() {
-    Line(texts::kStructure, texts::kEllipsis);
+    Line(journal::kStructure, journal::kEllipsis);
     if (FAILED(m_Driver.GetTime(&m_DeviceTime, &m_dwError))) return POLL_DEVICE_ERROR;
     char* serialText = nullptr;
     if (FAILED(m_Driver.GetSerialNumber(TRUE, &serialText, &m_dwError))) return POLL_DEVICE_ERROR;
@@ -134,7 +134,7 @@ private:
     }
     // A channel flagged beyond the device's count has no structure: it is not used.
     for (WORD c = m_wChannels; c < engine::MAX_POLL_CHANNELS; ++c) m_UsedChannels[c] = 0;
-    Line(texts::kStructure, texts::kSucceeded);
+    Line(journal::kStructure, journal::kSucceeded);
     return POLL_OK;
   }
 
@@ -157,7 +157,7 @@ private:
   // Configuration of the device, the flagged nodes and the used channels.
   int ReadConfiguration() {
     if (!m_Query.bNodeConfig) return POLL_OK;
-    Line(texts::kConfig, texts::kEllipsis);
+    Line(journal::kConfig, journal::kEllipsis);
     if (const int r = ReadConfig(PARAM_KIND_DEVICE, 0)) return r;
     for (WORD n = 0; n < m_wNodes; ++n)
       if (m_NodeFlags[n])
@@ -165,7 +165,7 @@ private:
     for (WORD c = 0; c < m_wChannels; ++c)
       if (m_UsedChannels[c])
         if (const int r = ReadConfig(PARAM_KIND_CHANNEL, c)) return r;
-    Line(texts::kConfig, texts::kSucceeded);
+    Line(journal::kConfig, journal::kSucceeded);
     return POLL_OK;
   }
 
@@ -180,7 +180,7 @@ private:
 
   int ReadCurrentValues() {
     if (!m_Query.bCurrent) return POLL_OK;
-    Line(texts::kCurrent, texts::kEllipsis);
+    Line(journal::kCurrent, journal::kEllipsis);
     BuildList(0, m_NodeFlags, m_UsedChannels);
     if (m_dwCount) {
       CURRENT_VALUE* values = nullptr;
@@ -190,7 +190,7 @@ private:
       m_Driver.FreeMemoryForCurrentValues(&values, m_dwCount);
       if (!ok) return POLL_DATABASE_ERROR;
     }
-    Line(texts::kCurrent, texts::kSucceeded);
+    Line(journal::kCurrent, journal::kSucceeded);
     return POLL_OK;
   }
 
@@ -201,10 +201,10 @@ private:
 
   int ReadArchives() {
     const ArchiveStep steps[] = {
-        {m_Query.bHourly != 0, ARCHIVE_HOURLY, &m_Query.HourlyRange, texts::kHourly},
-        {m_Query.bDaily != 0, ARCHIVE_DAILY, &m_Query.DailyRange, texts::kDaily},
-        {m_Query.bDaily && m_bNewer, ARCHIVE_CONTROL, &m_Query.DailyRange, texts::kControl},
-        {m_Query.bMonthly && m_bMonthly, ARCHIVE_MONTHLY, &m_Query.MonthlyRange, texts::kMonthly},
+        {m_Query.bHourly != 0, ARCHIVE_HOURLY, &m_Query.HourlyRange, journal::kHourly},
+        {m_Query.bDaily != 0, ARCHIVE_DAILY, &m_Query.DailyRange, journal::kDaily},
+        {m_Query.bDaily && m_bNewer, ARCHIVE_CONTROL, &m_Query.DailyRange, journal::kControl},
+        {m_Query.bMonthly && m_bMonthly, ARCHIVE_MONTHLY, &m_Query.MonthlyRange, journal::kMonthly},
     };
     for (const ArchiveStep& step : steps)
       if (step.on)
@@ -215,7 +215,7 @@ private:
   // One request over everything, or for the hourly archive one per flagged node on its own day. A
   // device that does not have the archive (1007) ends the step with its own line.
   int ReadArchive(const ArchiveStep& step) {
-    Line(step.text, texts::kEllipsis);
+    Line(step.text, journal::kEllipsis);
     TIME_SPAN span{};
     GetArchiveTimeSpan(step.range, &m_DeviceTime, &span, FALSE);
     if (step.kind == ARCHIVE_CONTROL && GetDayDelta(&span.stEnd, &m_DeviceTime, 0) > 0) IncrementDay(&span.stEnd);
@@ -240,9 +240,9 @@ private:
       if (const int r = RequestArchive(step.kind, span, &notSupported)) return r;
     }
     if (notSupported)
-      Line(texts::kNotSupportedPrefix, texts::kNotSupported);
+      Line(journal::kNotSupportedPrefix, journal::kNotSupported);
     else
-      Line(step.text, texts::kSucceeded);
+      Line(step.text, journal::kSucceeded);
     return POLL_OK;
   }
 
@@ -267,7 +267,7 @@ private:
 
   int ReadNsMonthlyArchive() {
     if (!m_Query.bNsMonthly) return POLL_OK;
-    Line(texts::kNsMonthly, texts::kEllipsis);
+    Line(journal::kNsMonthly, journal::kEllipsis);
     m_dwCount = 0;
     m_List[m_dwCount++] = {PARAM_KIND_DEVICE, 0, PC_NST};
     for (WORD n = 0; n < m_wNodes; ++n)
@@ -295,7 +295,7 @@ private:
                                        result.recordStatus, result.values, TABLE_LAYOUT_NS_MONTH);
         }))
       return POLL_DATABASE_ERROR;
-    Line(texts::kNsMonthly, texts::kSucceeded);
+    Line(journal::kNsMonthly, journal::kSucceeded);
     return POLL_OK;
   }
 
@@ -303,24 +303,24 @@ private:
     if (!m_bIntervals) return POLL_OK;
     struct IntervalStep { bool on; WORD kind; const char* text; };
     const IntervalStep steps[] = {
-        {m_Query.bPowerIntervals != 0, INTARCHIVE_POWER, texts::kPowerIntervals},
-        {m_Query.bNsIntervals != 0, INTARCHIVE_ABNORMAL, texts::kNsIntervals},
+        {m_Query.bPowerIntervals != 0, INTARCHIVE_POWER, journal::kPowerIntervals},
+        {m_Query.bNsIntervals != 0, INTARCHIVE_ABNORMAL, journal::kNsIntervals},
     };
     for (const IntervalStep& step : steps) {
       if (!step.on) continue;
-      Line(step.text, texts::kEllipsis);
+      Line(step.text, journal::kEllipsis);
       DWORD entries = 0;
       INTARCHIVE_VALUE* values = nullptr;
       if (FAILED(m_Driver.GetIntervalArchive(step.kind, nullptr, &entries, &values, &m_dwError))) {
         if (m_dwError != ERR_ARCHIVE_KIND) return POLL_DEVICE_ERROR;
         // Not read, so not reported as done.
-        Line(texts::kNotSupportedPrefix, texts::kNotSupported);
+        Line(journal::kNotSupportedPrefix, journal::kNotSupported);
         continue;
       }
       const bool ok = Write([&] { return m_Writer.WriteIntervalArchive(step.kind, entries, values, &m_DeviceTime); });
       m_Driver.FreeMemory(values);
       if (!ok) return POLL_DATABASE_ERROR;
-      Line(step.text, texts::kSucceeded);
+      Line(step.text, journal::kSucceeded);
     }
     return POLL_OK;
   }
@@ -331,14 +331,14 @@ private:
     const COUNTER_RECORD* record = &m_Task.Record;
     WORD status = engine::POLL_STATUS_SUCCEEDED;
     if (m_Engine.IsPollStopRequested()) {
-      m_Engine.WriteCalculatorLog(texts::kPollOf, texts::kStoppedByCommand, record, FALSE);
+      m_Engine.WriteCalculatorLog(journal::kPollOf, journal::kStoppedByCommand, record, FALSE);
       status = engine::POLL_STATUS_STOPPED;
     } else {
       switch (outcome) {
-        case POLL_OK: m_Engine.WriteCalculatorLog(texts::kPollOf, texts::kSucceeded, record, FALSE); break;
+        case POLL_OK: m_Engine.WriteCalculatorLog(journal::kPollOf, journal::kSucceeded, record, FALSE); break;
         case POLL_DEVICE_ERROR: m_Engine.WriteErrorLog(record, m_Task.pConnection.get(), m_dwError, FALSE); break;
         case POLL_DATABASE_ERROR: m_Engine.WriteLog(record->wCounterId, m_strWriterError.c_str(), FALSE); break;
-        default: m_Engine.WriteCalculatorLog(texts::kDriverFailed, texts::kExclamation, record, FALSE); break;
+        default: m_Engine.WriteCalculatorLog(journal::kDriverFailed, journal::kExclamation, record, FALSE); break;
       }
       if (outcome != POLL_OK) status = engine::POLL_STATUS_FAILED;
     }

@@ -123,7 +123,7 @@ void CPollEngine::PollControllerPass(std::vector<WORD>& states) {
         }
     }
     if (task.bBorrowed) {
-      LockedCalculatorLog(texts::kBorrowed, ".", &task.Record, FALSE, engine::POLL_STATUS_IN_PROCESS, true);
+      LockedCalculatorLog(journal::kBorrowed, ".", &task.Record, FALSE, engine::POLL_STATUS_IN_PROCESS, true);
     } else if (!OpenPollConnection(task)) {
       states[i] = CALC_DONE;
       continue;
@@ -150,7 +150,7 @@ bool CPollEngine::OpenPollConnection(POLL_TASK& task) {
       std::lock_guard lock(m_LogMutex);
       engine::IProgressWindow* window = m_pPollWindow.get();
       if (IsPollStopRequested()) {
-        WriteCalculatorLog(texts::kLinkPrefix, texts::kInterrupted, record, FALSE);
+        WriteCalculatorLog(journal::kLinkPrefix, journal::kInterrupted, record, FALSE);
         if (window) window->SetStatus(record->wCounterId, engine::POLL_STATUS_STOPPED);
       } else {
         WriteErrorLog(record, &connection, error == 0 ? ERR_ATTEMPTS : error, FALSE);

@@ -152,11 +152,11 @@ void CPollEngine::WriteErrorLog(const COUNTER_RECORD* record, CConnection* conne
   QuoteCalculatorName(record, &name);
   std::string line;
   if (error == ERR_TIMEOUT || error == ERR_ATTEMPTS) {
-    line = std::string(texts::kCalculator) + name + texts::kNotAnswering;
+    line = std::string(journal::kCalculator) + name + journal::kNotAnswering;
   } else {
     char text[1000];
     FaultMessageText(error, text, sizeof text);
-    line = std::string(texts::kCalculator) + name + ": " + text + "!";
+    line = std::string(journal::kCalculator) + name + ": " + text + "!";
   }
   WriteLog(record->wCounterId, line.c_str(), monitoring);
   if (connection) engine::CloseConnection(*connection);
@@ -207,8 +207,8 @@ void CPollEngine::WaitConnectionDelay(WORD delayMs, BOOL monitoring) {
 void CPollEngine::LogConnecting(POLL_TASK& task, BOOL monitoring) {
   const WORD type = task.Record.DeviceProp.ConnectionProp.wConnectType;
   // Serial lines connect without a line of their own.
-  const char* connecting = IsModem(type) ? texts::kModemConnecting : IsNetwork(type) ? texts::kNetConnecting : nullptr;
-  LockedCalculatorLog(connecting, texts::kEllipsis, &task.Record, monitoring, engine::POLL_STATUS_CONNECTING, true);
+  const char* connecting = IsModem(type) ? journal::kModemConnecting : IsNetwork(type) ? journal::kNetConnecting : nullptr;
+  LockedCalculatorLog(connecting, journal::kEllipsis, &task.Record, monitoring, engine::POLL_STATUS_CONNECTING, true);
   if (task.Record.DeviceProp.ConnectionProp.wIdentify == 1 && task.pConnection) {
     // The task stays where it is until the open has finished, so it can be the callback's context.
     task.pConnection->m_pfnIdentify = &CPollEngine::IdentifyCalculator;
@@ -220,9 +220,9 @@ void CPollEngine::LogConnected(const COUNTER_RECORD* record, BOOL monitoring, bo
   const WORD type = record->DeviceProp.ConnectionProp.wConnectType;
   const WORD status = engine::POLL_STATUS_IN_PROCESS;
   if (IsModem(type))
-    LockedCalculatorLog(texts::kModemPrefix, texts::kModemConnected, record, monitoring, status, setStatus);
+    LockedCalculatorLog(journal::kModemPrefix, journal::kModemConnected, record, monitoring, status, setStatus);
   else if (IsNetwork(type))
-    LockedCalculatorLog(texts::kNetPrefix, texts::kNetConnected, record, monitoring, status, setStatus);
+    LockedCalculatorLog(journal::kNetPrefix, journal::kNetConnected, record, monitoring, status, setStatus);
   else if (setStatus)
     LockedStatus(record->wCounterId, status, monitoring);
 }

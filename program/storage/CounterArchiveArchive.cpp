@@ -10,9 +10,9 @@
 #include "program/storage/detail/ArchiveColumns.h"
 #include "program/storage/detail/ArchiveLiterals.h"
 
-using archive_sql::Float;
-using archive_sql::Midnight;
-using archive_sql::Timestamp;
+using archivesql::Float;
+using archivesql::Midnight;
+using archivesql::Timestamp;
 
 namespace {
 

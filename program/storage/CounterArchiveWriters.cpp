@@ -11,9 +11,9 @@
 #include "program/storage/detail/ArchiveLiterals.h"
 #include "texts/ValueTextRenderer.h"
 
-using archive_sql::Float;
-using archive_sql::Text;
-using archive_sql::Timestamp;
+using archivesql::Float;
+using archivesql::Text;
+using archivesql::Timestamp;
 
 namespace {
 
@@ -118,7 +118,7 @@ std::string SituationListText(const CURRENT_VALUE& value) {
       text.pop_back();
     }
   }
-  return archive_sql::Text(text, NS_TEXT_COLUMN_LENGTH);
+  return archivesql::Text(text, NS_TEXT_COLUMN_LENGTH);
 }
 
 }  // namespace
