@@ -4,8 +4,8 @@
 // calculator, one cycle thread per monitoring cycle, one thread per calculator in a cycle) do the
 // work and store what they read.
 //
-// What the original kept in globals next to the engine (the two progress windows, the stop requests,
-// the OPC wait flag and lock) lives inside the object, so that tests can run one engine after another.
+// The two progress windows, the stop requests, the OPC wait flag and the OPC lock are the object's
+// own, not globals beside it, so that tests can run one engine after another.
 //
 // Locks: a worker holds at most one of the four mutexes at a time and none while it waits for an
 // event or calls the driver. The journal mutex is held around a journal line and its status change;

@@ -288,7 +288,8 @@ BOOL CConfiguration::SortCounterIds(WORD count, WORD* ids) {
   std::vector<COUNTER_RECORD> copies(count);
   for (WORD i = 0; i < count; ++i)
     if (!GetCounter(ids[i], &copies[i])) return FALSE;
-  // The exchange sort of the original, unstable as it is: equal names keep the order it gives.
+  // An exchange sort, unstable: calculators of equal names come out in the order it gives, which is
+  // the order the tree and the journals show them in.
   auto greater = [](const COUNTER_RECORD& a, const COUNTER_RECORD& b) {
     return std::strncmp(a.DeviceProp.szDescription, b.DeviceProp.szDescription, sizeof a.DeviceProp.szDescription) > 0;
   };
