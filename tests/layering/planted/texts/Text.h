@@ -1,0 +1,5 @@
+#pragma once
+// Planted for the layering check: the texts layer may include include/ and platform/, not storage.
+#include "include/WinTypes.h"
+#include "platform/text/Cp1251.h"
+#include "program/storage/Configuration.h"
