@@ -134,8 +134,10 @@ BOOL CCounterArchive::ReadNsMonthRows(std::vector<std::string>* cells) {
     // An event of the calculator or of a node has no channel code: its cell stays empty rather
     // than showing a code 0 that no situation has.
     const STORED_NUMBER code = ReadStoredNumber(m_Recordset, dialect, "NScode_CH");
-    std::vector<std::string>* target = code.bPresent ? cells : &withoutCode;
-    target->push_back(code.bPresent ? cnum::Format("%ld", static_cast<long>(code.dValue)) : std::string());
+    long number = 0;
+    const bool hasCode = code.bPresent && cnum::ToWhole(code.dValue, number);
+    std::vector<std::string>* target = hasCode ? cells : &withoutCode;
+    target->push_back(hasCode ? cnum::Format("%ld", number) : std::string());
     AppendStoredRow(target, FALSE);
     if (!m_Recordset.MoveNext()) return FailWithRecordsetError();
   }

@@ -149,7 +149,8 @@ BOOL CCounterArchive::ReadConfig(WORD nodeIndex, SYSTEMTIME* time, std::vector<s
   for (; !m_Recordset.IsEOF();) {
     if (!m_Recordset.ReadRow()) return FailWithRecordsetError();
     const STORED_NUMBER index = ReadStoredNumber(m_Recordset, dialect, "Record_Index");
-    const long key = index.bPresent ? static_cast<long>(index.dValue) : -1;
+    long key = -1;
+    if (!index.bPresent || !cnum::ToWhole(index.dValue, key)) key = -1;
     if (firstIndex < 0 && key >= 0) firstIndex = key;
     if (key >= 0 && !rows.count(key)) {
       Row row{};
@@ -273,10 +274,10 @@ BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME*
     bool shown = true;
     if (kind == INTARCHIVE_ABNORMAL) {
       const STORED_NUMBER where = ReadStoredNumber(m_Recordset, dialect, "Channel_Node");
-      if (!where.bPresent) {
+      long v = 0;
+      if (!where.bPresent || !cnum::ToWhole(where.dValue, v)) {
         row.emplace_back();
       } else {
-        const long v = static_cast<long>(where.dValue);
         if (v == 0) row.push_back("Общий канал"_cp);
         else if (v > 1000) {
           shown = v - 1000 == nodeIndex + 1;
@@ -287,7 +288,8 @@ BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME*
         }
       }
       const STORED_NUMBER code = ReadStoredNumber(m_Recordset, dialect, "Code_Field");
-      row.push_back(code.bPresent ? cnum::Format("%02ld", static_cast<long>(code.dValue)) : std::string());
+      long number = 0;
+      row.push_back(code.bPresent && cnum::ToWhole(code.dValue, number) ? cnum::Format("%02ld", number) : std::string());
     }
     if (shown) {
       SYSTEMTIME begin{}, end{};

@@ -56,8 +56,10 @@ PARAM_VALUE ToParamValue(const STORED_NUMBER& number, WORD code) {
   if (!number.bPresent) return v;
   if (IsWholeNumberCode(code)) {
     // Whole numbers are stored as "%d" of the DWORD, so a negative number stands for a large DWORD.
-    const double d = std::clamp(number.dValue, -2147483648.0, 4294967295.0);
-    v.dwValue = d < 0 ? static_cast<DWORD>(static_cast<std::int32_t>(d)) : static_cast<DWORD>(d);
+    // The clamp keeps every number in 32 bits; a NaN reads as 0.
+    std::int64_t whole = 0;
+    cnum::ToWhole(std::clamp(number.dValue, -2147483648.0, 4294967295.0), whole);
+    v.dwValue = static_cast<DWORD>(whole);
   } else {
     v.fValue = static_cast<float>(number.dValue);
   }

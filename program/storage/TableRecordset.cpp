@@ -81,18 +81,19 @@ bool ReadColumn(const odbc::TextApi& api, SQLHSTMT stmt, SQLUSMALLINT column, SQ
 }  // namespace
 
 long VariantToLong(const CDBVariant& v) {
+  long n = 0;
   switch (v.m_dwType) {
     case DBVT_BOOL: return v.m_boolVal;
     case DBVT_UCHAR: return v.m_chVal;
     case DBVT_SHORT: return v.m_iVal;
     case DBVT_LONG: return v.m_lVal;
-    case DBVT_SINGLE: return static_cast<long>(v.m_fltVal);
-    case DBVT_DOUBLE: return static_cast<long>(v.m_dblVal);
+    // A float that no long holds (NaN, an infinity, a huge value) is no number here either.
+    case DBVT_SINGLE: return cnum::ToWhole(v.m_fltVal, n) ? n : 0;
+    case DBVT_DOUBLE: return cnum::ToWhole(v.m_dblVal, n) ? n : 0;
     case DBVT_STRING: {
-      long n = 0;
       if (cnum::ParseLong(v.m_strVal, n)) return n;
       double d = 0;
-      return cnum::ParseDouble(v.m_strVal, d) ? static_cast<long>(d) : 0;
+      return cnum::ParseDouble(v.m_strVal, d) && cnum::ToWhole(d, n) ? n : 0;
     }
     default: return 0;
   }
