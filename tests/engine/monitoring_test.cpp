@@ -366,7 +366,13 @@ TEST_F(MonitoringTest, ACalculatorThreadThatCannotStartEndsMonitoring) {
 TEST_F(MonitoringTest, AFailedLatestValueWriteLeavesAJournalLine) {
   SimType1 sim = StartType1();
   AddMonitored(1, "К", sim.server->Port());
-  engine->m_strArchiveConnect = "DRIVER={SQLite3};Database=/nonexistent/dir/x.sqlite;";
+  const std::string unreachable = "DRIVER={SQLite3};Database=/nonexistent/dir/x.sqlite;";
+  engine->m_strArchiveConnect = unreachable;
+  // The line is the reason the connection gives for that database.
+  CDatabaseConnection probe;
+  ASSERT_FALSE(probe.Open(unreachable.c_str()));
+  const std::string reason = U(probe.m_strLastError.c_str());
+  ASSERT_FALSE(reason.empty());
   WORD id = 1;
   ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
   Cycle();
@@ -374,9 +380,7 @@ TEST_F(MonitoringTest, AFailedLatestValueWriteLeavesAJournalLine) {
   // The values themselves were read and stored in the monitoring database.
   EXPECT_EQ(windows.Monitor()->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
   EXPECT_GE(texts.size(), 2u);
-  bool errorLine = false;
-  for (const std::string& t : texts) errorLine |= t.find("вычислителя") == std::string::npos && !t.empty();
-  EXPECT_TRUE(errorLine) << Journal();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), reason), 1) << reason << "\n" << Journal();
   Stop();
 }
 
