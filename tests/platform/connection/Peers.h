@@ -5,12 +5,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -26,6 +28,49 @@ using Clock = std::chrono::steady_clock;
 inline long long MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
+
+// A call of a connection on a thread of its own, and whether that thread waits in the kernel (in
+// poll, where every wait of the connection is), so that another thread's Close is known to meet
+// the call while it waits, not before it began.
+class BlockedCall {
+public:
+  template <typename Call>
+  explicit BlockedCall(Call call)
+      : m_thread([this, call] {
+          m_tid = static_cast<pid_t>(::syscall(SYS_gettid));
+          DWORD e = 0;
+          const int r = call(&e);
+          error = e;
+          result = r;
+          ended = Clock::now();
+        }) {}
+  ~BlockedCall() { Join(); }
+  BlockedCall(const BlockedCall&) = delete;
+  BlockedCall& operator=(const BlockedCall&) = delete;
+
+  // True once the call's thread waits in poll; false when it does not within the limit.
+  bool WaitBlocked(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    return WaitUntil([&] { return m_tid != 0 && InPoll(m_tid); }, limit, std::chrono::milliseconds(1));
+  }
+  void Join() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+  // Valid after Join.
+  int result = -1;
+  DWORD error = 0;
+  Clock::time_point ended;
+
+private:
+  static bool InPoll(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    in >> number;
+    return number == SYS_poll || number == SYS_ppoll;
+  }
+  std::atomic<pid_t> m_tid{0};
+  std::thread m_thread;
+};
 
 inline CONNECTION_PROP SerialProp(BYTE port, DWORD baud = 9600, WORD type = CONNECT_RS232) {
   CONNECTION_PROP p;
