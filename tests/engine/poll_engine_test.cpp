@@ -17,6 +17,7 @@
 #include "program/storage/TableRecordset.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/LockHolder.h"
+#include "tests/support/ReservedPort.h"
 
 using namespace enginetest;
 using namespace std::chrono_literals;
@@ -175,21 +176,10 @@ TEST_F(PollEngineTest, ParallelLimitAndSharedChannels) {
   }
 }
 
-// A loopback port nobody listens on: bound, noted and closed.
-std::uint16_t FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
 TEST_F(PollEngineTest, ACalculatorThatNeverConnectsGetsEveryAttemptLogged) {
-  COUNTER_RECORD r = TcpCounter(3, "Насосная", 2, FreePort());
+  const testsupport::ReservedPort nobody;  // held, never listening: every connect is refused
+  ASSERT_NE(nobody.Port(), 0);
+  COUNTER_RECORD r = TcpCounter(3, "Насосная", 2, nobody.Port());
   r.QueryProp = Query();
   config.counters[3] = r;
   ASSERT_TRUE(RunPoll({3}));
@@ -320,10 +310,11 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
     }
     config.counters.clear();
     COUNTER_RECORD r = TcpCounter(1, "К", 2, sim.server->Port());
+    const testsupport::ReservedPort serverPort;
     if (phase == Open) {
       // The computer as server: the open waits for the calculator to call in, which it never does.
       r.DeviceProp.ConnectionProp.wConnectType = CONNECT_TCP_SERVER;
-      r.DeviceProp.ConnectionProp.wNetPort = FreePort();
+      r.DeviceProp.ConnectionProp.wNetPort = serverPort.Port();
       std::memset(r.DeviceProp.ConnectionProp.byIpAddress, 0, 4);
     }
     r.QueryProp = Query(phase == Reading);
@@ -619,7 +610,9 @@ TEST_F(PollEngineTest, ACalculatorThatCallsInIsTakenByTheLastFourCharactersOfIts
   for (const Case& c : {Case{"1234", engine::POLL_STATUS_SUCCEEDED}, Case{"4321", engine::POLL_STATUS_FAILED}}) {
     SCOPED_TRACE(c.serial);
     SimCalculator sim = StartTcpCalculator(2);
-    const std::uint16_t port = FreePort();
+    const testsupport::ReservedPort serverPort;  // the engine's server listens there
+    ASSERT_NE(serverPort.Port(), 0);
+    const std::uint16_t port = serverPort.Port();
     COUNTER_RECORD r = TcpCounter(1, "К", 2, port);
     CONNECTION_PROP& p = r.DeviceProp.ConnectionProp;
     p.wConnectType = CONNECT_TCP_SERVER;
