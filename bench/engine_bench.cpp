@@ -277,6 +277,7 @@ int Monitor() {
   std::printf("%6s %10s %10s %14s\n", "calcs", "mode", "cycle s", "s per calc");
   double perCycleSeconds = 0, keptSeconds = 0;
   int perCycleCount = 0;
+  int result = 0;
   for (int count : {10, 50, 100}) {
     std::vector<Sim> sims;
     Configuration config;
@@ -302,6 +303,8 @@ int Monitor() {
       }
       std::printf("%6d %10s %10.2f %14.3f%s\n", count, keep ? "kept" : "per cycle", last, last / count,
                   windows.last->failed ? "  (failures!)" : "");
+      // A calculator that failed makes the figures meaningless: the run fails.
+      if (windows.last->failed) result = 1;
       if (keep) keptSeconds = last; else { perCycleSeconds = last; perCycleCount = count; }
       e->StopMonitoring();
       e->WaitForMonitoringEnd();
@@ -313,7 +316,7 @@ int Monitor() {
               static_cast<int>(std::floor(60.0 / round)) * 10);
   std::printf("kept connections: 100 calculators take %.2f s, so the period is bound by the limit of 100, not time\n",
               keptSeconds);
-  return 0;
+  return result;
 }
 
 }  // namespace
