@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ArchiveFill.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/CNumber.h"
 #include "program/storage/CounterArchive.h"
@@ -21,17 +22,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Day;
 
 const PARAM_DESCRIPTION kParams[] = {{0, 0, 1},  {2, 0, 33}, {2, 0, 27}, {1, 0, 27}, {1, 0, 25}, {1, 0, 12},
                                      {1, 0, 11}, {1, 1, 27}, {1, 1, 25}, {1, 1, 12}, {1, 1, 11}, {0, 0, 3}};
-
-SYSTEMTIME Day(WORD y, WORD m, WORD d) {
-  SYSTEMTIME t{};
-  t.wYear = y;
-  t.wMonth = m;
-  t.wDay = d;
-  return t;
-}
 
 bool WriteStructure(CCounterArchive& a) {
   const SYSTEMTIME t = Day(2008, 1, 1);
@@ -45,50 +39,8 @@ bool WriteStructure(CCounterArchive& a) {
          a.WriteChannelStructure(1, &c1, &t);
 }
 
-// Fills one archive table with `periods` rows from 1 January 2008 in multi-row statements, with the
-// table, columns and index the writer makes.
 bool Fill(CDatabaseConnection& db, CCounterArchive& a, WORD kind, long periods) {
-  std::vector<PARAM_DESCRIPTION> params(std::begin(kParams), std::end(kParams));
-  std::vector<WORD> statuses(params.size(), VALUE_STATUS_GOOD);
-  std::vector<PARAM_VALUE> one(params.size());
-  const WORD record = VALUE_STATUS_GOOD;
-  const TIME_SPAN first{Day(2008, 1, 1), Day(2008, 1, 1)};
-  if (!a.WriteArchive(kind, &first, static_cast<DWORD>(params.size()), params.data(), statuses.data(), &record,
-                      one.data(), TABLE_LAYOUT_ARCHIVE))
-    return false;
-  // The rows after the first go in as one statement into the table the writer made (calculator 1).
-  const std::string table = kind == ARCHIVE_HOURLY ? "ID0001_HOUR" : "ID0001_DAY";
-  std::string columns = "Time_Stamp";
-  for (const auto& p : kParams) columns += "," + a.GetColumnName(&p, kColumnNameOnly);
-  SYSTEMTIME t = Day(2008, 1, 1);
-  kind == ARCHIVE_HOURLY ? IncrementHour(&t) : IncrementDay(&t);
-  std::string sql;
-  for (long r = 1; r < periods; ++r) {
-    if (sql.empty()) sql = "INSERT INTO " + table + " (" + columns + ") VALUES ";
-    else sql += ",";
-    std::string stamp, value;
-    FormatTimestamp(&t, &stamp);
-    sql += "(" + stamp;
-    for (const auto& p : kParams) {
-      if (p.wCode == PC_PP) {
-        value = "3600";
-      } else {
-        const float f = 10.0f + static_cast<float>(r % 97) * 0.5f;
-        FormatFloatValue(&f, &value);
-      }
-      sql += "," + value;
-    }
-    sql += ")";
-    if (r % 500 == 0 || r + 1 == periods) {
-      if (!db.Execute(sql.c_str())) {
-        std::fprintf(stderr, "fill: %s\n", db.m_strLastError.c_str());
-        return false;
-      }
-      sql.clear();
-    }
-    kind == ARCHIVE_HOURLY ? IncrementHour(&t) : IncrementDay(&t);
-  }
-  return true;
+  return bench::FillArchive(db, a, kind, {std::begin(kParams), std::end(kParams)}, Day(2008, 1, 1), periods);
 }
 
 struct Timing {

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "driver/ArchiveArrays.h"
 #include "driver/MeterProtocol.h"
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
 #include "platform/connection/Connection.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
@@ -63,7 +64,10 @@ struct Link {
   Link(int type, std::uint8_t model, int version, unsigned baud)
       : device(std::make_shared<calcsim::Type2to6Device>(type, 254, model, version)) {
     calcsim::SimTime now;
-    now.year = 2026, now.month = 12, now.day = 18, now.hour = 12;
+    now.year = 2026;
+    now.month = 12;
+    now.day = 18;
+    now.hour = 12;
     device->SetClock(now);
     device->EditArchives([](calcsim::ArchiveStore& a) {
       if (!a.HasRings()) return;
@@ -136,17 +140,15 @@ void Part(const calcsim::Type2to6Device& device, const char* name, Outcome& o, F
 
 void ReadArchive(CMeterProtocol& d, WORD kind, const TIME_SPAN& span, const std::vector<PARAM_DESCRIPTION>& params,
                  const char* name, Outcome& o) {
-  DWORD records = 0, error = 0;
-  WORD *ps = nullptr, *rs = nullptr;
-  PARAM_VALUE* pv = nullptr;
-  const RESULT r = d.GetArchive(kind, &span, DWORD(params.size()), params.data(), &records, &ps, &rs, &pv, &error);
+  DWORD error = 0;
+  CArchiveArrays result;
+  const RESULT r = result.Read(d, kind, &span, DWORD(params.size()), params.data(), &error);
   // 1004: the device keeps none of these quantities in this archive (the monthly one of type 6).
   if (r < 0 && !(r == E_FAIL && error == ERR_ARGUMENT)) {
     o.ok = false;
     o.failed += std::string(" ") + name + ":" + std::to_string(error);
   }
-  o.records += records;
-  d.FreeMemoryForArchive(&ps, &rs, &pv, records * DWORD(params.size()));
+  o.records += result.Records();
 }
 
 Outcome FullArchiveRead(CMeterProtocol& d, const calcsim::Type2to6Device& device, bool rings) {
@@ -188,7 +190,8 @@ Outcome FullArchiveRead(CMeterProtocol& d, const calcsim::Type2to6Device& device
   return o;
 }
 
-void Run(const char* name, int type, std::uint8_t model, int version, unsigned baud) {
+// False when the link could not be made or any part of the read failed.
+bool Run(const char* name, int type, std::uint8_t model, int version, unsigned baud) {
   double lineWall = 0, bareWall = 1e18, cpu = 1e18;
   unsigned requests = 0;
   std::uint64_t in = 0, out = 0;
@@ -196,7 +199,10 @@ void Run(const char* name, int type, std::uint8_t model, int version, unsigned b
   const bool rings = type != 6;
   {
     Link link(type, model, version, baud);
-    if (!link.ready) return;
+    if (!link.ready) {
+      std::fprintf(stderr, "%s: no link to the simulator\n", name);
+      return false;
+    }
     const double w0 = WallMs();
     outcome = FullArchiveRead(link.driver, *link.device, rings);
     lineWall = WallMs() - w0;
@@ -206,9 +212,16 @@ void Run(const char* name, int type, std::uint8_t model, int version, unsigned b
   }
   for (int round = 0; round < 3; ++round) {
     Link link(type, model, version, 0);
-    if (!link.ready) return;
+    if (!link.ready) {
+      std::fprintf(stderr, "%s: no link to the simulator\n", name);
+      return false;
+    }
     const double w0 = WallMs(), c0 = ThreadCpuMs();
-    FullArchiveRead(link.driver, *link.device, rings);
+    const Outcome bare = FullArchiveRead(link.driver, *link.device, rings);
+    if (!bare.ok) {
+      outcome.ok = false;
+      outcome.failed += " (bare line)" + bare.failed;
+    }
     bareWall = std::min(bareWall, WallMs() - w0);
     cpu = std::min(cpu, ThreadCpuMs() - c0);
   }
@@ -218,16 +231,19 @@ void Run(const char* name, int type, std::uint8_t model, int version, unsigned b
               outcome.records, outcome.ok ? "" : (" FAILED" + outcome.failed).c_str(), lineWall / 1e3, baud, bareWall,
               cpu);
   std::printf("%-22s  requests/seconds at %u baud:%s\n", "", baud, outcome.parts.c_str());
+  return outcome.ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const unsigned baud = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 9600;
-  Run("type 2 'F' v9 (5/2)", 2, 'F', 9, baud);
-  Run("type 3 'G' v5 (3/3)", 3, 'G', 5, baud);
-  Run("type 4 'S' v40 (20/16)", 4, 'S', 40, baud);
-  Run("type 5 v12 (10/6)", 5, '`', 12, baud);
-  Run("type 6 v12 (4/2)", 6, 'I', 12, baud);
-  return 0;
+  bool passed = true;
+  passed = Run("type 2 'F' v9 (5/2)", 2, 'F', 9, baud) && passed;
+  passed = Run("type 3 'G' v5 (3/3)", 3, 'G', 5, baud) && passed;
+  passed = Run("type 4 'S' v40 (20/16)", 4, 'S', 40, baud) && passed;
+  passed = Run("type 5 v12 (10/6)", 5, '`', 12, baud) && passed;
+  passed = Run("type 6 v12 (4/2)", 6, 'I', 12, baud) && passed;
+  if (!passed) std::fprintf(stderr, "driver_archive_bench: FAILED\n");
+  return passed ? 0 : 1;
 }

@@ -13,7 +13,7 @@
 
 #include "bench/BenchSupport.h"
 #include "driver/MeterProtocol.h"
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
 #include "platform/connection/Connection.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
@@ -29,6 +29,7 @@ struct Link {
   std::unique_ptr<calcsim::SimServer> server;
   std::unique_ptr<CConnection> connection;
   CMeterProtocol driver;
+  bool ready = false;
 
   Link(int type, bool pty) : device(std::make_shared<calcsim::Type2to6Device>(type, 254, 0, 40)) {
     bus->Attach(device);
@@ -37,19 +38,26 @@ struct Link {
     if (pty) {
       ZeroRecord(prop);
       server = calcsim::SimServer::OpenPty(bus, &why);
-      if (!server) return;
+      if (!server) {
+        std::fprintf(stderr, "simulator: %s\n", why.c_str());
+        return;
+      }
       ::setenv("ORVISTO_COM9", server->Path().c_str(), 1);
       prop.wConnectType = CONNECT_RS232;
       prop.byPort = 9;
       prop.dwBaudRate = 19200;
     } else {
       server = calcsim::SimServer::ListenTcp(bus, "127.0.0.1", 0, &why);
-      if (!server) return;
+      if (!server) {
+        std::fprintf(stderr, "simulator: %s\n", why.c_str());
+        return;
+      }
       prop = bench::LoopbackClient(server->Port());
     }
     connection = std::make_unique<CConnection>(&prop);
     DWORD error = 0;
-    if (connection->Open(&error, 3000)) driver.Create(WORD(type), connection.get(), TIME_SOURCE_DEVICE);
+    ready = connection->Open(&error, 3000) && driver.Create(WORD(type), connection.get(), TIME_SOURCE_DEVICE);
+    if (!ready) std::fprintf(stderr, "type %d: no link to the simulator (error %u)\n", type, error);
   }
   ~Link() {
     DWORD e;
@@ -99,10 +107,13 @@ bool FullRead(CMeterProtocol& d) {
   return true;
 }
 
-void Run(const char* transport, bool pty, int exchanges, DWORD sendPauseMs) {
+// False when a link could not be made or any read failed: the figures would then measure failures.
+bool Run(const char* transport, bool pty, int exchanges, DWORD sendPauseMs) {
   DefaultExchangeTiming().sendPauseMs = sendPauseMs;
+  bool passed = true;
   {
     Link link(2, pty);
+    if (!link.ready) return false;
     SYSTEMTIME t;
     DWORD error = 0;
     link.driver.GetTime(&t, &error);  // warm-up
@@ -112,6 +123,7 @@ void Run(const char* transport, bool pty, int exchanges, DWORD sendPauseMs) {
     const double wall = WallMs() - w0, cpu = ThreadCpuMs() - c0;
     std::printf("%-4s pause %u ms: %d exchanges (%d ok) in %.1f ms: %.0f exchanges/s, driver CPU %.1f us per exchange\n",
                 transport, sendPauseMs, exchanges, ok, wall, exchanges / (wall / 1e3), cpu * 1e3 / exchanges);
+    passed = passed && ok == exchanges;
   }
   for (int type : {2, 4}) {
     const int rounds = 5;
@@ -120,24 +132,32 @@ void Run(const char* transport, bool pty, int exchanges, DWORD sendPauseMs) {
     bool ok = true;
     for (int r = 0; r < rounds; ++r) {
       Link link(type, pty);
+      if (!link.ready) return false;
       const double w0 = WallMs(), c0 = ThreadCpuMs();
       ok &= FullRead(link.driver);
       const double wall = WallMs() - w0;
-      if (wall < best) best = wall, cpuBest = ThreadCpuMs() - c0;
+      if (wall < best) {
+        best = wall;
+        cpuBest = ThreadCpuMs() - c0;
+      }
       requests = link.device->Requests();
     }
     std::printf("%-4s pause %u ms: full read of type %d (%u exchanges)%s: %.1f ms, driver CPU %.2f ms\n", transport,
                 sendPauseMs, type, requests, ok ? "" : " FAILED", best, cpuBest);
+    passed = passed && ok;
   }
+  return passed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int exchanges = argc > 1 ? std::atoi(argv[1]) : 2000;
+  bool passed = true;
   for (DWORD pause : {1u, 0u}) {
-    Run("tcp", false, exchanges, pause);
-    Run("pty", true, exchanges, pause);
+    passed = Run("tcp", false, exchanges, pause) && passed;
+    passed = Run("pty", true, exchanges, pause) && passed;
   }
-  return 0;
+  if (!passed) std::fprintf(stderr, "driver_bench: FAILED\n");
+  return passed ? 0 : 1;
 }

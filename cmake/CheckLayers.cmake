@@ -2,7 +2,9 @@
 # program/storage, program/engine, program/reports, program/shell. A file includes headers of its own
 # layer and of lower ones only (so a dialog library includes nothing of program/). tools/ (the test
 # peers) stands apart: it includes include/, platform/ and itself, never driver/, and only tools/,
-# tests/ and bench/ include it. tests/ and bench/ may include anything.
+# tests/ and bench/ include it. tests/ and bench/ may include anything. The stand-ins of the outside
+# dialog libraries SheetTemplateEditor and WatchSettingsDialog stand with the dialogs, though their
+# folders are under platform/: they show the titles of parameters, which texts/ writes.
 #
 #   cmake -DROOT=<source folder> [-DEXPECT_VIOLATIONS=n] -P CheckLayers.cmake
 # Without EXPECT_VIOLATIONS it fails on any violation; with it, unless exactly n are found.
@@ -11,8 +13,9 @@ if(NOT DEFINED ROOT)
   message(FATAL_ERROR "ROOT is not set")
 endif()
 
-set(layer_names include platform texts driver dialogs program/storage program/engine program/reports program/shell)
-set(layer_ranks 0 1 2 2 3 4 5 6 7)
+set(layer_names platform/sheet_template platform/watch_settings
+                include platform texts driver dialogs program/storage program/engine program/reports program/shell)
+set(layer_ranks 3 3 0 1 2 2 3 4 5 6 7)
 
 # The layer of a path from the source root: its name in `name`, its rank in `rank` (-1: no layer).
 function(layer_of path name rank)
@@ -21,7 +24,9 @@ function(layer_of path name rank)
   if(path MATCHES "^tools/")
     set(found tools)
   else()
-    foreach(i RANGE 8)
+    list(LENGTH layer_names count)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
       list(GET layer_names ${i} layer)
       if(path MATCHES "^${layer}/")
         set(found ${layer})

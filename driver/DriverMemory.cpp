@@ -1,4 +1,4 @@
-#include "driver/DriverMemory.h"
+#include "driver/detail/DriverMemory.h"
 
 #include <cstring>
 

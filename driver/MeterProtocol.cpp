@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "driver/ProtocolFactory.h"
+#include "driver/detail/ProtocolFactory.h"
 
 CMeterProtocol::CMeterProtocol() = default;
 CMeterProtocol::~CMeterProtocol() = default;

@@ -1,4 +1,4 @@
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,12 +41,12 @@ void Now(SYSTEMTIME* t, bool local) {
 
 using Clock = std::chrono::steady_clock;
 
-DWORD MsUntil(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+}  // namespace
+
+DWORD MsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? DWORD(left) : 0;
 }
-
-}  // namespace
 
 void GetSystemTimeNow(SYSTEMTIME* time) { Now(time, false); }
 void GetLocalTimeNow(SYSTEMTIME* time) { Now(time, true); }
@@ -147,12 +147,9 @@ void FormatFloat(char* text, float value, int width, int precision, BOOL cutZero
   if (width <= 0) return;
   width = std::min(width, 31);
   const double v = value;
-  // Too wide for the field: all nines, keeping the sign.
-  auto overflow = [&] {
-    int i = 0;
-    if (std::signbit(v) && width > 1) text[i++] = '-';
-    for (; i < width; ++i) text[i] = '9';
-  };
+  // Too wide for the field: width nines, the out-of-range marker that readers know by its text, so
+  // a negative value gets no sign either.
+  auto overflow = [&] { std::memset(text, '9', size_t(width)); };
   if (!std::isfinite(v) || std::fabs(v) >= 1e9) return overflow();
   precision = std::clamp(precision, 0, std::max(width - 2, 0));
   char buf[64];
@@ -177,13 +174,27 @@ void FormatFloat(char* text, float value, int width, int precision, BOOL cutZero
   std::memcpy(text, buf, width);
 }
 
+namespace {
+
+// The last two digits of a field, never a sign: a year outside 2000..2099 (a device clock gone wrong)
+// must still take exactly two characters.
+int TwoDigits(int value) { return (value % 100 + 100) % 100; }
+
+// Three two-digit fields and their separators: always 8 characters and the terminator.
+char* PutThree(char* p, const char* format, int a, int b, int c) {
+  const int n = cnum::FormatTo(p, 9, format, TwoDigits(a), TwoDigits(b), TwoDigits(c));
+  return p + std::clamp(n, 0, 8);
+}
+
+}  // namespace
+
 void FormatDateTime(char* text, const SYSTEMTIME& t, BOOL date, BOOL timeOfDay) {
   char* p = text;
   if (date) {
-    p += cnum::FormatTo(p, 9, "%02d.%02d.%02d", t.wDay % 100, t.wMonth % 100, (t.wYear + 100 - 2000) % 100);
+    p = PutThree(p, "%02d.%02d.%02d", t.wDay, t.wMonth, int(t.wYear) - 2000);
     if (timeOfDay) *p++ = ' ';
   }
-  if (timeOfDay) p += cnum::FormatTo(p, 9, "%02d:%02d:%02d", t.wHour % 100, t.wMinute % 100, t.wSecond % 100);
+  if (timeOfDay) p = PutThree(p, "%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond);
   *p = 0;
 }
 
@@ -210,18 +221,12 @@ bool ConfigWorkList::Add(const char* code, const char* value) {
 }
 
 CONFIG_PARAM* ConfigWorkList::Copy() const {
-  if (m_count == 0) return nullptr;
-  auto* list = static_cast<CONFIG_PARAM*>(std::calloc(m_count, sizeof(CONFIG_PARAM)));
-  if (!list) return nullptr;
-  driver::ConfigListGuard guard(list, m_count);
-  for (DWORD i = 0; i < m_count; ++i) {
-    list[i].pszCode = static_cast<char*>(std::calloc(1, m_codeLength));
-    list[i].pszValue = static_cast<char*>(std::calloc(1, m_valueLength));
-    if (!list[i].pszCode || !list[i].pszValue) return nullptr;
+  CONFIG_PARAM* list = CProtocolBase::AllocateConfigList(m_count, m_codeLength, m_valueLength);
+  for (DWORD i = 0; list && i < m_count; ++i) {
     std::memcpy(list[i].pszCode, Code(i), m_codeLength);
     std::memcpy(list[i].pszValue, Value(i), m_valueLength);
   }
-  return guard.release();
+  return list;
 }
 
 // ---- the base ---------------------------------------------------------------------------------
@@ -327,11 +332,28 @@ BASE_READER(ReadDateTime, SYSTEMTIME)
 BASE_READER(ReadBcdText, char)
 #undef BASE_READER
 
+BOOL CProtocolBase::SendWithin(const BYTE* data, DWORD length, DWORD ms, DWORD* error) {
+  if (m_pConnection->Send(data, length, ms, error)) return TRUE;
+  return TimedOutUnlessTold(error);
+}
+
+BOOL CProtocolBase::ReceiveWithin(BYTE* at, DWORD length, DWORD ms, DWORD* error) {
+  if (m_pConnection->Recv(at, length, ms, error)) return TRUE;
+  return TimedOutUnlessTold(error);
+}
+
+BOOL CProtocolBase::TimedOutUnlessTold(DWORD* error) {
+  // A transfer that failed without a reason ran out of time.
+  if (*error == ERR_NONE) *error = ERR_TIMEOUT;
+  return FALSE;
+}
+
 BOOL CProtocolBase::SendBytes(const BYTE* data, DWORD length, BOOL notify, DWORD* error) {
-  if (!m_pConnection->Send(data, length, SendMs(), error)) {
-    if (*error == 0) *error = ERR_TIMEOUT;
-    return FALSE;
-  }
+  // Whatever came in before a request frame can only answer an earlier one (a reply that came
+  // twice, or late after its request timed out): it is dropped before every request, the first of
+  // an exchange included, so that it can never be read as this request's answer.
+  if (notify) m_pConnection->ClearBuffer(0, 1);
+  if (!SendWithin(data, length, SendMs(), error)) return FALSE;
   if (notify) {
     m_SentAt = Clock::now();
     if (m_pfnOnRequest) m_pfnOnRequest(m_wRequestId);
@@ -357,23 +379,14 @@ BOOL CProtocolBase::ReceiveCrcFrame(BYTE address, BYTE* buffer, DWORD size, DWOR
   for (;;) {
     DWORD left = MsUntil(deadline);
     if (left == 0) return SetError(error, ERR_TIMEOUT, FALSE);
-    if (!m_pConnection->Recv(buffer, 1, std::min(left, FirstByteMs()), error)) {
-      if (*error == 0) *error = ERR_TIMEOUT;
-      return FALSE;
-    }
+    if (!ReceiveWithin(buffer, 1, std::min(left, FirstByteMs()), error)) return FALSE;
     if (buffer[0] == address) break;
   }
   for (int i = 1; i <= 2; ++i)
-    if (!m_pConnection->Recv(buffer + i, 1, m_timing.headerByteMs, error)) {
-      if (*error == 0) *error = ERR_TIMEOUT;
-      return FALSE;
-    }
+    if (!ReceiveWithin(buffer + i, 1, m_timing.headerByteMs, error)) return FALSE;
   const DWORD n = buffer[2];
   if (n + 5 > size) return SetError(error, ERR_CHECKSUM, FALSE);
-  if (!m_pConnection->Recv(buffer + 3, n + 2, m_timing.bodyMs, error)) {
-    if (*error == 0) *error = ERR_TIMEOUT;
-    return FALSE;
-  }
+  if (!ReceiveWithin(buffer + 3, n + 2, m_timing.bodyMs, error)) return FALSE;
   if (ComputeCrc16(buffer, n + 5) != 0) return SetError(error, ERR_CHECKSUM, FALSE);
   NotifyResponse();
   *length = n + 5;
@@ -388,7 +401,6 @@ BOOL CProtocolBase::Exchange(DWORD* error) {
     if (send) {
       if (counter >= m_wAttempts) return SetError(error, ExhaustedError(lastError), FALSE);
       ++counter;
-      if (counter > 1) m_pConnection->ClearBuffer(0, 1);
       // The error of an exchange tells why its last attempt failed.
       lastError = 0;
       if (!SendRequest(&lastError)) return SetError(error, lastError, FALSE);

@@ -1,10 +1,10 @@
-#include "driver/ProtocolFactory.h"
+#include "driver/detail/ProtocolFactory.h"
 
 #include <new>
 
-#include "driver/Type1Protocol.h"
-#include "driver/Type2to6Protocol.h"
-#include "driver/Type741Protocol.h"
+#include "driver/detail/Type1Protocol.h"
+#include "driver/detail/Type2to6Protocol.h"
+#include "driver/detail/Type741Protocol.h"
 
 std::unique_ptr<CProtocolBase> CreateProtocol(WORD deviceType, CConnection* connection, WORD timeSource) {
   try {

@@ -1,9 +1,9 @@
-#include "driver/Type1Protocol.h"
+#include "driver/detail/Type1Protocol.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "driver/ResultGuards.h"
+#include "driver/detail/ResultGuards.h"
 #include "platform/connection/Connection.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/CNumber.h"
@@ -18,7 +18,6 @@ constexpr WORD kFirstByteTimeOut = 7;
 constexpr WORD kGprsFirstByteTimeOut = 20;
 constexpr WORD kCurrentExtraTimeOut = 8;  // the device gathers its values after the wake bytes
 constexpr int kMaxArchiveRestarts = 5;    // a clock that keeps turning over ends the read
-constexpr DWORD kSendPauseMs = 10;
 
 WORD BcdByte(BYTE b) { return static_cast<WORD>((b >> 4) * 10 + (b & 0x0F)); }
 
@@ -53,7 +52,7 @@ CType1Protocol::CType1Protocol(WORD deviceType, CConnection* connection, WORD ti
 // Frames and the exchange
 
 BOOL CType1Protocol::SendFrame(BYTE* frame, DWORD* error) {
-  SleepMs(kSendPauseMs);
+  SleepMs(m_timing.type1SendPauseMs);
   const WORD crc = ComputeCrc16(frame, 6);
   frame[6] = static_cast<BYTE>(crc & 0xFF);
   frame[7] = static_cast<BYTE>(crc >> 8);
@@ -196,6 +195,7 @@ RESULT CType1Protocol::GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* erro
 
 RESULT CType1Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) {
   *error = ERR_NONE;
+  ZeroRecord(*structure);  // a failure hands out nothing
   if (channel >= CHANNELS) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadStructure(error)) return E_FAIL;
   char text[9];
@@ -207,6 +207,7 @@ RESULT CType1Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* structu
 
 RESULT CType1Protocol::GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) {
   *error = ERR_NONE;
+  ZeroRecord(*structure);  // a failure hands out nothing
   if (node >= NODES) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadStructure(error) || !ReadContractHour(error)) return E_FAIL;
   DecodeNodeStructure(m_byStructure + NODE_RECORDS_OFFSET + NODE_RECORD_SIZE * node, *structure);

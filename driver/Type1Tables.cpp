@@ -1,4 +1,4 @@
-#include "driver/Type1Tables.h"
+#include "driver/detail/Type1Tables.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 // Type2to6ArchiveGeometry.h).
 #include <cstdlib>
 
-#include "driver/Type2to6ArchiveReader.h"
-#include "driver/Type2to6Protocol.h"
+#include "driver/detail/Type2to6ArchiveReader.h"
+#include "driver/detail/Type2to6Protocol.h"
 
 class CType2to6ArchiveLink final : public archive26::ArchiveLink {
 public:

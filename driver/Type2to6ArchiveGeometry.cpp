@@ -1,4 +1,4 @@
-#include "driver/Type2to6ArchiveGeometry.h"
+#include "driver/detail/Type2to6ArchiveGeometry.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "driver/Type2to6ArchiveReader.h"
+#include "driver/detail/Type2to6ArchiveReader.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,6 +19,12 @@ RESULT Fail(DWORD* error, DWORD code) {
 
 bool AtLeast(const void* context, const BYTE*, DWORD length) {
   return length >= *static_cast<const DWORD*>(context);
+}
+
+// Archive values and ring blocks come exactly as many as asked for: a reply of another length holds
+// another request's records (a late one) and is never taken for this request's.
+bool Exactly(const void* context, const BYTE*, DWORD length) {
+  return length == *static_cast<const DWORD*>(context);
 }
 
 DWORD ReadDword(const BYTE* p) {
@@ -193,8 +199,8 @@ DWORD ReadWords(ArchiveLink& link, const ArchivePlan& plan, BYTE function, BYTE 
   words.assign(plan.records, 0);
   for (const PieceRequest& piece : plan.pieces) {
     const BYTE* data = nullptr;
-    DWORD length = 0, error = kNoError, minimum = piece.count * ARCHIVE_VALUE_SIZE;
-    if (!link.Exchange(function, selector, number, piece.first, piece.second, piece.count, AtLeast, &minimum, &data,
+    DWORD length = 0, error = kNoError, expected = piece.count * ARCHIVE_VALUE_SIZE;
+    if (!link.Exchange(function, selector, number, piece.first, piece.second, piece.count, Exactly, &expected, &data,
                        &length, &error))
       return error ? error : ERR_ATTEMPTS;
     for (DWORD i = 0; i < piece.count; ++i) words[piece.firstRecord + i] = ReadDword(data + ARCHIVE_VALUE_SIZE * i);
@@ -235,8 +241,8 @@ DWORD ReadParam(ArchiveLink& link, const ArchivePlan& plan, const ArchiveParam& 
                 ArchiveArrays& out) {
   const BYTE* data = nullptr;
   DWORD length = 0, error = kNoError;
-  auto exchange = [&](BYTE b4, BYTE b5, BYTE b6, DWORD minimum) -> bool {
-    return link.Exchange(ap.function, selector, ap.number, b4, b5, b6, AtLeast, &minimum, &data, &length, &error);
+  auto exchange = [&](BYTE b4, BYTE b5, BYTE b6, DWORD expected) -> bool {
+    return link.Exchange(ap.function, selector, ap.number, b4, b5, b6, Exactly, &expected, &data, &length, &error);
   };
 
   if (ap.form == ValueForm::Durations) {
@@ -414,7 +420,7 @@ RESULT ReadIntervalBody(ArchiveLink& link, WORD kind, const TIME_SPAN* range, DW
       return S_OK;
     }
     for (WORD block = 1; block <= g.blocks; ++block) {
-      if (!link.Exchange(g.function, static_cast<BYTE>(block), 0, 0, 0, 0, AtLeast, &blockBytes, &data, &length, error))
+      if (!link.Exchange(g.function, static_cast<BYTE>(block), 0, 0, 0, 0, Exactly, &blockBytes, &data, &length, error))
         return IntervalExchangeFailure(error);
       std::memcpy(ring.data() + static_cast<std::size_t>(block - 1) * blockBytes, data, blockBytes);
     }

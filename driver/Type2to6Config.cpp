@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/Type2to6Protocol.h"
+#include "driver/detail/Type2to6Protocol.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
 
@@ -40,18 +40,23 @@ WORD NodeItems(WORD type, BYTE model, WORD v) {
   }
 }
 
-// Builds the entries of one block into the work list.
-class EntryWriter {
-public:
-  EntryWriter(ConfigWorkList& list, WORD type, WORD kind, WORD index, const BYTE* data, DWORD length)
-      : m_list(list), m_type(type), m_kind(kind), m_d(kind == PARAM_KIND_DEVICE ? 0 : index + 1),
-        m_data(data), m_length(length) {}
+}  // namespace
 
-  void Rebase(const BYTE* data, DWORD length, int firstParam) {
-    m_data = data;
-    m_length = length;
+// Builds the entries of one block into the work list. It keeps a copy of the block, so that a further
+// block of the same channel can be read into the response buffer while its entries are made.
+class CType2to6ConfigEntries {
+public:
+  CType2to6ConfigEntries(ConfigWorkList& list, WORD type, WORD kind, WORD index)
+      : m_list(list), m_type(type), m_kind(kind), m_d(kind == PARAM_KIND_DEVICE ? 0 : index + 1) {}
+
+  // The block whose first item is parameter firstParam.
+  void Load(const BYTE* data, DWORD length, int firstParam) {
+    m_length = std::min<DWORD>(length, sizeof m_data);
+    std::memcpy(m_data, data, m_length);
     m_first = firstParam;
   }
+  DWORD Length() const { return m_length; }
+  BYTE FirstByte() const { return m_length > 0 ? m_data[0] : 0; }
   bool Has(int p) const { return p >= m_first && DWORD(p - m_first) * 4 + 4 <= m_length; }
   const BYTE* Item(int p) const { return m_data + DWORD(p - m_first) * 4; }
 
@@ -157,12 +162,278 @@ private:
   ConfigWorkList& m_list;
   WORD m_type, m_kind;
   int m_d;
-  const BYTE* m_data;
-  DWORD m_length;
+  BYTE m_data[255] = {};
+  DWORD m_length = 0;
   int m_first = 0;
 };
 
-}  // namespace
+WORD CType2to6Protocol::ConfigItems(WORD kind) const {
+  const WORD type = m_wDeviceType, v = Version();
+  const BYTE model = Model();
+  switch (kind) {
+    case PARAM_KIND_DEVICE: return DeviceItems(type, model, v);
+    case PARAM_KIND_CHANNEL: return ChannelItems(type, model, v);
+    default: return NodeItems(type, model, v);
+  }
+}
+
+BOOL CType2to6Protocol::ReadConfigBlock(CType2to6ConfigEntries& e, BYTE selector, BYTE first, BYTE items,
+                                        DWORD* error) {
+  if (!ReadBlock(selector, first, items, error)) return FALSE;
+  e.Load(m_Response + 3, m_Response[2], first);
+  return TRUE;
+}
+
+void CType2to6Protocol::AddDeviceConfig(CType2to6ConfigEntries& e) const {
+  const WORD v = Version(), K = m_wChannels;
+  const bool F = Model() == 'F', G = Model() == 'G';
+  e.Identity();
+  switch (m_wDeviceType) {
+    case DEVICE_TYPE_2:
+      e.DateTime(1);
+      e.Text(3, 2);
+      e.Float(4);
+      e.Text(6, 7);
+      e.Text(8, K);
+      e.Bytes(17, 4);
+      if (F || v >= 55) {
+        e.Text(19, 3);
+        e.Text(20, 7);
+      }
+      if (F) {
+        e.Text(32, 7);
+        e.Text(34, 3);
+        e.Text(35, 7);
+      }
+      break;
+    case DEVICE_TYPE_3:
+      e.DateTime(1);
+      e.Text(3, 4);
+      e.Text(6, 7);
+      e.Text(8, G ? 3 : 2);
+      e.Bytes(18, 4);
+      e.Float(20);
+      e.Float(23);
+      if (G || v >= 47) {
+        e.Text(25, 3);
+        e.Text(26, 7);
+      }
+      if (G || v >= 49) e.Char(28);
+      if (G) {
+        e.Text(32, 7);
+        e.Text(34, 3);
+        e.Text(35, 7);
+      }
+      break;
+    case DEVICE_TYPE_4:
+      e.DateTime(1);
+      e.Text(3, 8);
+      e.Text(6, 8);
+      e.NodeMask(8, m_wNodes);
+      e.Bytes(18, 4);
+      e.Float(20);
+      e.Float(23);
+      e.Float(26);
+      if (v >= 5) e.Bytes(27, 4);
+      if ((v >= 20 && v <= 26) || v >= 33) {
+        e.Text(29, 3);
+        e.Text(30, 7);
+      }
+      if (v >= 23) e.Char(31);
+      if (v >= 33) {
+        e.Text(32, 8);
+        e.Text(34, 3);
+        e.Text(35, 7);
+      }
+      break;
+    case DEVICE_TYPE_5:
+      e.DateTime(1);
+      e.Text(3, 2);
+      e.Text(6, 8);
+      e.NodeMask(8, m_wNodes);
+      e.Bytes(20, 4);
+      e.Float(21);
+      if (v >= 7) {
+        e.Text(29, 3);
+        e.Text(30, 7);
+      }
+      e.Text(32, 8);
+      if (v >= 7) {
+        e.Text(34, 3);
+        e.Text(35, 7);
+      }
+      break;
+    default:
+      e.DateTime(1);
+      e.Text(3, 2);
+      e.Float(4);
+      e.Text(6, 7);
+      e.Text(8, K);
+      e.Bytes(15, 4);
+      e.Text(21, 3);
+      e.Text(22, 7);
+      break;
+  }
+}
+
+BOOL CType2to6Protocol::AddChannelConfig(CType2to6ConfigEntries& e, WORD channel, DWORD* error) {
+  const WORD v = Version();
+  const bool F = Model() == 'F', F8 = IsF8();
+  const BYTE selector = Selector(PARAM_KIND_CHANNEL, channel);
+  const BYTE first = e.FirstByte();
+  // Scaled entries need the channel's scale, which the node structure sets.
+  const WORD scale = m_wScale[channel];
+  const double factor = scale == 1000 ? 0.001 : 1.0;
+  char t[9] = {};
+  if (e.Length() >= 4) {
+    ByteCursor c{e.Item(0), 4, 0};
+    ::ReadBcdText(c, t, 1);
+  }
+  switch (m_wDeviceType) {
+    case DEVICE_TYPE_2: {
+      e.Text(0, 4);
+      e.Floats(1, 9);
+      e.Float(23);
+      const int low = first & 15;
+      if (F && low >= 1 && low <= 5) e.Float(31);
+      if (F && low == 6) e.Floats(44, 49);
+      if (F8) {
+        e.Text(50, 2);
+        e.Text(51, 2);
+        e.Bits(52, 7);
+      }
+      break;
+    }
+    case DEVICE_TYPE_3: {
+      const bool four = t[1] == '4', six = t[2] == '6';
+      e.Text(0, 7);
+      e.Floats(2, 26);
+      if (four && scale) e.Float(27, factor);
+      if (!ReadConfigBlock(e, selector, 59, six ? 39 : 7, error)) return FALSE;
+      e.Float(59);
+      e.Float(61);
+      e.Float(63);
+      e.Float(65);
+      if (six) e.Floats(70, 97);
+      break;
+    }
+    case DEVICE_TYPE_4: {
+      e.Text(0, 8);
+      e.Bytes(1, 3);
+      e.Bytes(2, 2);
+      e.Floats(3, 27);
+      if (t[2] == '4' && scale) e.Float(32, factor);
+      e.Float(56);
+      e.Float(58);
+      e.Float(60);
+      e.Float(62);
+      if (t[0] == '1' && t[1] == '2') {
+        if (!ReadConfigBlock(e, selector, 76, 24, error)) return FALSE;
+        e.Byte(76);
+        e.Byte(77);
+        e.Floats(78, 93);
+        e.Float(98);
+      }
+      break;
+    }
+    case DEVICE_TYPE_5: {
+      const int high = first >> 4, low = first & 15;
+      e.Text(0, 4);
+      e.Bytes(1, 3);
+      e.Floats(2, 13);
+      if (v >= 10) {
+        e.Text(14, 2);
+        e.Text(15, 2);
+        e.Bits(16, 8);
+      }
+      if (v >= 12) {
+        e.Float(18);
+        e.Float(19);
+      }
+      if (low >= 1 && low <= 5) e.Float(21);
+      if (v >= 18 && low == 6) e.Floats(53, 58);
+      if (v >= 18 && high == 2) {
+        e.Float(59);
+        e.Float(60);
+      }
+      break;
+    }
+    default:
+      e.Text(0, 4);
+      e.Floats(1, 3);
+      e.Float(14);
+      e.Float(20);
+      if (v >= 12) {
+        e.Float(23);
+        e.Float(26);
+      }
+      break;
+  }
+  return TRUE;
+}
+
+void CType2to6Protocol::AddNodeConfig(CType2to6ConfigEntries& e, WORD node) {
+  const WORD v = Version(), K = m_wChannels;
+  const bool F = Model() == 'F', G = Model() == 'G', F8 = IsF8();
+  // Types 3 and 4 hold the contract hour in the block; the other types begin their days at 0.
+  int hourItem = -1;
+  switch (m_wDeviceType) {
+    case DEVICE_TYPE_2:
+      e.Text(0, K + 1);
+      e.Float(1);
+      e.DateTime(11);
+      if (F || v >= 58) e.DateTime(13);
+      if (F8) {
+        e.Float(24);
+        e.Text(25, 5);
+      }
+      break;
+    case DEVICE_TYPE_3:
+      e.Text(0, K + 1);
+      e.Float(1);
+      e.Float(2);
+      e.DateTime(13);
+      e.Byte(15, "%02d");
+      if (G || v >= 52) e.Float(16);
+      hourItem = 15;
+      break;
+    case DEVICE_TYPE_4:
+      e.Byte(0);
+      e.Groups(1, false);
+      e.Groups(2, false);
+      if (e.FirstByte() != 9) {
+        e.Float(3);
+        e.Float(4);
+      }
+      e.DateTime(15);
+      e.Byte(17, "%02d");
+      if (v >= 26) e.Float(24);
+      hourItem = 17;
+      break;
+    case DEVICE_TYPE_5:
+      e.Byte(0);
+      e.Groups(1, v == 13);
+      e.DateTime(3);
+      e.DateTime(6);
+      e.Float(10);
+      e.Float(11);
+      e.Byte(12);
+      e.Float(13);
+      e.Float(14);
+      e.Byte(15);
+      e.Float(18);
+      if (v >= 10) e.Text(19, 8);
+      break;
+    default:
+      e.Text(0, K + 1);
+      e.DateTime(9, 11);
+      e.DateTime(11, 13);
+      break;
+  }
+  // A block too short to hold the hour leaves the cache as it was.
+  if (hourItem < 0) m_wContractHour[node] = 0;
+  else if (e.Has(hourItem)) m_wContractHour[node] = e.Item(hourItem)[0];
+}
 
 RESULT CType2to6Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) {
   *error = 0;
@@ -173,146 +444,15 @@ RESULT CType2to6Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_
   if (kind > PARAM_KIND_NODE || (kind == PARAM_KIND_CHANNEL && index >= m_wChannels) ||
       (kind == PARAM_KIND_NODE && index >= m_wNodes))
     return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
-  const WORD type = m_wDeviceType, v = Version(), K = m_wChannels;
-  const BYTE model = Model();
-  const WORD items = kind == PARAM_KIND_DEVICE ? DeviceItems(type, model, v)
-                     : kind == PARAM_KIND_CHANNEL ? ChannelItems(type, model, v)
-                                                  : NodeItems(type, model, v);
-  const BYTE selector = Selector(kind, index);
-  if (!ReadBlock(selector, 0, BYTE(items), error)) return E_FAIL;
-  // The block is kept: a second block of a channel reuses the response buffer.
-  BYTE block[255];
-  const DWORD length = m_Response[2];
-  std::memcpy(block, m_Response + 3, length);
-  EntryWriter e(m_WorkList, type, kind, index, block, length);
-  const bool F = model == 'F', G = model == 'G', F8 = IsF8();
-  const BYTE first = length > 0 ? block[0] : 0;
-
-  if (kind == PARAM_KIND_DEVICE) {
-    e.Identity();
-    switch (type) {
-      case DEVICE_TYPE_2:
-        e.DateTime(1); e.Text(3, 2); e.Float(4); e.Text(6, 7); e.Text(8, K); e.Bytes(17, 4);
-        if (F || v >= 55) { e.Text(19, 3); e.Text(20, 7); }
-        if (F) { e.Text(32, 7); e.Text(34, 3); e.Text(35, 7); }
-        break;
-      case DEVICE_TYPE_3:
-        e.DateTime(1); e.Text(3, 4); e.Text(6, 7); e.Text(8, G ? 3 : 2); e.Bytes(18, 4); e.Float(20); e.Float(23);
-        if (G || v >= 47) { e.Text(25, 3); e.Text(26, 7); }
-        if (G || v >= 49) e.Char(28);
-        if (G) { e.Text(32, 7); e.Text(34, 3); e.Text(35, 7); }
-        break;
-      case DEVICE_TYPE_4:
-        e.DateTime(1); e.Text(3, 8); e.Text(6, 8); e.NodeMask(8, m_wNodes); e.Bytes(18, 4);
-        e.Float(20); e.Float(23); e.Float(26);
-        if (v >= 5) e.Bytes(27, 4);
-        if ((v >= 20 && v <= 26) || v >= 33) { e.Text(29, 3); e.Text(30, 7); }
-        if (v >= 23) e.Char(31);
-        if (v >= 33) { e.Text(32, 8); e.Text(34, 3); e.Text(35, 7); }
-        break;
-      case DEVICE_TYPE_5:
-        e.DateTime(1); e.Text(3, 2); e.Text(6, 8); e.NodeMask(8, m_wNodes); e.Bytes(20, 4); e.Float(21);
-        if (v >= 7) { e.Text(29, 3); e.Text(30, 7); }
-        e.Text(32, 8);
-        if (v >= 7) { e.Text(34, 3); e.Text(35, 7); }
-        break;
-      default:
-        e.DateTime(1); e.Text(3, 2); e.Float(4); e.Text(6, 7); e.Text(8, K); e.Bytes(15, 4);
-        e.Text(21, 3); e.Text(22, 7);
-        break;
-    }
-  } else if (kind == PARAM_KIND_CHANNEL) {
-    char t[9] = {};
-    if (length >= 4) {
-      ByteCursor c{block, 4, 0};
-      ::ReadBcdText(c, t, 1);
-    }
-    switch (type) {
-      case DEVICE_TYPE_2: {
-        e.Text(0, 4); e.Floats(1, 9); e.Float(23);
-        const int low = first & 15;
-        if (F && low >= 1 && low <= 5) e.Float(31);
-        if (F && low == 6) e.Floats(44, 49);
-        if (F8) { e.Text(50, 2); e.Text(51, 2); e.Bits(52, 7); }
-        break;
-      }
-      case DEVICE_TYPE_3: {
-        const bool four = t[1] == '4', six = t[2] == '6';
-        e.Text(0, 7); e.Floats(2, 26);
-        if (four && m_wScale[index]) e.Float(27, m_wScale[index] == 1000 ? 0.001 : 1.0);
-        BYTE second[255];
-        if (!ReadBlock(selector, 59, six ? 39 : 7, error)) return E_FAIL;
-        const DWORD secondLength = m_Response[2];
-        std::memcpy(second, m_Response + 3, secondLength);
-        e.Rebase(second, secondLength, 59);
-        e.Float(59); e.Float(61); e.Float(63); e.Float(65);
-        if (six) e.Floats(70, 97);
-        break;
-      }
-      case DEVICE_TYPE_4: {
-        e.Text(0, 8); e.Bytes(1, 3); e.Bytes(2, 2); e.Floats(3, 27);
-        if (t[2] == '4' && m_wScale[index]) e.Float(32, m_wScale[index] == 1000 ? 0.001 : 1.0);
-        e.Float(56); e.Float(58); e.Float(60); e.Float(62);
-        if (t[0] == '1' && t[1] == '2') {
-          BYTE second[255];
-          if (!ReadBlock(selector, 76, 24, error)) return E_FAIL;
-          const DWORD secondLength = m_Response[2];
-          std::memcpy(second, m_Response + 3, secondLength);
-          e.Rebase(second, secondLength, 76);
-          e.Byte(76); e.Byte(77); e.Floats(78, 93); e.Float(98);
-        }
-        break;
-      }
-      case DEVICE_TYPE_5: {
-        const int high = first >> 4, low = first & 15;
-        e.Text(0, 4); e.Bytes(1, 3); e.Floats(2, 13);
-        if (v >= 10) { e.Text(14, 2); e.Text(15, 2); e.Bits(16, 8); }
-        if (v >= 12) { e.Float(18); e.Float(19); }
-        if (low >= 1 && low <= 5) e.Float(21);
-        if (v >= 18) {
-          if (low == 6) e.Floats(53, 58);
-          if (high == 2) { e.Float(59); e.Float(60); }
-        }
-        break;
-      }
-      default:
-        e.Text(0, 4); e.Floats(1, 3); e.Float(14); e.Float(20);
-        if (v >= 12) { e.Float(23); e.Float(26); }
-        break;
-    }
-  } else {
-    WORD contractHour = 0;
-    bool hourRead = type != DEVICE_TYPE_3 && type != DEVICE_TYPE_4;
-    switch (type) {
-      case DEVICE_TYPE_2:
-        e.Text(0, K + 1); e.Float(1); e.DateTime(11);
-        if (F || v >= 58) e.DateTime(13);
-        if (F8) { e.Float(24); e.Text(25, 5); }
-        break;
-      case DEVICE_TYPE_3:
-        e.Text(0, K + 1); e.Float(1); e.Float(2); e.DateTime(13); e.Byte(15, "%02d");
-        if (G || v >= 52) e.Float(16);
-        if (e.Has(15)) contractHour = e.Item(15)[0], hourRead = true;
-        break;
-      case DEVICE_TYPE_4:
-        e.Byte(0); e.Groups(1, false); e.Groups(2, false);
-        if (first != 9) { e.Float(3); e.Float(4); }
-        e.DateTime(15); e.Byte(17, "%02d");
-        if (v >= 26) e.Float(24);
-        if (e.Has(17)) contractHour = e.Item(17)[0], hourRead = true;
-        break;
-      case DEVICE_TYPE_5:
-        e.Byte(0); e.Groups(1, v == 13); e.DateTime(3); e.DateTime(6); e.Float(10); e.Float(11); e.Byte(12);
-        e.Float(13); e.Float(14); e.Byte(15); e.Float(18);
-        if (v >= 10) e.Text(19, 8);
-        break;
-      default:
-        e.Text(0, K + 1); e.DateTime(9, 11); e.DateTime(11, 13);
-        break;
-    }
-    if (hourRead) m_wContractHour[index] = contractHour;
+  CType2to6ConfigEntries e(m_WorkList, m_wDeviceType, kind, index);
+  if (!ReadConfigBlock(e, Selector(kind, index), 0, BYTE(ConfigItems(kind)), error)) return E_FAIL;
+  switch (kind) {
+    case PARAM_KIND_DEVICE: AddDeviceConfig(e); break;
+    case PARAM_KIND_CHANNEL:
+      if (!AddChannelConfig(e, index, error)) return E_FAIL;
+      break;
+    default: AddNodeConfig(e, index); break;
   }
-
   CONFIG_PARAM* copy = m_WorkList.Copy();
   if (!copy && m_WorkList.Count() > 0) return SetError(error, ERR_MEMORY, E_FAIL);
   *count = m_WorkList.Count();

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/Type2to6Protocol.h"
+#include "driver/detail/Type2to6Protocol.h"
+#include "driver/detail/Type2to6Tables.h"
 
 namespace {
 
@@ -28,154 +29,52 @@ struct Block {
   bool read = false;
 };
 
-}  // namespace
-
-namespace {
-
 struct Layout {
   WORD type;
-  bool extended;  // model 'F' (type 2)
+  BYTE model;
   bool f8;
   WORD K, M;
 };
 
-Source Locate(const Layout& L, const PARAM_DESCRIPTION& d) {
+Source PageValue(int page, DWORD offset) {
   Source s;
-  const WORD K = L.K, M = L.M;
-  if (d.wKind > PARAM_KIND_NODE) return s;
-  if (d.wKind == PARAM_KIND_DEVICE && d.wIndex != 0) return s;
-  if (d.wKind == PARAM_KIND_CHANNEL && d.wIndex >= K) return s;
-  if (d.wKind == PARAM_KIND_NODE && d.wIndex >= M) return s;
-  auto page = [&](int p, DWORD offset) {
-    s.kind = Source::Page;
-    s.page = p;
-    s.offset = offset;
-  };
-  auto extra = [&](int array) {
-    s.kind = Source::Extra;
-    s.array = array;
-    s.index = d.wIndex;
-  };
-  auto totals = [&] {
-    s.kind = Source::Totals;
-    s.index = d.wIndex;
-  };
-  const WORD code = d.wCode;
-  if (L.type == DEVICE_TYPE_2 || L.type == DEVICE_TYPE_3 || L.type == DEVICE_TYPE_6) {
-    const bool t2 = L.type == DEVICE_TYPE_2, t3 = L.type == DEVICE_TYPE_3, t6 = L.type == DEVICE_TYPE_6;
-    const DWORD C = d.wIndex + 1u, N = d.wIndex + 6u * K + 1u;
-    auto a = [&](DWORD index) { page(0, 8 + 4 * index); };
-    // The masks follow the values: one device value, six groups of K channel values, four groups of
-    // M node values.
-    const DWORD masks = 12 + 24u * K + 16u * M;
-    if (d.wKind == PARAM_KIND_DEVICE) {
-      if (code == PC_Pa && t3) a(0);
-    } else if (d.wKind == PARAM_KIND_CHANNEL) {
-      switch (code) {
-        case PC_P: a(C + 3 * K); break;
-        case PC_T: a(C + 4 * K); break;
-        case PC_dP: if (!t6) a(C); break;
-        case PC_Q: a(C); break;
-        case PC_Qs: if (t3) a(C + K); break;
-        case PC_G: a(C + K); break;
-        case PC_V:
-          if (t6) a(C + 5 * K);
-          else if (t3 || L.extended) totals();
-          break;
-        case PC_Vs: if (t3) a(C + 2 * K); break;
-        case PC_M: a(C + 2 * K); break;
-        case PC_Nt: if (t3 || (t2 && L.extended)) a(C + 5 * K); break;
-        case 71: extra(0); break;
-        case 72: extra(3); break;
-        case 73: extra(4); break;
-        case 74: if (t3) extra(0); break;
-        case 75: if (t3) extra(1); break;
-        case 76: if (t3) extra(2); break;
-        case PC_NS: s.kind = Source::Mask, s.page = 0, s.offset = masks + 2 * d.wIndex; break;
-        default: break;
-      }
-    } else {
-      switch (code) {
-        case PC_Qs: if (t3) a(N + 2 * M); break;
-        case PC_G: if (!t6) a(N + 2 * M); break;
-        case PC_Vs: if (t3) a(N + 3 * M); break;
-        case PC_M: a(N + 3 * M); break;
-        case PC_Nt: a(N); break;
-        case PC_Wt: a(N + M); break;
-        case PC_NS:
-          if (t2 && L.f8) s.kind = Source::Mask, s.page = 0, s.offset = masks + 2u * K + 2 * d.wIndex;
-          break;
-        default: break;
-      }
-    }
-    return s;
-  }
-  const DWORD C = d.wIndex, N = d.wIndex;
-  auto at = [&](int p, DWORD index) { page(p, 7 + 4 * index); };
-  if (L.type == DEVICE_TYPE_4) {
-    if (d.wKind == PARAM_KIND_DEVICE) {
-      if (code == PC_Pa) at(2, 0);
-      if (code == PC_Tn) at(2, 1);
-      if (code == PC_NS) s.kind = Source::Mask, s.page = 2, s.offset = 15;
-    } else if (d.wKind == PARAM_KIND_CHANNEL) {
-      switch (code) {
-        case PC_P: at(0, C + K); break;
-        case PC_T: at(0, C + 2 * K); break;
-        case PC_dP: case PC_Q: at(0, C); break;
-        case PC_Qs: case PC_G: at(1, C); break;
-        case PC_V: case PC_Wec: totals(); break;
-        case PC_Vs: case PC_M: case PC_We: at(1, C + K); break;
-        case PC_Nt: case PC_Ne: at(1, C + 2 * K); break;
-        case 71: case 74: extra(0); break;
-        case 72: extra(3); break;
-        case 73: extra(4); break;
-        case 75: extra(1); break;
-        case 76: extra(2); break;
-        case PC_NS: s.kind = Source::Mask, s.page = 2, s.offset = 17 + 2 * C; break;
-        default: break;
-      }
-    } else {
-      switch (code) {
-        case PC_Qs: case PC_G: case PC_Wem: at(4, N); break;
-        case PC_Vs: case PC_M: case PC_Wel: at(4, N + M); break;
-        case PC_Nt: case PC_Ne: at(3, N); break;
-        case PC_Wt: case PC_We: at(3, N + M); break;
-        default: break;
-      }
-    }
-    return s;
-  }
-  if (L.type == DEVICE_TYPE_5) {
-    if (d.wKind == PARAM_KIND_CHANNEL) {
-      switch (code) {
-        case PC_P: at(3, C); break;
-        case PC_T: at(4, C); break;
-        case PC_Q: at(8, C); break;
-        case PC_G: at(9, C); break;
-        case PC_V: at(1, C); break;
-        case PC_M: at(2, C); break;
-        case PC_Nt: at(10, C); break;
-        case 71: extra(0); break;
-        case 72: extra(3); break;
-        case 73: extra(4); break;
-        case PC_NS: s.kind = Source::Mask, s.page = 15, s.offset = 8 + 2 * C; break;
-        default: break;
-      }
-    } else if (d.wKind == PARAM_KIND_NODE) {
-      switch (code) {
-        case PC_dT: at(14, N); break;
-        case PC_Q: at(11, N); break;
-        case PC_G: at(12, N); break;
-        case PC_V: at(6, N); break;
-        case PC_M: at(7, N); break;
-        case PC_Nt: at(13, N); break;
-        case PC_Wt: at(5, N); break;
-        case PC_NS: s.kind = Source::Mask, s.page = 15, s.offset = 8 + 2u * K + 2 * N; break;
-        default: break;
-      }
-    }
-  }
+  s.kind = Source::Page;
+  s.page = page;
+  s.offset = offset;
   return s;
+}
+
+// A 16-bit abnormal-situation mask at a byte offset of a page.
+Source Mask(int page, DWORD offset) {
+  Source s = PageValue(page, offset);
+  s.kind = Source::Mask;
+  return s;
+}
+
+// A value handed out per channel from a reply of its own (totals, additional values).
+Source ByChannel(Source::Kind kind, int array, WORD index) {
+  Source s;
+  s.kind = kind;
+  s.array = array;
+  s.index = index;
+  return s;
+}
+
+Source Locate(const Layout& L, const PARAM_DESCRIPTION& d) {
+  if (d.wKind > PARAM_KIND_NODE) return {};
+  if (d.wKind == PARAM_KIND_DEVICE && d.wIndex != 0) return {};
+  if (d.wKind == PARAM_KIND_CHANNEL && d.wIndex >= L.K) return {};
+  if (d.wKind == PARAM_KIND_NODE && d.wIndex >= L.M) return {};
+  const type2to6::CurrentPlace* p = type2to6::FindCurrentPlace(L.type, L.model, L.f8, d.wKind, d.wCode);
+  if (!p) return {};
+  const DWORD at = p->first + DWORD(p->perChannel) * L.K + DWORD(p->perNode) * L.M;
+  switch (p->source) {
+    case type2to6::ValueSource::Page: return PageValue(p->page, type2to6::PageOrigin(L.type) + 4 * (at + d.wIndex));
+    case type2to6::ValueSource::Mask: return Mask(p->page, at + 2u * d.wIndex);
+    case type2to6::ValueSource::Totals: return ByChannel(Source::Totals, 0, d.wIndex);
+    case type2to6::ValueSource::Extra: return ByChannel(Source::Extra, p->page, d.wIndex);
+  }
+  return {};
 }
 
 // Keeps the data of the reply in the response buffer and checks its date and time.
@@ -236,7 +135,7 @@ RESULT CType2to6Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION*
   } else if (!ObtainCounts(error)) {
     return E_FAIL;
   }
-  const Layout layout{type, Model() == 'F', IsF8(), m_wChannels, m_wNodes};
+  const Layout layout{type, Model(), IsF8(), m_wChannels, m_wNodes};
 
   driver::CurrentValuesGuard guard(AllocateCurrentValues(count), count);
   CURRENT_VALUE* out = guard.get();
@@ -288,35 +187,35 @@ RESULT CType2to6Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION*
   for (DWORD i = 0; i < count; ++i) {
     const Source& s = sources[i];
     CURRENT_VALUE& v = out[i];
-    const BYTE* at = nullptr;
-    const SYSTEMTIME* time = nullptr;
+    // The reply that holds the value and the value's place in it.
+    const Block* from = nullptr;
+    DWORD offset = s.offset, width = 4;
     switch (s.kind) {
       case Source::Page:
-      case Source::Mask: {
-        const Block& p = pages[s.page];
-        const DWORD width = s.kind == Source::Page ? 4 : 2;
-        if (p.read && s.offset + width <= p.length) at = p.data + s.offset, time = &p.time;
+      case Source::Mask:
+        from = &pages[s.page];
+        width = s.kind == Source::Page ? 4 : 2;
         break;
-      }
       case Source::Totals: {
         // A count byte, then one float per channel; the driver holds at most 20.
         const DWORD n = totals.length > 6 ? std::min<DWORD>(totals.data[6], MAX_CHANNELS) : 0;
-        const DWORD offset = 7 + 4u * s.index;
-        if (s.index < n && offset + 4 <= totals.length) at = totals.data + offset, time = &totals.time;
+        if (s.index < n) from = &totals;
+        offset = 7 + 4u * s.index;
         break;
       }
       case Source::Extra: {
         const DWORD n = extra[0].length > 6 ? extra[0].data[6] : 0;
-        int block = 0, local = s.array;
-        DWORD start = (type == DEVICE_TYPE_2 || type == DEVICE_TYPE_3) ? 11 : 7;
-        if (type == DEVICE_TYPE_4 && s.array >= 3) block = 1, local = s.array - 3, start = 14;
-        const Block& b = extra[block];
-        const DWORD offset = start + 4 * (n * DWORD(local) + s.index);
-        if (b.read && s.index < n && offset + 4 <= b.length) at = b.data + offset, time = &b.time;
+        // Type 4 sends the arrays 3 and 4 in block 1, after two floats of its own.
+        const bool second = type == DEVICE_TYPE_4 && s.array >= 3;
+        const int local = second ? s.array - 3 : s.array;
+        const DWORD start = second ? 14 : (type == DEVICE_TYPE_2 || type == DEVICE_TYPE_3) ? 11 : 7;
+        if (s.index < n) from = &extra[second ? 1 : 0];
+        offset = start + 4 * (n * DWORD(local) + s.index);
         break;
       }
       default: break;
     }
+    const BYTE* at = from && from->read && offset + width <= from->length ? from->data + offset : nullptr;
     if (!at) {
       // Not in what the device sent (a short page or a count that does not cover the index).
       v.wStatus = VALUE_STATUS_NOT_SUPPORTED;
@@ -329,7 +228,7 @@ RESULT CType2to6Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION*
       std::memcpy(&v.dwValue, at, 4);
     }
     v.wStatus = VALUE_STATUS_GOOD;
-    m_stDeviceTime = *time;
+    m_stDeviceTime = from->time;
     GetValueTime(&v.stTime, TRUE, error);
   }
   for (DWORD i = 0; i < count; ++i) unsupported |= out[i].wStatus == VALUE_STATUS_NOT_SUPPORTED;

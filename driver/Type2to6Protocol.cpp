@@ -1,4 +1,4 @@
-#include "driver/Type2to6Protocol.h"
+#include "driver/detail/Type2to6Protocol.h"
 
 #include <cstring>
 
@@ -103,7 +103,7 @@ BOOL CType2to6Protocol::SendRequest(DWORD* error) {
     auto now = std::chrono::steady_clock::now();
     if (!m_bRequestSent || now - m_LastRequest >= std::chrono::milliseconds(m_timing.wakeIntervalMs)) {
       static const BYTE zeros[10] = {};
-      SleepMs(1);
+      SleepMs(m_timing.sendPauseMs);
       if (!SendBytes(zeros, sizeof zeros, FALSE, error)) return FALSE;
       SleepMs(m_timing.wakePauseMs);
     }
@@ -270,10 +270,12 @@ RESULT CType2to6Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* s, D
   char t[9];
   ByteCursor c = Data();
   ::ReadBcdText(c, t, 1);
-  int a = 1, b = 2, d = 3;
-  if (m_wDeviceType == DEVICE_TYPE_3) a = 1, b = 5, d = 6;
-  if (m_wDeviceType == DEVICE_TYPE_4) a = 2, b = 6, d = 7;
-  const int x = Digit(t[a]);
+  // Positions of the flow digit and the two attribute digits in the type text.
+  struct Positions { int flow, first, second; };
+  const Positions at = m_wDeviceType == DEVICE_TYPE_3   ? Positions{1, 5, 6}
+                       : m_wDeviceType == DEVICE_TYPE_4 ? Positions{2, 6, 7}
+                                                        : Positions{1, 2, 3};
+  const int x = Digit(t[at.flow]);
   WORD flow = 0;
   switch (m_wDeviceType) {
     case DEVICE_TYPE_2:
@@ -284,8 +286,8 @@ RESULT CType2to6Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* s, D
       break;
   }
   s->wFlowKind = flow;
-  s->wAttr1 = WORD(Digit(t[b]));
-  s->wAttr2 = WORD(Digit(t[d]));
+  s->wAttr1 = WORD(Digit(t[at.first]));
+  s->wAttr2 = WORD(Digit(t[at.second]));
   const WORD typeNumber = m_wDeviceType == DEVICE_TYPE_4 ? WORD(Digit(t[0]) * 10 + Digit(t[1])) : WORD(Digit(t[0]));
   s->wType = typeNumber;
   WORD kind = 0;

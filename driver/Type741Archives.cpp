@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/ResultGuards.h"
-#include "driver/Type741Protocol.h"
+#include "driver/detail/ResultGuards.h"
+#include "driver/detail/Type741Protocol.h"
 #include "platform/calendar/CalendarMath.h"
 
 using namespace type741;

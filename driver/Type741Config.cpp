@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/Type741Protocol.h"
+#include "driver/detail/Type741Protocol.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
 

@@ -1,4 +1,4 @@
-#include "driver/Type741Protocol.h"
+#include "driver/detail/Type741Protocol.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/ResultGuards.h"
+#include "driver/detail/ResultGuards.h"
 #include "platform/connection/Connection.h"
 
 using namespace type741;
@@ -25,11 +25,6 @@ constexpr WORD kTotalsBlock0 = 0;
 constexpr WORD kTotalsBlock1 = 132;
 
 using Clock = std::chrono::steady_clock;
-
-DWORD MsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<DWORD>(left) : 0;
-}
 
 bool AllZero(const BYTE* bytes, int n) {
   for (int i = 0; i < n; ++i)
@@ -102,24 +97,19 @@ BOOL CType741Protocol::ReceiveFrame(BYTE* buffer, BYTE askedLength, DWORD* lengt
   // Bytes before the frame are skipped, but only until a deadline: a line that keeps sending noise
   // cannot hold the exchange.
   const auto deadline = Clock::now() + std::chrono::milliseconds(FirstByteMs() + m_timing.headerByteMs);
-  auto recv = [&](BYTE* at, DWORD n, DWORD ms) {
-    if (m_pConnection->Recv(at, n, ms, error)) return true;
-    if (*error == ERR_NONE) *error = ERR_TIMEOUT;
-    return false;
-  };
   do {
     if (MsUntil(deadline) == 0) return SetError(error, ERR_TIMEOUT, FALSE);
-    if (!recv(buffer, 1, std::min(MsUntil(deadline), FirstByteMs()))) return FALSE;
+    if (!ReceiveWithin(buffer, 1, std::min(MsUntil(deadline), FirstByteMs()), error)) return FALSE;
   } while (buffer[0] != FRAME_START);
   const BYTE address = static_cast<BYTE>(m_ConnectionProp.wAddress);
   do {
     if (MsUntil(deadline) == 0) return SetError(error, ERR_TIMEOUT, FALSE);
-    if (!recv(buffer + 1, 1, m_timing.headerByteMs)) return FALSE;
+    if (!ReceiveWithin(buffer + 1, 1, m_timing.headerByteMs, error)) return FALSE;
   } while (buffer[1] != address);
-  if (!recv(buffer + 2, 1, m_timing.headerByteMs)) return FALSE;
+  if (!ReceiveWithin(buffer + 2, 1, m_timing.headerByteMs, error)) return FALSE;
   const int expected = ReplyDataLength(buffer[2], askedLength);
   const int data = expected < 0 ? 0 : expected;
-  if (!recv(buffer + 3, static_cast<DWORD>(data + 2), m_timing.bodyMs)) return FALSE;
+  if (!ReceiveWithin(buffer + 3, static_cast<DWORD>(data + 2), m_timing.bodyMs, error)) return FALSE;
   if (buffer[3 + data] != InvertedSum(buffer + 1, data + 2) || buffer[4 + data] != FRAME_END)
     return SetError(error, ERR_CHECKSUM, FALSE);
   NotifyResponse();
@@ -147,17 +137,12 @@ BOOL CType741Protocol::WakeUp(DWORD* error) {
   static const BYTE kTrain[WAKE_BYTES] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   const WORD type = m_ConnectionProp.wConnectType;
-  auto send = [&](const BYTE* bytes, DWORD n) {
-    if (m_pConnection->Send(bytes, n, kWakeSendTimeOutMs, error)) return true;
-    if (*error == ERR_NONE) *error = ERR_TIMEOUT;
-    return false;
-  };
   if (type == CONNECT_RS232 || type == CONNECT_RS485) {
     for (int i = 0; i < WAKE_BYTES; ++i) {
-      if (!send(kTrain + i, 1)) return FALSE;
+      if (!SendWithin(kTrain + i, 1, kWakeSendTimeOutMs, error)) return FALSE;
       SleepMs(kSerialWakeGapMs);
     }
-  } else if (!send(kTrain, WAKE_BYTES)) {
+  } else if (!SendWithin(kTrain, WAKE_BYTES, kWakeSendTimeOutMs, error)) {
     return FALSE;
   }
   SleepMs(static_cast<DWORD>(std::uint64_t(m_dwWakePause) * m_timing.secondMs / 1000));
@@ -357,6 +342,7 @@ RESULT CType741Protocol::GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* er
 
 RESULT CType741Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) {
   *error = ERR_NONE;
+  ZeroRecord(*structure);  // a failure hands out nothing
   if (channel > 1) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadIdentity(error)) return E_FAIL;
   const long scheme = Scheme();
@@ -372,7 +358,6 @@ RESULT CType741Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* struc
   if (!(items = ReadParameters(channel == 0 ? 155 : 166, 4, error))) return E_FAIL;
   std::memcpy(temperature, items, sizeof temperature);
 
-  ZeroRecord(*structure);
   structure->wKind = 2;
   structure->wType = 5;
   structure->wFlowKind = AllZero(flow + 12, 4) ? 0 : 1;
@@ -391,9 +376,9 @@ RESULT CType741Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* struc
 
 RESULT CType741Protocol::GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) {
   *error = ERR_NONE;
+  ZeroRecord(*structure);  // a failure hands out nothing
   if (node != 0) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
   if (!ReadIdentity(error) || !ReadContract(error)) return E_FAIL;
-  ZeroRecord(*structure);
   const long scheme = Scheme();
   structure->wKind = 2;
   structure->wType = static_cast<WORD>(scheme);

@@ -1,4 +1,4 @@
-#include "driver/Type741Tables.h"
+#include "driver/detail/Type741Tables.h"
 
 #include <cmath>
 #include <cstring>

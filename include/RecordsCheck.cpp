@@ -2,4 +2,5 @@
 #include "include/ConfigRecords.h"
 #include "include/DriverRecords.h"
 #include "include/ReportProp.h"
+#include "include/StorableText.h"
 #include "include/WinTypes.h"

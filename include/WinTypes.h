@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 using WORD = std::uint16_t;
@@ -68,4 +69,11 @@ inline void CopyText(char (&to)[N], const char* from) {
   if (from)
     for (; i + 1 < N && from[i]; ++i) to[i] = from[i];
   to[i] = '\0';
+}
+
+// The text of a fixed array up to its terminator, never past the array (a record read from outside
+// may fill it to the last byte).
+template <std::size_t N>
+inline std::string_view RecordText(const char (&field)[N]) {
+  return std::string_view(field, strnlen(field, N));
 }

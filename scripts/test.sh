@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: the normal build against real SQLite and a local PostgreSQL,
-# and the thread-sanitizer build of the suites labelled "tsan".
+# the thread-sanitizer build of the suites labelled "tsan", and a short fuzz run of the driver.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -16,4 +16,15 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DORVISTO_TSAN=ON -DORVISTO_BENC
 cmake --build "$root/build-tsan" -j "$(nproc)"
 (cd "$root/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
    ctest -j "$(nproc)" --output-on-failure --timeout 300 --no-tests=error) || status=1
+# The driver's reply parsers under libFuzzer for about a minute, when clang is there: any crash, leak
+# or broken promise of a call fails the run (its input is left in build-fuzz/).
+if command -v clang++ >/dev/null 2>&1; then
+  cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DORVISTO_FUZZ=ON -DORVISTO_GUI=OFF -DORVISTO_TESTS=OFF -DORVISTO_BENCH=OFF >/dev/null
+  cmake --build "$root/build-fuzz" -j "$(nproc)" --target driver_reply_fuzzer
+  corpus=$(mktemp -d)
+  "$root/build-fuzz/bin/driver_reply_fuzzer" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$root/build-fuzz/" "$corpus" "$root/fuzz/corpus/driver_replies" || status=1
+  rm -rf "$corpus"
+fi
 exit $status

@@ -3,12 +3,14 @@
 // character, so the limit counts the characters of a text that fits.
 #include <QValidator>
 
+#include "platform/qt/Export.h"
+
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace qtui {
 
-class CCp1251Validator : public QValidator {
+class ORVISTOQT_API CCp1251Validator : public QValidator {
 public:
   // maxBytes 0: no limit.
   explicit CCp1251Validator(int maxBytes = 0, QObject* parent = nullptr);
@@ -20,10 +22,10 @@ private:
 };
 
 // Gives a line edit the validator and the same limit as its maximum length.
-void LimitToCp1251(QLineEdit* edit, int maxBytes = 0);
+ORVISTOQT_API void LimitToCp1251(QLineEdit* edit, int maxBytes = 0);
 
 // A multi-line edit takes no validator: an edit that would hold a character CP1251 cannot hold, or
 // more than maxBytes bytes (line breaks count as one), is undone.
-void LimitToCp1251(QPlainTextEdit* edit, int maxBytes = 0);
+ORVISTOQT_API void LimitToCp1251(QPlainTextEdit* edit, int maxBytes = 0);
 
 }  // namespace qtui

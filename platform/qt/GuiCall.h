@@ -4,13 +4,15 @@
 #include <QObject>
 #include <functional>
 
+#include "platform/qt/Export.h"
+
 namespace qtui {
 
-bool IsGuiThread();
+ORVISTOQT_API bool IsGuiThread();
 
 // Runs call on the GUI thread, in the order of queueing. The context object (living on the GUI
 // thread) bounds the call's life: once it is destroyed, calls still queued for it are dropped.
 // False when there is no application to run it on.
-bool RunOnGuiThread(QObject* context, std::function<void()> call);
+ORVISTOQT_API bool RunOnGuiThread(QObject* context, std::function<void()> call);
 
 }  // namespace qtui

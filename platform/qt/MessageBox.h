@@ -6,9 +6,11 @@
 
 #include "include/MessageBoxTypes.h"
 
+#include "platform/qt/Export.h"
+
 namespace qtui {
 
-class IMessageBoxes {
+class ORVISTOQT_API IMessageBoxes {
 public:
   virtual ~IMessageBoxes() = default;
   // parent may be null: the box then sits over the active window.
@@ -16,18 +18,18 @@ public:
 };
 
 // The product name that most boxes carry as caption (CP1251).
-const char* ProductCaption();
+ORVISTOQT_API const char* ProductCaption();
 
 // The boxes in force: the real ones unless a test set others.
-IMessageBoxes& MessageBoxes();
+ORVISTOQT_API IMessageBoxes& MessageBoxes();
 // Puts boxes in force; nullptr restores the real ones. The caller keeps ownership.
-void SetMessageBoxes(IMessageBoxes* boxes);
+ORVISTOQT_API void SetMessageBoxes(IMessageBoxes* boxes);
 
 // Shows a box through the boxes in force. Caption null: the product name.
-int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK | MB_ICONERROR,
+ORVISTOQT_API int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK | MB_ICONERROR,
                QWidget* parent = nullptr);
 
 // The window a modal dialog or box takes as parent: the active modal widget, else the active window.
-QWidget* ActiveWindow();
+ORVISTOQT_API QWidget* ActiveWindow();
 
 }  // namespace qtui

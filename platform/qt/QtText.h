@@ -5,18 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "platform/qt/Export.h"
+
 namespace qtui {
 
-QString FromCp1251(std::string_view text);
+ORVISTOQT_API QString FromCp1251(std::string_view text);
 
 // False (and out untouched) when the text holds a character that CP1251 cannot hold.
-bool ToCp1251(const QString& text, std::string& out);
+ORVISTOQT_API bool ToCp1251(const QString& text, std::string& out);
 
 // The CP1251 text of a widget's content that its validator already let through; a character that
 // CP1251 cannot hold (only reachable by code) comes out as '?' rather than being lost silently.
-std::string ToCp1251Lossy(const QString& text);
+ORVISTOQT_API std::string ToCp1251Lossy(const QString& text);
 
 // True when every character has a CP1251 byte.
-bool FitsCp1251(const QString& text);
+ORVISTOQT_API bool FitsCp1251(const QString& text);
 
 }  // namespace qtui

@@ -23,4 +23,14 @@ SHEETTEMPLATE_API int ReadReportProperties(REPORT_PROP* prop, const char* path, 
 // back is refused, and the old file stays untouched on every failure.
 SHEETTEMPLATE_API int WriteReportProperties(const REPORT_PROP* prop, const char* path, char* error);
 
+// Runs the template editor modally over the active window. isNew 1: the record is filled from
+// scratch (its content is not read); 0: the record is edited. caption is the caption of the editor's
+// message boxes (CP1251). While the editor is open, "Просмотр" calls preview (when given) with a
+// copy of the record as edited so far. Nonzero when the user confirmed: the record then holds the
+// result and *changed (when given) is 1 if it differs from what was passed in (always for a new one).
+// Cancel leaves the record and *changed untouched. The name is never edited here: the program names
+// templates. Only in the build with windows.
+SHEETTEMPLATE_API int GetReportProperties(REPORT_PROP* prop, int isNew, const char* caption,
+                                          void (*preview)(REPORT_PROP*), int* changed);
+
 }

@@ -17,18 +17,6 @@ locale_t CLocale() {
   return c;
 }
 
-// Switches this thread to the C locale for one call; other threads keep theirs.
-class ScopedCLocale {
-public:
-  ScopedCLocale() : m_previous(uselocale(CLocale())) {}
-  ~ScopedCLocale() { uselocale(m_previous); }
-  ScopedCLocale(const ScopedCLocale&) = delete;
-  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
-
-private:
-  locale_t m_previous;
-};
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string Trimmed(std::string_view text) {
@@ -38,6 +26,9 @@ std::string Trimmed(std::string_view text) {
 }
 
 }  // namespace
+
+ScopedCLocale::ScopedCLocale() : m_previous(uselocale(CLocale())) {}
+ScopedCLocale::~ScopedCLocale() { uselocale(m_previous); }
 
 std::string Format(const char* format, ...) {
   ScopedCLocale c;

@@ -1,6 +1,8 @@
 #pragma once
 // Numbers that go into SQL, stored texts, PDF or files are written and read in the C locale, whatever
 // locale the process runs in (Qt sets it from the environment).
+#include <locale.h>
+
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -36,5 +38,17 @@ bool ToWhole(double number, T& whole) {
   whole = static_cast<T>(cut);
   return true;
 }
+// Switches the calling thread to the C locale while it lives; other threads keep theirs. For code
+// that formats numbers through the C library on our behalf (the spreadsheet writer).
+class ScopedCLocale {
+public:
+  ScopedCLocale();
+  ~ScopedCLocale();
+  ScopedCLocale(const ScopedCLocale&) = delete;
+  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+private:
+  locale_t m_previous;
+};
 
 }  // namespace cnum

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/connection/Connection.h"
+#include "program/engine/KeptMonitorConnections.h"
 #include "program/engine/PollEngine.h"
 #include "program/engine/detail/CloseConnection.h"
 #include "program/engine/detail/EngineTexts.h"
@@ -9,12 +10,7 @@
 using namespace std::chrono_literals;
 
 BOOL CanKeepMonitorConnections(const std::vector<COUNTER_RECORD>& counters, DWORD parallelLimit) {
-  if (counters.size() > parallelLimit) return FALSE;
-  for (std::size_t i = 0; i < counters.size(); ++i)
-    for (std::size_t j = i + 1; j < counters.size(); ++j)
-      if (IsSharedConnectionChannel(&counters[i].DeviceProp.ConnectionProp, &counters[j].DeviceProp.ConnectionProp))
-        return FALSE;
-  return TRUE;
+  return CheckKeptMonitorConnections(counters, parallelLimit).verdict == KEPT_CONNECTIONS_CHECK::ALLOWED;
 }
 
 BOOL CPollEngine::StartMonitoring(WORD count, const WORD* ids, BOOL keepConnections) {

@@ -9,8 +9,9 @@
 //
 // Locks: a worker holds at most one of the four mutexes at a time and none while it waits for an
 // event or calls the driver. The journal mutex is held around a journal line and its status change;
-// the progress window may block on the user-interface thread there, so the user-interface thread
-// never takes it.
+// the user-interface thread writes its own lines without it. A worker's progress-window call is
+// queued and returns at once, so no worker waits for the user-interface thread while it holds a lock,
+// and the user-interface thread may join a worker that still writes lines.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -26,7 +27,7 @@
 #include "program/engine/EventLog.h"
 #include "program/engine/ManualEvent.h"
 #include "program/engine/MonitorDisplay.h"
-#include "program/engine/ProgressWindow.h"
+#include "include/ProgressWindow.h"
 #include "program/storage/DatabaseConnection.h"
 #include "program/storage/ProgramSettings.h"
 

@@ -46,6 +46,7 @@ class CCounterArchive {
 
   // Tables and columns.
   void SetTableName(const char* suffix);
+  const std::string& GetTableName() const { return m_strTableName; }
   BOOL EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, const WORD* statuses, TABLE_LAYOUT layout,
                    std::vector<std::string>* columnNames);
   BOOL EnsureStructTable();

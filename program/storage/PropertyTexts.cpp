@@ -108,15 +108,6 @@ QUERY_PROP StoredQueryProp(const QUERY_PROP& prop) {
   return out;
 }
 
-bool IsStorableFieldText(const char* text) { return !text || std::strchr(text, ',') == nullptr; }
-
-bool IsStorableConnectProp(const CONNECTION_PROP& p) {
-  // The texts are read within their arrays, terminator or not.
-  auto clean = [](const char* s, std::size_t n) { return std::memchr(s, ',', strnlen(s, n)) == nullptr; };
-  return clean(p.szInitString, sizeof p.szInitString) && clean(p.szPhone, sizeof p.szPhone) &&
-         clean(p.szSerial, sizeof p.szSerial);
-}
-
 bool FormatConnectPropText(const CONNECTION_PROP& p, std::string* text) {
   if (!IsStorableConnectProp(p)) return false;
   auto str = [](const char* s, std::size_t n) { return std::string(s, strnlen(s, n)); };

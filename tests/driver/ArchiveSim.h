@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/ArchiveArrays.h"
 #include "driver/MeterProtocol.h"
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
 #include "platform/connection/Connection.h"
+#include "tests/support/ScopedExchangeTiming.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
 
@@ -50,7 +52,7 @@ public:
       return;
     }
     if (shortWaits) {
-      ExchangeTiming& t = DefaultExchangeTiming();
+      ExchangeTiming& t = m_timing.Timing();
       t.secondMs = 100;
       t.headerByteMs = 200;
       t.bodyMs = 500;
@@ -95,6 +97,8 @@ public:
   }
 
 private:
+  // First member: the timing set for the driver is restored after everything else has gone.
+  ScopedExchangeTiming m_timing;
   std::shared_ptr<calcsim::Type2to6Device> m_device;
   std::shared_ptr<calcsim::SimBus> m_bus;
   std::unique_ptr<calcsim::SimServer> m_server;
@@ -105,32 +109,21 @@ private:
 // One archive result, released through the driver on every path.
 struct ArchiveResult {
   explicit ArchiveResult(CMeterProtocol& p) : protocol(p) {}
-  ~ArchiveResult() { Free(); }
-  ArchiveResult(const ArchiveResult&) = delete;
-  ArchiveResult& operator=(const ArchiveResult&) = delete;
 
-  RESULT Read(WORD kind, const TIME_SPAN& span, std::vector<PARAM_DESCRIPTION> params) {
-    Free();
-    this->params = params;
+  RESULT Read(WORD kind, const TIME_SPAN& span, std::vector<PARAM_DESCRIPTION> requested) {
+    params = std::move(requested);
     error = 77;
-    result = protocol.GetArchive(kind, &span, static_cast<DWORD>(params.size()), params.data(), &records,
-                                 &paramStatus, &recordStatus, &values, &error);
+    result = arrays.Read(protocol, kind, &span, static_cast<DWORD>(params.size()), params.data(), &error);
     return result;
   }
-  void Free() {
-    protocol.FreeMemoryForArchive(&paramStatus, &recordStatus, &values, records * static_cast<DWORD>(params.size()));
-    records = 0;
-  }
-  bool Empty() const { return records == 0 && !paramStatus && !recordStatus && !values; }
-  const PARAM_VALUE& Value(DWORD record, DWORD param) const { return values[record * params.size() + param]; }
+  bool Empty() const { return arrays.Empty(); }
+  const PARAM_VALUE& Value(DWORD record, DWORD param) const { return arrays.Value(record, param); }
 
   CMeterProtocol& protocol;
   std::vector<PARAM_DESCRIPTION> params;
   RESULT result = 0;
-  DWORD error = 0, records = 0;
-  WORD* paramStatus = nullptr;
-  WORD* recordStatus = nullptr;
-  PARAM_VALUE* values = nullptr;
+  DWORD error = 0;
+  CArchiveArrays arrays;
 };
 
 // One interval-archive result, released through the driver.

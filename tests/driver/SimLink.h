@@ -9,8 +9,9 @@
 #include <string>
 
 #include "driver/MeterProtocol.h"
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
 #include "platform/connection/Connection.h"
+#include "tests/support/ScopedExchangeTiming.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
 
@@ -22,23 +23,25 @@ inline const char* Name(Transport t) { return t == Transport::Pty ? "pty" : "tcp
 // One "second" of the device time-outs: 4 s of first-byte time-out become 200 ms.
 inline constexpr DWORD kSecondMs = 50;
 
-inline void ShortTiming() {
-  ExchangeTiming& t = DefaultExchangeTiming();
+// The timing in force with the waits shortened (a test may have changed other fields before).
+inline ExchangeTiming ShortTiming() {
+  ExchangeTiming t = DefaultExchangeTiming();
   t.secondMs = kSecondMs;
   t.headerByteMs = 300;
   t.bodyMs = 600;
   t.sendPauseMs = 0;
   t.wakePauseMs = 2;
+  return t;
 }
 
 class SimLink {
 public:
   SimLink(int type, Transport transport = Transport::Tcp, std::uint8_t model = 0, int version = 60,
           WORD address = 0)
-      : bus(std::make_shared<calcsim::SimBus>()),
+      : timing(ShortTiming()),
+        bus(std::make_shared<calcsim::SimBus>()),
         device(std::make_shared<calcsim::Type2to6Device>(type, std::uint8_t(address ? address : 254), model, version)) {
     bus->Attach(device);
-    ShortTiming();
     std::string why;
     CONNECTION_PROP prop;
     ZeroRecord(prop);
@@ -74,6 +77,9 @@ public:
     if (server) server->Stop();
   }
   bool Ready() const { return created; }
+
+  // First member: the short timing is in force while the driver is made and restored after the link.
+  ScopedExchangeTiming timing;
 
   std::shared_ptr<calcsim::SimBus> bus;
   std::shared_ptr<calcsim::Type2to6Device> device;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
 #include "platform/connection/Connection.h"
 #include "tools/calcsim/SimServer.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "driver/Type2to6ArchiveGeometry.h"
+#include "driver/detail/Type2to6ArchiveGeometry.h"
 #include "platform/calendar/CalendarMath.h"
 
 using namespace archive26;

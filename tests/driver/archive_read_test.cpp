@@ -40,7 +40,7 @@ TEST(GetArchive, LongDailyRangeOnEarlyFirmwareIsReadInPiecesJoinedInOrder) {
   const std::vector<PARAM_DESCRIPTION> params = {{PARAM_KIND_CHANNEL, 0, PC_P}, {PARAM_KIND_NODE, 1, PC_Wt}};
   ASSERT_EQ(r.Read(ARCHIVE_DAILY, Span(At(2026, 10, 9), At(2026, 12, 17)), params), S_OK) << r.error;
   EXPECT_EQ(r.error, 0u);
-  ASSERT_EQ(r.records, 70u);
+  ASSERT_EQ(r.arrays.Records(), 70u);
   const auto requests = sim.RequestsOf(kDaily);
   ASSERT_EQ(requests.size(), 18u);
   struct Piece { std::uint8_t day, month, count; };
@@ -57,14 +57,14 @@ TEST(GetArchive, LongDailyRangeOnEarlyFirmwareIsReadInPiecesJoinedInOrder) {
     EXPECT_EQ(requests[i + 9][3], 5);
   }
   SYSTEMTIME day = At(2026, 10, 9);
-  for (DWORD rec = 0; rec < r.records; ++rec, IncrementDay(&day)) {
+  for (DWORD rec = 0; rec < r.arrays.Records(); ++rec, IncrementDay(&day)) {
     SCOPED_TRACE(rec);
     EXPECT_EQ(FloatOf(r.Value(rec, 0)), ArchiveValue(kDaily, 1, 25, day.wYear, day.wMonth, day.wDay, 0));
     EXPECT_EQ(FloatOf(r.Value(rec, 1)), ArchiveValue(kDaily, 0x82, 5, day.wYear, day.wMonth, day.wDay, 0));
-    EXPECT_EQ(r.recordStatus[rec], VALUE_STATUS_GOOD);
+    EXPECT_EQ(r.arrays.RecordStatus(rec), VALUE_STATUS_GOOD);
   }
-  EXPECT_EQ(r.paramStatus[0], VALUE_STATUS_GOOD);
-  EXPECT_EQ(r.paramStatus[1], VALUE_STATUS_GOOD);
+  EXPECT_EQ(r.arrays.ParamStatus(0), VALUE_STATUS_GOOD);
+  EXPECT_EQ(r.arrays.ParamStatus(1), VALUE_STATUS_GOOD);
 }
 
 TEST(GetArchive, HourlyRangeAcrossMidnightTakesTheHoursOfEachDay) {
@@ -72,7 +72,7 @@ TEST(GetArchive, HourlyRangeAcrossMidnightTakesTheHoursOfEachDay) {
   ArchiveResult r(sim.Protocol());
   ASSERT_EQ(r.Read(ARCHIVE_HOURLY, Span(At(2026, 12, 17, 22), At(2026, 12, 18, 1)), {{PARAM_KIND_NODE, 3, PC_Wt}}), S_OK)
       << r.error;
-  ASSERT_EQ(r.records, 4u);
+  ASSERT_EQ(r.arrays.Records(), 4u);
   const auto requests = sim.RequestsOf(kHourly);
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0][4], 17);
@@ -113,7 +113,7 @@ TEST(GetArchive, RangesOutsideTheArchiveFailWith1008BeforeAnyArchiveRequest) {
     ArchiveSim sim(4, 'P', 10, Clock(2026, 12, 18, 12, 30));
     ArchiveResult r(sim.Protocol());
     EXPECT_EQ(r.Read(c.kind, Span(c.begin, c.end), {{PARAM_KIND_NODE, 0, PC_Wt}}), c.result);
-    EXPECT_EQ(r.records, c.records);
+    EXPECT_EQ(r.arrays.Records(), c.records);
     const std::uint8_t fn = c.kind == ARCHIVE_HOURLY ? kHourly : c.kind == ARCHIVE_DAILY ? kDaily : kMonthly;
     if (c.result == S_OK) {
       EXPECT_EQ(r.error, 0u);
@@ -136,11 +136,11 @@ TEST(GetArchive, UnsupportedParametersGetStatus4AndAllUnsupportedFailsWith1004) 
                      {{PARAM_KIND_CHANNEL, 0, PC_dP}, {PARAM_KIND_CHANNEL, 9, PC_T}, {PARAM_KIND_CHANNEL, 0, PC_V},
                       {PARAM_KIND_CHANNEL, 1, PC_T}}),
               S_FALSE);
-    ASSERT_EQ(r.records, 3u);
-    EXPECT_EQ(r.paramStatus[0], VALUE_STATUS_NOT_SUPPORTED);
-    EXPECT_EQ(r.paramStatus[1], VALUE_STATUS_NOT_SUPPORTED);
-    EXPECT_EQ(r.paramStatus[2], VALUE_STATUS_NOT_SUPPORTED);
-    EXPECT_EQ(r.paramStatus[3], VALUE_STATUS_GOOD);
+    ASSERT_EQ(r.arrays.Records(), 3u);
+    EXPECT_EQ(r.arrays.ParamStatus(0), VALUE_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(r.arrays.ParamStatus(1), VALUE_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(r.arrays.ParamStatus(2), VALUE_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(r.arrays.ParamStatus(3), VALUE_STATUS_GOOD);
     for (DWORD rec = 0; rec < 3; ++rec) {
       EXPECT_EQ(r.Value(rec, 0).dwValue, 0u);
       EXPECT_EQ(FloatOf(r.Value(rec, 3)), ArchiveValue(kDaily, 2, 17, 2026, 12, 15 + rec, 0));
@@ -206,9 +206,9 @@ TEST(GetArchive, Code91DurationsComeFromThePreviousAndCurrentMonth) {
       EXPECT_TRUE(sim.RequestsOf(kNst).empty());
       continue;
     }
-    ASSERT_EQ(r.records, c.records.size());
+    ASSERT_EQ(r.arrays.Records(), c.records.size());
     EXPECT_EQ(sim.RequestsOf(kNst).size(), 1u);
-    for (DWORD rec = 0; rec < r.records; ++rec) {
+    for (DWORD rec = 0; rec < r.arrays.Records(); ++rec) {
       const PARAM_VALUE& v = r.Value(rec, 0);
       ASSERT_EQ(v.dwListLength, 3 * sizeof(NS_DURATION));
       const auto* items = reinterpret_cast<const NS_DURATION*>(v.pList);
@@ -251,10 +251,10 @@ TEST(GetArchive, ExtendedModelsReadCode91FromMasksWhereFunction57CannotServeIt) 
                      {{PARAM_KIND_CHANNEL, 0, PC_NST}, {PARAM_KIND_NODE, 0, PC_NST}, {PARAM_KIND_CHANNEL, 0, PC_M}}),
               S_FALSE)
         << r.error;
-    ASSERT_EQ(r.records, 3u);
-    EXPECT_EQ(r.paramStatus[0], VALUE_STATUS_GOOD);
-    EXPECT_EQ(r.paramStatus[1], VALUE_STATUS_NOT_SUPPORTED) << "nodes keep no masks";
-    EXPECT_EQ(r.paramStatus[2], VALUE_STATUS_GOOD);
+    ASSERT_EQ(r.arrays.Records(), 3u);
+    EXPECT_EQ(r.arrays.ParamStatus(0), VALUE_STATUS_GOOD);
+    EXPECT_EQ(r.arrays.ParamStatus(1), VALUE_STATUS_NOT_SUPPORTED) << "nodes keep no masks";
+    EXPECT_EQ(r.arrays.ParamStatus(2), VALUE_STATUS_GOOD);
     const auto requests = sim.RequestsOf(c.function);
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[0][3], c.maskParam);
@@ -307,7 +307,7 @@ TEST(GetArchive, MonthChangeDuringACode91ReadRepeatsTheReadOnce) {
         << r.error;
     EXPECT_EQ(sim.RequestsOf(kNst).size(), 4u) << "two code-91 parameters, read twice";
     EXPECT_EQ(sim.RequestsOf(kMonthly).size(), 2u);
-    ASSERT_EQ(r.records, 1u);
+    ASSERT_EQ(r.arrays.Records(), 1u);
     const auto* device = reinterpret_cast<const NS_DURATION*>(r.Value(0, 0).pList);
     const auto* channel = reinterpret_cast<const NS_DURATION*>(r.Value(0, 1).pList);
     ASSERT_EQ(r.Value(0, 0).dwListLength, 3 * sizeof(NS_DURATION));
@@ -318,13 +318,16 @@ TEST(GetArchive, MonthChangeDuringACode91ReadRepeatsTheReadOnce) {
   }
 }
 
-TEST(GetArchive, ShortRepliesAreFailedAttemptsNeverValues) {
+TEST(GetArchive, RepliesOfAnotherLengthAreFailedAttemptsNeverValues) {
   struct Case { const char* what; std::string fault; bool emptyNst; WORD kind; RESULT result; DWORD error; size_t requests; };
   const Case cases[] = {
       // Identity, channel probe and clock come first: the first archive request is the fourth.
       {"one short daily reply", "wronglength@4/0x55", false, ARCHIVE_DAILY, S_OK, 0, 2},
       {"every daily reply short", "wronglength@1-/0x55", false, ARCHIVE_DAILY, E_FAIL, ERR_ATTEMPTS, 3},
       {"every hourly reply short", "wronglength@1-/0x54", false, ARCHIVE_HOURLY, E_FAIL, ERR_ATTEMPTS, 3},
+      // More records than asked for: another request's reply, never this one's values.
+      {"one daily reply a record longer", "longer@4/0x55", false, ARCHIVE_DAILY, S_OK, 0, 2},
+      {"every hourly reply longer", "longer@1-/0x54", false, ARCHIVE_HOURLY, E_FAIL, ERR_ATTEMPTS, 3},
       {"code-91 reply of 5 bytes", "wronglength@1-/0x57", true, ARCHIVE_MONTHLY, E_FAIL, ERR_ATTEMPTS, 3},
       {"device refuses", "exception:2@1-/0x55", false, ARCHIVE_DAILY, E_FAIL, ERR_REJECTED, 1},
   };
@@ -343,7 +346,7 @@ TEST(GetArchive, ShortRepliesAreFailedAttemptsNeverValues) {
     const std::uint8_t fn = c.kind == ARCHIVE_HOURLY ? kHourly : c.kind == ARCHIVE_DAILY ? kDaily : kNst;
     EXPECT_EQ(sim.RequestsOf(fn).size(), c.requests);
     if (c.result == S_OK) {
-      ASSERT_EQ(r.records, 1u);
+      ASSERT_EQ(r.arrays.Records(), 1u);
       EXPECT_EQ(FloatOf(r.Value(0, 0)), ArchiveValue(kDaily, 1, 42, 2026, 12, 17, 0));
       EXPECT_EQ(sim.RequestsOf(0x7F).size(), 1u) << "a reply after a repeated sending is confirmed";
     } else {
@@ -371,7 +374,7 @@ TEST(GetArchive, KindsAndArgumentsTheDeviceCannotServe) {
     EXPECT_EQ(r.Read(c.kind, span, ctrl), c.result);
     EXPECT_EQ(r.error, c.error);
     if (c.result == S_OK) {
-      ASSERT_EQ(r.records, 2u);
+      ASSERT_EQ(r.arrays.Records(), 2u);
       // Code 9 is an integer: the 4 bytes as they stand.
       const std::uint8_t number = c.type == 2 ? 24 : 30;
       const float f = ArchiveValue(kDaily, 0, number, 2026, 12, 17, 0);

@@ -113,6 +113,46 @@ TEST(Config, ScaledChannelEntriesNeedTheNodeStructureFirst) {
   EXPECT_EQ(e.count("К170"_cp), 0u);
 }
 
+TEST(Config, AChannelBlockContinuesInASecondBlockWhereItsTypeSaysSo) {
+  // Values of untouched items are selector * 100 + parameter + 0.25 in the simulator.
+  struct Case {
+    WORD type;
+    const char* typeText;
+    int second, items;            // second block: first parameter and items, 0 when none is read
+    const char* present;          // an entry of the second block, or of the first when none
+    const char* value;
+    const char* absent;
+  };
+  const Case cases[] = {
+      {3, "14600110", 59, 39, "К197", "  197,25", "К198"},
+      {3, "14000110", 59, 7, "К165", "  165,25", "К170"},
+      {4, "12400011", 76, 24, "К0198", "  198,25", "К0194"},
+      {4, "01400011", 0, 0, "К0162", "  162,25", "К0178"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("type ") + std::to_string(c.type) + " " + c.typeText);
+    SimLink link(c.type);
+    ASSERT_TRUE(link.Ready());
+    link.device->SetTypeText(1, 0, c.typeText);
+    auto e = Entries(link, 1, 0);
+    int second = 0, items = 0;
+    for (const auto& r : link.device->RequestLog())
+      if (r[1] == 0x50 && r[2] == 1 && r[3] != 0) {
+        second = r[3];
+        items = r[4];
+      }
+    EXPECT_EQ(second, c.second);
+    EXPECT_EQ(items, c.items);
+    std::string present, absent;
+    ASSERT_TRUE(cp1251::FromUtf8(c.present, present));
+    ASSERT_TRUE(cp1251::FromUtf8(c.absent, absent));
+    ASSERT_EQ(e.count(present), 1u);
+    EXPECT_EQ(e[present], c.value);
+    EXPECT_EQ(e.count(absent), 0u);
+    EXPECT_EQ(e.count("К100"_cp) + e.count("К0100"_cp), 1u) << "the first block's entries stay";
+  }
+}
+
 TEST(Config, BadKindsAndIndexesFailWith1004) {
   SimLink link(DEVICE_TYPE_2);
   ASSERT_TRUE(link.Ready());

@@ -147,9 +147,9 @@ TEST(Exchange, TypeSixIsWokenBeforeARequestAfterSilence) {
   }
   {
     // With no grace time every request is preceded by a wake-up, and the sleeping device answers.
-    DefaultExchangeTiming().wakeIntervalMs = 0;
+    ScopedExchangeTiming noGrace;
+    noGrace.Timing().wakeIntervalMs = 0;
     SimLink link(DEVICE_TYPE_6);
-    DefaultExchangeTiming().wakeIntervalMs = 0;
     ASSERT_TRUE(link.Ready());
     link.device->SetSleepAfter(0);
     DWORD error = 0;
@@ -157,8 +157,33 @@ TEST(Exchange, TypeSixIsWokenBeforeARequestAfterSilence) {
     EXPECT_EQ(link.driver.GetTime(&t, &error), S_OK) << error;
     EXPECT_EQ(link.driver.GetTime(&t, &error), S_OK) << error;
     EXPECT_EQ(link.device->WakeUps(), 2u);
-    DefaultExchangeTiming().wakeIntervalMs = 9000;
   }
+  EXPECT_EQ(DefaultExchangeTiming().wakeIntervalMs, ExchangeTiming{}.wakeIntervalMs) << "the change ends with its scope";
+}
+
+TEST(Exchange, AScopedTimingIsRestoredOnEveryWayOut) {
+  const ExchangeTiming before = DefaultExchangeTiming();
+  auto earlyReturn = [] {
+    ScopedExchangeTiming t;
+    t.Timing().secondMs = 7;
+    if (DefaultExchangeTiming().secondMs == 7) return;  // as a failed ASSERT returns
+    ADD_FAILURE() << "the change is in force inside the scope";
+  };
+  earlyReturn();
+  EXPECT_EQ(DefaultExchangeTiming().secondMs, before.secondMs);
+  try {
+    ExchangeTiming fast;
+    fast.bodyMs = 3;
+    ScopedExchangeTiming t(fast);
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(DefaultExchangeTiming().bodyMs, before.bodyMs);
+  {
+    SimLink link(DEVICE_TYPE_2);
+    EXPECT_EQ(DefaultExchangeTiming().secondMs, simlink::kSecondMs) << "a link shortens the waits";
+  }
+  EXPECT_EQ(DefaultExchangeTiming().secondMs, before.secondMs) << "and gives them back";
 }
 
 TEST(Exchange, SeveralDevicesShareOneLineByAddress) {

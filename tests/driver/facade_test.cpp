@@ -3,16 +3,18 @@
 
 #include <cstdlib>
 
+#include "driver/ArchiveArrays.h"
 #include "driver/MeterProtocol.h"
 
 namespace {
 
-TEST(MeterProtocol, ResultsAreSignedSoFailuresTestNegative) {
-  EXPECT_LT(E_FAIL, 0);
-  EXPECT_LT(E_INVALIDARG, 0);
-  EXPECT_TRUE(FAILED(E_FAIL));
-  EXPECT_TRUE(SUCCEEDED(S_FALSE));
-}
+// Results are signed, so failures test negative: compile-time constants, checked by the compiler.
+static_assert(E_FAIL < 0);
+static_assert(E_INVALIDARG < 0);
+static_assert(FAILED(E_FAIL));
+static_assert(FAILED(E_INVALIDARG));
+static_assert(SUCCEEDED(S_OK));
+static_assert(SUCCEEDED(S_FALSE));
 
 TEST(MeterProtocol, EveryCallWithoutAProtocolObjectFailsWith1004) {
   CMeterProtocol p;
@@ -82,6 +84,23 @@ TEST(MeterProtocol, FreeMemoryFamilyReleasesListsAndClearsThePointers) {
   EXPECT_EQ(ps, nullptr);
   EXPECT_EQ(rs, nullptr);
   EXPECT_EQ(pv, nullptr);
+}
+
+TEST(ArchiveArrays, HoldNothingAfterAFailedReadAndFreeTwiceSafely) {
+  CMeterProtocol p;  // no protocol object: every read fails with 1004
+  CArchiveArrays arrays;
+  EXPECT_TRUE(arrays.Empty());
+  const PARAM_DESCRIPTION d{PARAM_KIND_CHANNEL, 0, PC_T};
+  TIME_SPAN span{};
+  DWORD error = 0;
+  EXPECT_EQ(arrays.Read(p, ARCHIVE_DAILY, &span, 1, &d, &error), E_INVALIDARG);
+  EXPECT_EQ(error, DWORD(ERR_ARGUMENT));
+  EXPECT_TRUE(arrays.Empty());
+  EXPECT_EQ(arrays.Records(), 0u);
+  EXPECT_EQ(arrays.Params(), 1u);
+  arrays.Free();
+  arrays.Free();
+  EXPECT_TRUE(arrays.Empty());
 }
 
 }  // namespace

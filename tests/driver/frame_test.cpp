@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
-#include "driver/ProtocolBase.h"
+#include "driver/detail/ProtocolBase.h"
 
 namespace {
 
@@ -28,15 +29,16 @@ std::string Formatted(float value, int width, int precision, BOOL cut) {
   return std::string(text, width);
 }
 
-TEST(FormatFloat, WritesExactlyWidthCharactersForEveryMagnitudeAndKeepsTheSign) {
+TEST(FormatFloat, WritesExactlyWidthCharactersKeepsTheSignAndAnUnsignedOutOfRangeMarker) {
   struct Case { float value; int width, precision; BOOL cut; const char* text; };
   const Case cases[] = {
       {12.5f, 8, 6, TRUE, "    12,5"},
       {0.5f, 9, 7, TRUE, "      0,5"},
       {2e9f, 8, 6, TRUE, "99999999"},
-      {-2e9f, 8, 6, TRUE, "-9999999"},
+      {-2e9f, 8, 6, TRUE, "99999999"},
       {123456789.f, 8, 6, TRUE, "99999999"},   // needs 9 digits: overflows instead of spilling
-      {-12345678.f, 8, 6, TRUE, "-9999999"},
+      {-12345678.f, 8, 6, TRUE, "99999999"},
+      {-std::numeric_limits<float>::infinity(), 9, 7, TRUE, "999999999"},
       {1234567.f, 8, 6, TRUE, " 1234567"},
       {12345678.f, 8, 6, TRUE, "12345678"},
       {-1.25f, 8, 6, TRUE, "   -1,25"},
@@ -122,6 +124,29 @@ TEST(FormatDateTime, WritesDateTimeOrBoth) {
   EXPECT_STREQ(text, "07.03.26");
   FormatDateTime(text, t, FALSE, TRUE);
   EXPECT_STREQ(text, "09:05:04");
+}
+
+TEST(FormatDateTime, TakesEighteenBytesWhateverTheYear) {
+  // Years the two digits cannot show still take two characters: the text never runs past its 17
+  // characters and terminator.
+  struct Case { WORD year; const char* text; };
+  const Case cases[] = {
+      {1850, "07.03.50 09:05:04"}, {1999, "07.03.99 09:05:04"}, {2000, "07.03.00 09:05:04"},
+      {2099, "07.03.99 09:05:04"}, {2100, "07.03.00 09:05:04"}, {65535, "07.03.35 09:05:04"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.year);
+    SYSTEMTIME t{c.year, 3, 0, 7, 9, 5, 4, 0};
+    char text[19];
+    std::memset(text, '#', sizeof text);
+    FormatDateTime(text, t, TRUE, TRUE);
+    EXPECT_EQ(text[18], '#') << "nothing written past the 18 bytes";
+    EXPECT_STREQ(text, c.text);
+    std::memset(text, '#', sizeof text);
+    FormatDateTime(text, t, TRUE, FALSE);
+    EXPECT_EQ(text[9], '#');
+    EXPECT_EQ(std::string(text), std::string(c.text, 8));
+  }
 }
 
 TEST(IsValidTime, RefusesWhatNoCalendarHolds) {

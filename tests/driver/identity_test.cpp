@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "driver/Type2to6Protocol.h"
+#include "driver/detail/Type2to6Protocol.h"
 #include "tests/driver/SimLink.h"
 
 namespace {

@@ -197,6 +197,7 @@ TEST(GetIntervalArchive, TypesModelsAndKindsWithoutTheArchive) {
       {"device refuses", 5, '`', INTARCHIVE_POWER, "exception:1@1-/0x5A", E_INVALIDARG, ERR_ARCHIVE_KIND},
       {"short ring block once", 4, 'P', INTARCHIVE_POWER, "wronglength@2/0x5A", S_OK, 0},
       {"ring blocks always short", 4, 'P', INTARCHIVE_POWER, "wronglength@2-/0x5A", E_FAIL, ERR_ATTEMPTS},
+      {"ring blocks always longer", 4, 'P', INTARCHIVE_POWER, "longer@2-/0x5A", E_FAIL, ERR_ATTEMPTS},
       {"block 0 of kind 2 short", 4, 'P', INTARCHIVE_ABNORMAL, "wronglength@1-/0x5B", E_FAIL, ERR_ATTEMPTS},
   };
   for (const auto& c : cases) {

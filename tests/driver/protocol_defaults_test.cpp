@@ -1,7 +1,7 @@
 // Attempts and first-byte time-outs that the protocol of types 2 to 6 starts with, by connection.
 #include <gtest/gtest.h>
 
-#include "driver/Type2to6Protocol.h"
+#include "driver/detail/Type2to6Protocol.h"
 #include "platform/connection/Connection.h"
 
 namespace {

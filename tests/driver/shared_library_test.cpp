@@ -2,6 +2,7 @@
 // through the exported class alone.
 #include <gtest/gtest.h>
 
+#include "driver/ArchiveArrays.h"
 #include "driver/MeterProtocol.h"
 #include "platform/connection/Connection.h"
 #include "tools/calcsim/SimServer.h"
@@ -38,6 +39,15 @@ TEST(SharedLibrary, ReadsACalculatorThroughTheExportedClass) {
     EXPECT_EQ(values[0].fValue, device->Value(PARAM_KIND_CHANNEL, 2, PC_T));
     EXPECT_EQ(values[1].wStatus, VALUE_STATUS_NOT_SUPPORTED);
     driver.FreeMemoryForCurrentValues(&values, 2);
+    // The archive owner beside the exported header needs nothing else of the library.
+    CArchiveArrays archive;
+    TIME_SPAN span{};
+    span.stBegin = {2026, 12, 0, 16, 12, 0, 0, 0};
+    span.stEnd = {2026, 12, 0, 17, 12, 0, 0, 0};
+    const PARAM_DESCRIPTION daily[] = {{PARAM_KIND_CHANNEL, 0, PC_P}};
+    ASSERT_EQ(archive.Read(driver, ARCHIVE_DAILY, &span, 1, daily, &error), S_OK) << error;
+    EXPECT_EQ(archive.Records(), 2u);
+    EXPECT_EQ(archive.ParamStatus(0), VALUE_STATUS_GOOD);
   }
   connection.Close(&error, 0xFFFFFFFF);
 }

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "driver/Type1Tables.h"
+#include "driver/detail/Type1Tables.h"
 #include "platform/text/Cp1251.h"
 
 using namespace type1;

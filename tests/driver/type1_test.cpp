@@ -6,8 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "driver/ArchiveArrays.h"
 #include "driver/MeterProtocol.h"
-#include "driver/Type1Protocol.h"
+#include "driver/detail/Type1Protocol.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/Cp1251.h"
 #include "tests/driver/ProtocolChecks.h"
@@ -48,19 +49,14 @@ protected:
 
   struct Archive {
     LONG result = 0;
-    DWORD error = 0, records = 0;
-    WORD* paramStatus = nullptr;
-    WORD* recordStatus = nullptr;
-    PARAM_VALUE* values = nullptr;
-    DWORD params = 0;
-    ~Archive() { CMeterProtocol().FreeMemoryForArchive(&paramStatus, &recordStatus, &values, records * params); }
+    DWORD error = 0;
+    CArchiveArrays arrays;
   };
   void Read(Archive& a, WORD kind, SYSTEMTIME begin, SYSTEMTIME end, std::vector<PARAM_DESCRIPTION> params,
             bool noRange = false) {
     TIME_SPAN span = {begin, end};
-    a.params = static_cast<DWORD>(params.size());
-    a.result = protocol->GetArchive(kind, noRange ? nullptr : &span, a.params, params.data(), &a.records,
-                                    &a.paramStatus, &a.recordStatus, &a.values, &a.error);
+    a.result = a.arrays.Read(*protocol, kind, noRange ? nullptr : &span, static_cast<DWORD>(params.size()),
+                             params.data(), &a.error);
   }
 
   calcsim::CType1Device device;
@@ -99,9 +95,15 @@ TEST_F(Type1Test, ExchangeResendsDamagedRepliesRereadsStaleOnesAndConfirmsRepeat
     auto p = Make(local, c.attempts);
     fresh.QueueFaults(c.faults);
     CHANNEL_STRUCT s;
+    std::memset(&s, 0x5A, sizeof s);
     DWORD error = 77;
     EXPECT_EQ(p->GetChannelStructure(0, &s, &error), c.result);
     EXPECT_EQ(error, c.error);
+    CHANNEL_STRUCT zero;
+    ZeroRecord(zero);
+    if (c.result < 0) {
+      EXPECT_TRUE(SameRecord(s, zero)) << "a failed read hands out nothing";
+    }
     EXPECT_EQ(fresh.Requests(0xB2), c.structureRequests);
     EXPECT_EQ(fresh.Requests(0xB1), c.confirmations);
   }
@@ -203,6 +205,12 @@ TEST_F(Type1Test, StructureBlockIsReadOnceAndDecodedPerChannelAndNode) {
   EXPECT_EQ(protocol->GetChannelStructure(10, &c0, &error), E_INVALIDARG);
   EXPECT_EQ(error, static_cast<DWORD>(ERR_ARGUMENT));
   EXPECT_EQ(protocol->GetNodeStructure(10, &gas, &error), E_INVALIDARG);
+  CHANNEL_STRUCT noChannel;
+  NODE_STRUCT noNode;
+  ZeroRecord(noChannel);
+  ZeroRecord(noNode);
+  EXPECT_TRUE(SameRecord(c0, noChannel)) << "a refused call hands out nothing of an earlier one";
+  EXPECT_TRUE(SameRecord(gas, noNode));
   EXPECT_EQ(device.TotalRequests(), 2);
   WORD channels = 0, nodes = 0;
   EXPECT_EQ(protocol->GetChannelsNodes(&channels, &nodes, &error), S_OK);
@@ -291,20 +299,20 @@ TEST_F(Type1Test, ThirtyHourRangeIsReadWithTwoRequestsTwentyFourHoursApart) {
   Archive a;
   Read(a, ARCHIVE_HOURLY, At(2026, 3, 14, 6), At(2026, 3, 15, 11), {{1, 0, PC_P}, {2, 0, PC_Wt}, {1, 0, PC_V}});
   ASSERT_EQ(a.result, S_FALSE);
-  ASSERT_EQ(a.records, 30u);
-  EXPECT_EQ(a.paramStatus[0], VALUE_STATUS_GOOD);
-  EXPECT_EQ(a.paramStatus[1], VALUE_STATUS_GOOD);
-  EXPECT_EQ(a.paramStatus[2], VALUE_STATUS_NOT_SUPPORTED);
+  ASSERT_EQ(a.arrays.Records(), 30u);
+  EXPECT_EQ(a.arrays.ParamStatus(0), VALUE_STATUS_GOOD);
+  EXPECT_EQ(a.arrays.ParamStatus(1), VALUE_STATUS_GOOD);
+  EXPECT_EQ(a.arrays.ParamStatus(2), VALUE_STATUS_NOT_SUPPORTED);
   std::vector<int> distances;
   for (const auto& r : device.RequestLog())
     if (r[1] == 0xA2 && r[3] == 43) distances.push_back(r[4] << 8 | r[5]);
   EXPECT_EQ(distances, (std::vector<int>{30, 6}));
   SYSTEMTIME t = At(2026, 3, 14, 6);
-  for (DWORD r = 0; r < a.records; ++r, IncrementHour(&t)) {
+  for (DWORD r = 0; r < a.arrays.Records(); ++r, IncrementHour(&t)) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(a.recordStatus[r], VALUE_STATUS_GOOD);
-    EXPECT_FLOAT_EQ(a.values[r * 3 + 0].fValue, HourValue(t));
-    EXPECT_FLOAT_EQ(a.values[r * 3 + 1].fValue, HourValue(t));
+    EXPECT_EQ(a.arrays.RecordStatus(r), VALUE_STATUS_GOOD);
+    EXPECT_FLOAT_EQ(a.arrays.Values()[r * 3 + 0].fValue, HourValue(t));
+    EXPECT_FLOAT_EQ(a.arrays.Values()[r * 3 + 1].fValue, HourValue(t));
   }
 }
 
@@ -322,7 +330,7 @@ TEST_F(Type1Test, HourlyReadRestartsAParameterWhenTheClockHourTurns) {
   // 30 and 6 before the hour turned, 31 and 7 after it.
   EXPECT_EQ(distances, (std::vector<int>{30, 6, 31, 7}));
   SYSTEMTIME t = At(2026, 3, 14, 6);
-  for (DWORD r = 0; r < a.records; ++r, IncrementHour(&t)) EXPECT_FLOAT_EQ(a.values[r].fValue, HourValue(t)) << r;
+  for (DWORD r = 0; r < a.arrays.Records(); ++r, IncrementHour(&t)) EXPECT_FLOAT_EQ(a.arrays.Values()[r].fValue, HourValue(t)) << r;
 }
 
 TEST_F(Type1Test, AClockThatTurnsOnEveryRequestEndsTheReadWith1009) {
@@ -333,7 +341,7 @@ TEST_F(Type1Test, AClockThatTurnsOnEveryRequestEndsTheReadWith1009) {
   Read(a, ARCHIVE_HOURLY, At(2026, 3, 15, 2), At(2026, 3, 15, 11), {{1, 0, PC_P}});
   EXPECT_EQ(a.result, E_FAIL);
   EXPECT_EQ(a.error, static_cast<DWORD>(ERR_MOVING_ARCHIVE));
-  EXPECT_EQ(a.values, nullptr);
+  EXPECT_EQ(a.arrays.Values(), nullptr);
   EXPECT_EQ(device.Requests(0xA2), 6);  // the first read and five restarts
 }
 
@@ -354,7 +362,7 @@ TEST_F(Type1Test, ArchiveRangesOutsideTheDepthFailWith1008) {
     Read(a, c.kind, c.begin, c.end, {{0, 0, PC_NST}, {1, 0, PC_P}, {0, 0, PC_PP}});
     EXPECT_EQ(a.result, E_INVALIDARG) << c.kind;
     EXPECT_EQ(a.error, static_cast<DWORD>(ERR_ARCHIVE_RANGE)) << c.kind;
-    EXPECT_EQ(a.values, nullptr);
+    EXPECT_EQ(a.arrays.Values(), nullptr);
   }
   Archive missing;
   Read(missing, ARCHIVE_DAILY, At(2026, 3, 10, 0), At(2026, 3, 14, 0), {{1, 0, PC_P}}, true);
@@ -374,13 +382,13 @@ TEST_F(Type1Test, DailyValuesAreIndexedBackFromTheEndAndMinutesBecomeSeconds) {
   Archive a;
   Read(a, ARCHIVE_DAILY, At(2026, 3, 10, 0), At(2026, 3, 14, 0), {{0, 0, PC_PP}, {1, 3, PC_T}, {0, 0, PC_Tn}});
   ASSERT_EQ(a.result, S_FALSE);
-  ASSERT_EQ(a.records, 5u);
+  ASSERT_EQ(a.arrays.Records(), 5u);
   for (DWORD r = 0; r < 5; ++r) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(a.values[r * 3].dwValue, 900u);
-    EXPECT_FLOAT_EQ(a.values[r * 3 + 1].fValue, static_cast<float>(310 + r));
+    EXPECT_EQ(a.arrays.Values()[r * 3].dwValue, 900u);
+    EXPECT_FLOAT_EQ(a.arrays.Values()[r * 3 + 1].fValue, static_cast<float>(310 + r));
   }
-  EXPECT_EQ(a.paramStatus[2], VALUE_STATUS_NOT_SUPPORTED);
+  EXPECT_EQ(a.arrays.ParamStatus(2), VALUE_STATUS_NOT_SUPPORTED);
 }
 
 TEST_F(Type1Test, DailyReadStartsOverWhenTheArchiveDayTurns) {
@@ -394,7 +402,7 @@ TEST_F(Type1Test, DailyReadStartsOverWhenTheArchiveDayTurns) {
   ASSERT_EQ(a.result, S_OK);
   EXPECT_EQ(daily, 3);  // the first parameter twice, the second once
   for (DWORD r = 0; r < 3; ++r)
-    for (DWORD p = 0; p < 2; ++p) EXPECT_FLOAT_EQ(a.values[r * 2 + p].fValue, static_cast<float>(310 + r));
+    for (DWORD p = 0; p < 2; ++p) EXPECT_FLOAT_EQ(a.arrays.Values()[r * 2 + p].fValue, static_cast<float>(310 + r));
 }
 
 TEST_F(Type1Test, MonthlySituationDurationsComeFromTheMonthBits) {
@@ -404,7 +412,7 @@ TEST_F(Type1Test, MonthlySituationDurationsComeFromTheMonthBits) {
   Archive a;
   Read(a, ARCHIVE_MONTHLY, At(2026, 2, 1, 0), At(2026, 3, 1, 0), {{1, 0, PC_NST}, {1, 0, PC_P}});
   ASSERT_EQ(a.result, S_FALSE);
-  ASSERT_EQ(a.records, 2u);
+  ASSERT_EQ(a.arrays.Records(), 2u);
   struct Expect {
     DWORD record;
     int k;
@@ -412,7 +420,7 @@ TEST_F(Type1Test, MonthlySituationDurationsComeFromTheMonthBits) {
   };
   const Expect expects[] = {{0, 2, 1200}, {0, 4, 2400}, {0, 5, 0}, {1, 2, 600}, {1, 4, 0}, {1, 5, 3000}};
   for (const auto& e : expects) {
-    const PARAM_VALUE& v = a.values[e.record * 2];
+    const PARAM_VALUE& v = a.arrays.Values()[e.record * 2];
     ASSERT_EQ(v.dwListLength, 28u * sizeof(NS_DURATION));
     const auto* items = reinterpret_cast<const NS_DURATION*>(v.pList);
     EXPECT_EQ(items[e.k].wNumber, e.k);
@@ -425,7 +433,7 @@ TEST_F(Type1Test, ArchiveOfOnlyUnsupportedParametersFailsAndIntervalArchivesAreU
   Read(a, ARCHIVE_HOURLY, At(2026, 3, 15, 6), At(2026, 3, 15, 11), {{0, 0, PC_PP}, {2, 0, PC_V}});
   EXPECT_EQ(a.result, E_FAIL);
   EXPECT_EQ(a.error, static_cast<DWORD>(ERR_ARGUMENT));
-  EXPECT_EQ(a.values, nullptr);
+  EXPECT_EQ(a.arrays.Values(), nullptr);
 
   DWORD count = 5, error = 0;
   INTARCHIVE_VALUE* entries = nullptr;
@@ -445,9 +453,9 @@ TEST_F(Type1Test, ArchiveTooLargeToHoldFailsWithMemoryInsteadOfAWrappedBlock) {
   Read(a, ARCHIVE_HOURLY, At(2026, 2, 6, 0), At(2026, 3, 15, 11), std::move(list));
   EXPECT_EQ(a.result, E_FAIL);
   EXPECT_EQ(a.error, static_cast<DWORD>(ERR_MEMORY));
-  EXPECT_EQ(a.records, 0u);
-  EXPECT_EQ(a.values, nullptr);
-  EXPECT_EQ(a.paramStatus, nullptr);
+  EXPECT_EQ(a.arrays.Records(), 0u);
+  EXPECT_EQ(a.arrays.Values(), nullptr);
+  EXPECT_EQ(a.arrays.ParamStatuses(), nullptr);
   for (const auto& r : device.RequestLog()) EXPECT_NE(r[1], 0xA2) << "no archive request for a result it cannot hold";
 }
 
@@ -482,9 +490,7 @@ TEST_F(Type1Test, AContractHourNoDayHasFailsWith1003AndIsNotKept) {
     Archive a;
     TIME_SPAN span = {At(2026, 3, 10, 0), At(2026, 3, 12, 0)};
     const PARAM_DESCRIPTION params[] = {{PARAM_KIND_CHANNEL, 0, 11}};
-    a.params = 1;
-    a.result = p->GetArchive(ARCHIVE_DAILY, &span, 1, params, &a.records, &a.paramStatus, &a.recordStatus,
-                             &a.values, &a.error);
+    a.result = a.arrays.Read(*p, ARCHIVE_DAILY, &span, 1, params, &a.error);
     EXPECT_EQ(a.result, E_FAIL);
     EXPECT_EQ(a.error, static_cast<DWORD>(ERR_CHECKSUM));
     EXPECT_EQ(fresh.Requests(0xA1), 0);

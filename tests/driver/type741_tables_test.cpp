@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "driver/Type741Tables.h"
+#include "driver/detail/Type741Tables.h"
 #include "platform/text/Cp1251.h"
 
 using namespace type741;

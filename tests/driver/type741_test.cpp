@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "driver/ArchiveArrays.h"
 #include "driver/MeterProtocol.h"
-#include "driver/Type741Protocol.h"
+#include "driver/detail/Type741Protocol.h"
 #include "platform/text/Cp1251.h"
 #include "tests/driver/ProtocolChecks.h"
 #include "tests/driver/SimPeer1741.h"
@@ -63,18 +64,14 @@ protected:
 
   struct Archive {
     LONG result = 0;
-    DWORD error = 0, records = 0, params = 0;
-    WORD* paramStatus = nullptr;
-    WORD* recordStatus = nullptr;
-    PARAM_VALUE* values = nullptr;
-    ~Archive() { CMeterProtocol().FreeMemoryForArchive(&paramStatus, &recordStatus, &values, records * params); }
+    DWORD error = 0;
+    CArchiveArrays arrays;
   };
   void Read(Archive& a, WORD kind, SYSTEMTIME begin, SYSTEMTIME end, std::vector<PARAM_DESCRIPTION> params,
             bool noRange = false) {
     TIME_SPAN span = {begin, end};
-    a.params = static_cast<DWORD>(params.size());
-    a.result = protocol->GetArchive(kind, noRange ? nullptr : &span, a.params, params.data(), &a.records,
-                                    &a.paramStatus, &a.recordStatus, &a.values, &a.error);
+    a.result = a.arrays.Read(*protocol, kind, noRange ? nullptr : &span, static_cast<DWORD>(params.size()),
+                             params.data(), &a.error);
   }
 
   CType741Device device;
@@ -298,6 +295,9 @@ TEST_F(Type741Test, SchemeIsADeviceFloatAndShapesTheStructure) {
       EXPECT_EQ(node.wChannelFlags[i], 1);
     }
     EXPECT_EQ(p->GetNodeStructure(1, &node, &error), E_INVALIDARG);
+    NODE_STRUCT zero;
+    ZeroRecord(zero);
+    EXPECT_TRUE(SameRecord(node, zero)) << "a refused call hands out nothing of an earlier one";
   }
 }
 
@@ -347,6 +347,9 @@ TEST_F(Type741Test, ChannelStructureFollowsTheSensorParameters) {
   EXPECT_EQ(c1.wAttr2, 0);
   EXPECT_EQ(protocol->GetChannelStructure(2, &c0, &error), E_INVALIDARG);
   EXPECT_EQ(error, static_cast<DWORD>(ERR_ARGUMENT));
+  CHANNEL_STRUCT zero;
+  ZeroRecord(zero);
+  EXPECT_TRUE(SameRecord(c0, zero)) << "a refused call hands out nothing of an earlier one";
   WORD channels = 0, nodes = 0;
   EXPECT_EQ(protocol->GetChannelsNodes(&channels, &nodes, &error), S_OK);
   EXPECT_EQ(channels, 2);
@@ -439,13 +442,13 @@ TEST_F(Type741Test, MissingArchiveDayGetsStatus0WhileTheOthersKeep192) {
   Read(a, ARCHIVE_DAILY, At(2026, 3, 10), At(2026, 3, 14),
        {{0, 0, PC_Tint}, {0, 0, PC_NS}, {1, 0, PC_P}, {1, 0, PC_T}, {1, 0, PC_Vs}, {2, 0, PC_Vs}, {1, 0, PC_dP}});
   ASSERT_EQ(a.result, S_FALSE);
-  ASSERT_EQ(a.records, 5u);
-  EXPECT_EQ(a.paramStatus[6], VALUE_STATUS_NOT_SUPPORTED);
+  ASSERT_EQ(a.arrays.Records(), 5u);
+  EXPECT_EQ(a.arrays.ParamStatus(6), VALUE_STATUS_NOT_SUPPORTED);
   for (DWORD r = 0; r < 5; ++r) {
     SCOPED_TRACE(r);
-    const PARAM_VALUE* v = a.values + r * 7;
+    const PARAM_VALUE* v = a.arrays.Values() + r * 7;
     if (r == 2) {
-      EXPECT_EQ(a.recordStatus[r], 0);
+      EXPECT_EQ(a.arrays.RecordStatus(r), 0);
       for (int p = 0; p < 7; ++p) {
         EXPECT_EQ(v[p].dwValue, 0u);
         EXPECT_EQ(v[p].pList, nullptr);
@@ -453,7 +456,7 @@ TEST_F(Type741Test, MissingArchiveDayGetsStatus0WhileTheOthersKeep192) {
       continue;
     }
     const int day = 10 + static_cast<int>(r);
-    EXPECT_EQ(a.recordStatus[r], VALUE_STATUS_GOOD);
+    EXPECT_EQ(a.arrays.RecordStatus(r), VALUE_STATUS_GOOD);
     EXPECT_FLOAT_EQ(v[0].fValue, 24.0f * day);
     ASSERT_EQ(v[1].dwListLength, 4u);
     EXPECT_EQ(v[1].pList[0], 2);
@@ -470,14 +473,14 @@ TEST_F(Type741Test, HourlyRecordsAreAskedForByTheEndOfTheirHour) {
   Archive a;
   Read(a, ARCHIVE_HOURLY, At(2026, 3, 14, 22), At(2026, 3, 15, 1), {{1, 1, PC_T}});
   ASSERT_EQ(a.result, S_OK);
-  ASSERT_EQ(a.records, 4u);
+  ASSERT_EQ(a.arrays.Records(), 4u);
   std::vector<std::vector<int>> asked;
   for (const auto& r : device.RequestLog())
     if (r[2] == 'H') asked.push_back({r[3] + 1900, r[4], r[5], r[6]});
   const std::vector<std::vector<int>> expected = {
       {2026, 3, 14, 23}, {2026, 3, 15, 0}, {2026, 3, 15, 1}, {2026, 3, 15, 2}};
   EXPECT_EQ(asked, expected);
-  for (DWORD r = 0; r < 4; ++r) EXPECT_EQ(a.recordStatus[r], 0);
+  for (DWORD r = 0; r < 4; ++r) EXPECT_EQ(a.arrays.RecordStatus(r), 0);
 
   Archive deep;
   Read(deep, ARCHIVE_MONTHLY, At(2022, 1, 1), At(2026, 3, 1), {{1, 0, PC_T}});
@@ -494,7 +497,7 @@ TEST_F(Type741Test, HourlyRecordsAreAskedForByTheEndOfTheirHour) {
   Archive monthly;
   Read(monthly, ARCHIVE_MONTHLY, At(2026, 1, 1), At(2026, 3, 1), {{2, 0, PC_Vs}});
   ASSERT_EQ(monthly.result, S_OK);
-  EXPECT_EQ(monthly.records, 3u);
+  EXPECT_EQ(monthly.arrays.Records(), 3u);
   std::vector<std::vector<int>> months;
   for (const auto& r : device.RequestLog())
     if (r[2] == 'M') months.push_back({r[3] + 1900, r[4], r[5], r[6]});
@@ -515,9 +518,9 @@ TEST_F(Type741Test, ArchiveTooLargeToHoldFailsWithMemoryInsteadOfAWrappedBlock) 
   Read(a, ARCHIVE_HOURLY, At(2026, 2, 6, 0), At(2026, 3, 15, 11), std::move(list));
   EXPECT_EQ(a.result, E_FAIL);
   EXPECT_EQ(a.error, static_cast<DWORD>(ERR_MEMORY));
-  EXPECT_EQ(a.records, 0u);
-  EXPECT_EQ(a.values, nullptr);
-  EXPECT_EQ(a.paramStatus, nullptr);
+  EXPECT_EQ(a.arrays.Records(), 0u);
+  EXPECT_EQ(a.arrays.Values(), nullptr);
+  EXPECT_EQ(a.arrays.ParamStatuses(), nullptr);
   for (const auto& r : device.RequestLog()) EXPECT_NE(r[2], 'H') << "no archive request for a result it cannot hold";
 }
 

@@ -110,3 +110,16 @@ TEST(CNumber, FormatToCutsLikeSnprintf) {
   EXPECT_EQ(cnum::FormatTo(buffer, sizeof buffer, "%d", 123456), 6);
   EXPECT_STREQ(buffer, "123");
 }
+
+TEST(CNumber, ScopedCLocaleHoldsTheCallingThreadInTheCLocaleWhileItLives) {
+  RussianLocale ru;
+  if (!ru.Active()) GTEST_SKIP() << "ru_RU.UTF-8 is not generated on this machine";
+  char buffer[32];
+  {
+    cnum::ScopedCLocale c;
+    std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
+    EXPECT_STREQ(buffer, "1.5");
+  }
+  std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
+  EXPECT_STREQ(buffer, "1,5");
+}

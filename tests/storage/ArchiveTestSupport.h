@@ -16,7 +16,6 @@
 
 // The scratch state of an archive object, which only its own tests look at.
 struct CounterArchiveTestAccess {
-  static const std::string& TableName(const CCounterArchive& a) { return a.m_strTableName; }
   static std::vector<std::string>& RowColumns(CCounterArchive& a) { return a.m_RowColumns; }
   static std::vector<std::string>& RowValues(CCounterArchive& a) { return a.m_RowValues; }
   static CTableRecordset& Recordset(CCounterArchive& a) { return a.m_Recordset; }

@@ -35,6 +35,17 @@ inline PARAM_VALUE WholeValue(DWORD d) {
   return v;
 }
 
+// One entry of an interval archive.
+inline INTARCHIVE_VALUE Interval(WORD kind, WORD index, WORD code, SYSTEMTIME begin, SYSTEMTIME end) {
+  INTARCHIVE_VALUE v{};
+  v.wKind = kind;
+  v.wIndex = index;
+  v.wCode = code;
+  v.stBegin = begin;
+  v.stEnd = end;
+  return v;
+}
+
 inline CHANNEL_STRUCT Channel(WORD flowKind, WORD pressure, WORD temperature, WORD extra, DWORD weightedT,
                               DWORD weightedP) {
   return CHANNEL_STRUCT{1, 7, flowKind, pressure, temperature, extra, weightedT, weightedP};

@@ -205,16 +205,6 @@ TEST_P(ArchiveReaders, CurrentValuesShowOneRowPerStoredTimeWithMissingValuesAsNo
   EXPECT_EQ(a.m_strLastError, "Нет данных за заданный интервал времени."_cp);
 }
 
-INTARCHIVE_VALUE Interval(WORD kind, WORD index, WORD code, SYSTEMTIME begin, SYSTEMTIME end) {
-  INTARCHIVE_VALUE v{};
-  v.wKind = kind;
-  v.wIndex = index;
-  v.wCode = code;
-  v.stBegin = begin;
-  v.stEnd = end;
-  return v;
-}
-
 TEST_P(ArchiveReaders, IntervalArchiveShowsTheNodesEntriesLatestFirst) {
   CCounterArchive a(7, &db, 0);
   WriteStructure(a, 0, Node(1, 0, {0}), {{0, Channel(1, 0, 1, 0, 0, 0)}});

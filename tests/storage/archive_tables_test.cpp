@@ -17,7 +17,7 @@ TEST(ArchiveTableNames, AreTheIdWithAtLeastFourDigitsAndTheSuffix) {
   for (const auto& c : cases) {
     CCounterArchive a(c.id, &db, 0);
     a.SetTableName(c.suffix);
-    EXPECT_EQ(Access::TableName(a), c.name);
+    EXPECT_EQ(a.GetTableName(), c.name);
   }
   CCounterArchive a(7, &db, 0);
   const PARAM_DESCRIPTION time{1, 0, 7}, ns{2, 2, 90}, pp{0, 0, 1}, none{0, 0, 9};
@@ -195,12 +195,12 @@ TEST_P(ArchiveTables, EveryLayoutGetsItsBaseColumnsAndAnIndexOnItsKey) {
     ASSERT_EQ(a.EnsureTable(0, nullptr, nullptr, c.layout, nullptr), 1);  // existing table: still fine
     std::vector<std::string> folded;
     for (const auto& n : c.columns) folded.push_back(Folded(db, n));
-    EXPECT_EQ(TableColumns(db, Access::TableName(a)), folded);
-    EXPECT_EQ(TableIndexes(db, Access::TableName(a)),
-              (std::vector<std::string>{Folded(db, "IX_" + Access::TableName(a) + "_" + c.key)}));
+    EXPECT_EQ(TableColumns(db, a.GetTableName()), folded);
+    EXPECT_EQ(TableIndexes(db, a.GetTableName()),
+              (std::vector<std::string>{Folded(db, "IX_" + a.GetTableName() + "_" + c.key)}));
   }
   a.EnsureStructTable();
-  EXPECT_EQ(Access::TableName(a), "ID0007_STRUCT");
+  EXPECT_EQ(a.GetTableName(), "ID0007_STRUCT");
   EXPECT_EQ(TableColumns(db, "ID0007_STRUCT"),
             (std::vector<std::string>{Folded(db, "Time_Stamp"), Folded(db, "Channel_Node"), Folded(db, "Struct_Info")}));
   EXPECT_EQ(TableIndexes(db, "ID0007_STRUCT"), (std::vector<std::string>{Folded(db, "IX_ID0007_STRUCT_Channel_Node")}));
@@ -250,7 +250,7 @@ TEST_P(ArchiveTables, NodeParametersKeepTheColumnsOfTheOpenTable) {
   channel.wFlowKind = 1;
   channel.wAttr1 = channel.wAttr2 = 1;
   a.m_Channels = {channel};
-  ASSERT_TRUE(Access::Recordset(a).Open(Access::TableName(a).c_str(), nullptr, nullptr)) << Access::Recordset(a).m_strLastError;
+  ASSERT_TRUE(Access::Recordset(a).Open(a.GetTableName().c_str(), nullptr, nullptr)) << Access::Recordset(a).m_strLastError;
   ASSERT_EQ(a.BuildNodeParameters(0, 0, 6, NODE_UNIT_SETTINGS{1, 1, 1}), 1);
   Access::Recordset(a).Close();
   std::vector<std::string> codes;

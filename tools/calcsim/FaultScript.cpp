@@ -55,10 +55,14 @@ bool FaultScript::Add(const std::string& text, std::string* reason) {
                                {"badcrc", FaultKind::BadCrc}, {"other", FaultKind::OtherFirst},
                                {"wronglength", FaultKind::WrongLength}, {"exception", FaultKind::Exception},
                                {"garbage", FaultKind::Garbage}, {"babble", FaultKind::Babble},
-                               {"hostile", FaultKind::Hostile}};
+                               {"hostile", FaultKind::Hostile}, {"twice", FaultKind::Twice},
+                               {"late", FaultKind::Late}, {"longer", FaultKind::Longer}};
   bool known = false;
   for (const auto& n : names)
-    if (kind == n.name) rule.kind = n.kind, known = true;
+    if (kind == n.name) {
+      rule.kind = n.kind;
+      known = true;
+    }
   if (!known) return fail("unknown fault");
   if (!arg.empty() && !ParseNumber(arg, 600000, &rule.arg)) return fail("bad argument");
   if (auto slash = tail.find('/'); slash != std::string::npos) {

@@ -8,9 +8,12 @@
 //   drop@3-         no answer from the third request on
 //   delay:200@2     the second answer 200 ms late
 //   exception:2@1/0x51  exception code 2 to the first request of function 0x51
-// Kinds: drop, delay (ms), badcrc, other (a reply to another function first), wronglength,
+// Kinds: drop, delay (ms), badcrc, other (a reply to another function first), wronglength, longer
+// (one item of four bytes more than asked for),
 // exception (code), garbage (byte count), babble (ms of one garbage byte every 10 ms before the
-// answer), hostile (counts and lengths out of range).
+// answer), hostile (counts and lengths out of range), twice (the answer twice in one piece; with an
+// argument the copy follows that many ms later), late (the answer is held back and goes out just
+// before the answer to the next request that is not late: after its request has timed out).
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -18,7 +21,7 @@
 
 namespace calcsim {
 
-enum class FaultKind { Drop, Delay, BadCrc, OtherFirst, WrongLength, Exception, Garbage, Babble, Hostile };
+enum class FaultKind { Drop, Delay, BadCrc, OtherFirst, WrongLength, Exception, Garbage, Babble, Hostile, Twice, Late, Longer };
 
 struct FaultRule {
   FaultKind kind = FaultKind::Drop;

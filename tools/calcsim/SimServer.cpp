@@ -23,9 +23,11 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+// A socket is written with MSG_NOSIGNAL: a client that went away while the device answers ends that
+// answer (EPIPE), never the process that serves it.
+bool WriteAll(int fd, bool socket, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
+    ssize_t n = socket ? ::send(fd, data, size, MSG_NOSIGNAL) : ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
@@ -124,7 +126,7 @@ bool SimServer::Pause(unsigned ms) {
 bool SimServer::Play(int fd, const Output& out) {
   for (const auto& chunk : out) {
     if (!Pause(chunk.delayMs)) return false;
-    if (!WriteAll(fd, chunk.bytes.data(), chunk.bytes.size())) return true;
+    if (!WriteAll(fd, m_tcp, chunk.bytes.data(), chunk.bytes.size())) return true;
     m_bytesOut += chunk.bytes.size();
   }
   return true;

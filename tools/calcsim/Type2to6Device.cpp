@@ -145,6 +145,7 @@ ValuePlace Type2to6Device::Place(int kind, int index, int code) const {
   auto page0 = [&](int a) { p.kind = ValuePlace::Page; p.page = 0; p.offset = 8 + 4 * a; };
   auto page = [&](int pg, int i) { p.kind = ValuePlace::Page; p.page = pg; p.offset = 7 + 4 * i; };
   auto extra = [&](int array) { p.kind = ValuePlace::Extra; p.page = array; p.offset = index; };
+  auto totals = [&] { p.kind = ValuePlace::Totals; p.offset = index; };
   if (kind == 1 && (index < 0 || index >= K)) return p;
   if (kind == 2 && (index < 0 || index >= M)) return p;
   if (kind == 0 && index != 0) return p;
@@ -166,7 +167,7 @@ ValuePlace Type2to6Device::Place(int kind, int index, int code) const {
           case 24: page0(C + K); break;
           case 25:
             if (m_type == 6) page0(C + 5 * K);
-            else if (t3 || F) p.kind = ValuePlace::Totals, p.offset = index;
+            else if (t3 || F) totals();
             break;
           case 26: if (t3) page0(C + 2 * K); break;
           case 27: page0(C + 2 * K); break;
@@ -205,7 +206,7 @@ ValuePlace Type2to6Device::Place(int kind, int index, int code) const {
           case 12: page(0, C + 2 * K); break;
           case 21: case 22: page(0, C); break;
           case 23: case 24: page(1, C); break;
-          case 25: case 35: p.kind = ValuePlace::Totals, p.offset = index; break;
+          case 25: case 35: totals(); break;
           case 26: case 27: case 34: page(1, C + K); break;
           case 31: case 32: page(1, C + 2 * K); break;
           case 71: case 74: extra(0); break;
@@ -305,6 +306,7 @@ void Type2to6Device::Reset() {
   std::lock_guard lock(m_mutex);
   m_line.clear();
   m_zeros = 0;
+  m_late.clear();  // a new client never hears what was meant for the last one
 }
 
 void Type2to6Device::Hear(const std::uint8_t* data, std::size_t size, Output& out) {
@@ -386,6 +388,7 @@ void Type2to6Device::Answer(const std::uint8_t* r, Output& out) {
         if (r[1] == 0x50 && data.size() >= 4) data.resize(data.size() - 4);
         else if (!data.empty()) data.pop_back();
         break;
+      case FaultKind::Longer: data.insert(data.end(), 4, 0x44); break;
       default: break;
     }
   }
@@ -408,14 +411,33 @@ void Type2to6Device::Answer(const std::uint8_t* r, Output& out) {
       frame.insert(frame.begin(), first.begin(), first.end());
     }
   }
+  bool late = false;
+  unsigned copyAfterMs = 0;
+  bool twice = false;
+  for (const auto& f : faults) {
+    late |= f.kind == FaultKind::Late;
+    if (f.kind == FaultKind::Twice) {
+      twice = true;
+      copyAfterMs = f.arg;
+    }
+  }
+  if (late) {
+    m_late.insert(m_late.end(), frame.begin(), frame.end());
+    return;
+  }
   for (const auto& f : faults)
     if (f.kind == FaultKind::Babble)
       for (unsigned t = 0; t < f.arg; t += 10) {
         std::uint8_t g = static_cast<std::uint8_t>(m_address ^ 0x55);
         out.push_back(Chunk{10, {g}});
       }
-  chunk.bytes = std::move(frame);
+  // What was held back goes out first, as from a device that answers in order but slowly.
+  chunk.bytes = std::move(m_late);
+  m_late.clear();
+  chunk.bytes.insert(chunk.bytes.end(), frame.begin(), frame.end());
+  if (twice && copyAfterMs == 0) chunk.bytes.insert(chunk.bytes.end(), frame.begin(), frame.end());
   out.push_back(std::move(chunk));
+  if (twice && copyAfterMs > 0) out.push_back(Chunk{copyAfterMs, std::move(frame)});
 }
 
 bool Type2to6Device::Reply(const std::uint8_t* r, bool hostile, std::vector<std::uint8_t>& data,

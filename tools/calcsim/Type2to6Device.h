@@ -127,6 +127,8 @@ private:
   unsigned m_wakeUps = 0;
   std::vector<std::array<std::uint8_t, 8>> m_log;
   FaultScript m_faults;
+  // Answers held back by a "late" fault, in order, for the next answer that is not late.
+  std::vector<std::uint8_t> m_late;
   ArchiveStore m_archives{m_type};
 };
 

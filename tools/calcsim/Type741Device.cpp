@@ -44,18 +44,19 @@ std::uint32_t CType741Device::EncodeFloat(float value) {
   return exponent << 24 | sign << 23 | mantissa;
 }
 
-void CType741Device::Hear(const std::uint8_t* data, std::size_t size, Output& out) {
-  std::vector<std::uint8_t> bytes;
-  Receive(data, size, bytes);
-  if (!bytes.empty()) out.push_back(Chunk{0, std::move(bytes)});
-}
-
 void CType741Device::Reset() {
   std::lock_guard lock(m_mutex);
   m_pending.clear();
+  m_late.clear();  // a new client never hears what was meant for the last one
 }
 
-void CType741Device::Receive(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
+void CType741Device::Emit(Output& out, const std::vector<std::uint8_t>& bytes, unsigned pauseMs) {
+  if (bytes.empty()) return;
+  if (out.empty() || pauseMs > 0) out.push_back(Chunk{pauseMs, {}});
+  out.back().bytes.insert(out.back().bytes.end(), bytes.begin(), bytes.end());
+}
+
+void CType741Device::Hear(const std::uint8_t* data, std::size_t size, Output& out) {
   std::vector<std::vector<std::uint8_t>> requests;
   {
     std::lock_guard lock(m_mutex);
@@ -134,28 +135,33 @@ std::vector<std::uint8_t> CType741Device::ReplyData(const std::vector<std::uint8
   }
 }
 
-void CType741Device::Answer(const std::vector<std::uint8_t>& request, std::vector<std::uint8_t>& out) {
+void CType741Device::Answer(const std::vector<std::uint8_t>& request, Output& out) {
   std::lock_guard lock(m_mutex);
   ++m_requests[static_cast<char>(request[2])];
   m_log.push_back(request);
+  QueuedFault queued{Fault::None, 0};
+  if (request[2] != '?' && !m_faults.empty()) {
+    queued = m_faults.front();
+    m_faults.pop_front();
+  }
+  const Fault fault = queued.fault;
+  if (fault == Fault::Silent) return;
+  std::vector<std::uint8_t> reply;
+  const auto put = [&reply](const std::vector<std::uint8_t>& frame) { reply.insert(reply.end(), frame.begin(), frame.end()); };
+  // What was held back goes out first, as from a device that answers in order but slowly.
+  if (fault != Fault::Late) {
+    Emit(out, m_late);
+    m_late.clear();
+  }
   if (request[2] == '?') {
-    for (; m_wakeOthers > 0; --m_wakeOthers) {
-      const auto frame = Frame('S', {0, 0, 0, 0});
-      out.insert(out.end(), frame.begin(), frame.end());
-    }
+    for (; m_wakeOthers > 0; --m_wakeOthers) put(Frame('S', {0, 0, 0, 0}));
     if (m_wakeBadIdentity) {
       m_wakeBadIdentity = false;
-      const auto frame = Frame('?', {'X', 'Y', m_version});
-      out.insert(out.end(), frame.begin(), frame.end());
+      put(Frame('?', {'X', 'Y', m_version}));
+      Emit(out, reply);
       return;
     }
   }
-  Fault fault = Fault::None;
-  if (request[2] != '?' && !m_faults.empty()) {
-    fault = m_faults.front();
-    m_faults.pop_front();
-  }
-  if (fault == Fault::Silent) return;
   std::uint8_t letter;
   std::vector<std::uint8_t> data = ReplyData(request, letter);
   if (fault == Fault::Refuse) {
@@ -163,14 +169,23 @@ void CType741Device::Answer(const std::vector<std::uint8_t>& request, std::vecto
     data = {assume::k741RefuseOther};
   }
   if (fault == Fault::OtherLetter || fault == Fault::OtherOnly) {
-    const auto other = Frame('S', {1, 2, 3, 4});
-    out.insert(out.end(), other.begin(), other.end());
-    if (fault == Fault::OtherOnly) return;
+    put(Frame('S', {1, 2, 3, 4}));
+    if (fault == Fault::OtherOnly) {
+      Emit(out, reply);
+      return;
+    }
   }
   auto frame = Frame(letter, data);
   if (fault == Fault::BadSum) frame[frame.size() - 2] ^= 0x33;
   if (fault == Fault::BadEnd) frame.back() = 0x17;
-  out.insert(out.end(), frame.begin(), frame.end());
+  put(frame);
+  if (fault == Fault::Twice) put(frame);
+  if (fault == Fault::Late) {
+    m_late.insert(m_late.end(), reply.begin(), reply.end());
+    return;
+  }
+  Emit(out, reply);
+  if (fault == Fault::TwiceLater) Emit(out, frame, queued.pauseMs ? queued.pauseMs : 1);
 }
 
 void CType741Device::SetVersion(std::uint8_t version) {
@@ -232,7 +247,12 @@ void CType741Device::SetRecord(ArchiveKind kind, const CivilTime& at, const std:
 
 void CType741Device::QueueFaults(std::initializer_list<Fault> faults) {
   std::lock_guard lock(m_mutex);
-  m_faults.insert(m_faults.end(), faults.begin(), faults.end());
+  for (Fault f : faults) m_faults.push_back({f, 0});
+}
+
+void CType741Device::QueueFault(Fault fault, unsigned pauseMs) {
+  std::lock_guard lock(m_mutex);
+  m_faults.push_back({fault, pauseMs});
 }
 
 void CType741Device::SetWakeAnswer(int others, bool badIdentity) {

@@ -28,6 +28,9 @@ public:
     OtherLetter,  // a reply with another letter, then the right one
     OtherOnly,    // only a reply with another letter
     Refuse,       // '!' with the refusal code 1
+    Twice,        // the reply twice in one piece
+    TwiceLater,   // the reply, and its copy after the fault's pause
+    Late,         // the reply held back until just before the next reply that is not late
   };
   enum class ArchiveKind { Hourly = 'H', Daily = 'Y', Monthly = 'M' };
 
@@ -35,8 +38,6 @@ public:
 
   void Hear(const std::uint8_t* data, std::size_t size, Output& out) override;
   void Reset() override;
-  // Bytes from the line; the replies as they stand.
-  void Receive(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out);
 
   // Device float encoding: sign in bit 23, exponent in bits 24..31.
   static std::uint32_t EncodeFloat(float value);
@@ -56,6 +57,8 @@ public:
   void SetRecord(ArchiveKind kind, const CivilTime& at, const std::vector<std::uint8_t>& record);
 
   void QueueFaults(std::initializer_list<Fault> faults);
+  // One fault with a pause in milliseconds (the copy of TwiceLater).
+  void QueueFault(Fault fault, unsigned pauseMs);
   // The next wake-up answers: `others` replies with a letter other than '?' before the right one;
   // with `badIdentity` the '?' reply does not start with "G)".
   void SetWakeAnswer(int others, bool badIdentity);
@@ -68,7 +71,13 @@ public:
   bool Awake() const;
 
 private:
-  void Answer(const std::vector<std::uint8_t>& request, std::vector<std::uint8_t>& out);
+  struct QueuedFault {
+    Fault fault;
+    unsigned pauseMs;
+  };
+  void Answer(const std::vector<std::uint8_t>& request, Output& out);
+  // Bytes after what is already in `out`; the pause puts them in a chunk of their own.
+  static void Emit(Output& out, const std::vector<std::uint8_t>& bytes, unsigned pauseMs = 0);
   std::vector<std::uint8_t> Frame(std::uint8_t letter, const std::vector<std::uint8_t>& data) const;
   std::vector<std::uint8_t> ReplyData(const std::vector<std::uint8_t>& request, std::uint8_t& letter) const;
 
@@ -78,7 +87,8 @@ private:
   std::vector<std::uint8_t> m_blocks;
   std::vector<std::uint8_t> m_memory;
   std::map<std::string, std::vector<std::uint8_t>> m_records;
-  std::deque<Fault> m_faults;
+  std::deque<QueuedFault> m_faults;
+  std::vector<std::uint8_t> m_late;  // replies held back by Late
   int m_wakeOthers = 0;
   bool m_wakeBadIdentity = false;
 

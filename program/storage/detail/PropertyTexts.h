@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "include/ConfigRecords.h"
+#include "include/StorableText.h"
 
 namespace proptext {
 
@@ -67,11 +68,6 @@ void ParseQueryPropText(std::string_view text, QUERY_PROP* prop);
 // A QUERY_PROP as it reads back from its stored text: finer fields of each range zero, the day of
 // a range kept to the month 1.
 QUERY_PROP StoredQueryProp(const QUERY_PROP& prop);
-
-// A text that a stored property field can hold: no comma.
-bool IsStorableFieldText(const char* text);
-// The three texts of Connect_Prop (initialisation string, telephone, serial number) hold no comma.
-bool IsStorableConnectProp(const CONNECTION_PROP& prop);
 
 // Connect_Prop: 21 fields. False (and no text) when a text field holds a comma.
 bool FormatConnectPropText(const CONNECTION_PROP& prop, std::string* text);

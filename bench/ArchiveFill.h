@@ -1,0 +1,75 @@
+#pragma once
+// What the archive benchmarks share: days, and archive tables filled fast with the table, columns
+// and index that the writer makes.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/calendar/CalendarMath.h"
+#include "program/storage/CounterArchive.h"
+#include "program/storage/SqlLiterals.h"
+
+namespace bench {
+
+inline SYSTEMTIME Day(WORD y, WORD m, WORD d, WORD hh = 0, WORD mm = 0, WORD ss = 0) {
+  SYSTEMTIME t{};
+  t.wYear = y;
+  t.wMonth = m;
+  t.wDay = d;
+  t.wHour = hh;
+  t.wMinute = mm;
+  t.wSecond = ss;
+  return t;
+}
+
+// Fills one hourly, daily or monthly table with `periods` rows from `first`: the writer stores the
+// first row (and makes the table), multi-row statements the rest.
+inline bool FillArchive(CDatabaseConnection& db, CCounterArchive& a, WORD kind, std::vector<PARAM_DESCRIPTION> params,
+                        const SYSTEMTIME& first, long periods) {
+  const auto advance = [kind](SYSTEMTIME* t) {
+    if (kind == ARCHIVE_HOURLY) IncrementHour(t);
+    else if (kind == ARCHIVE_DAILY) IncrementDay(t);
+    else IncrementMonth(t);
+  };
+  std::vector<WORD> statuses(params.size(), VALUE_STATUS_GOOD);
+  std::vector<PARAM_VALUE> one(params.size());
+  const WORD record = VALUE_STATUS_GOOD;
+  const TIME_SPAN span{first, first};
+  if (!a.WriteArchive(kind, &span, static_cast<DWORD>(params.size()), params.data(), statuses.data(), &record,
+                      one.data(), TABLE_LAYOUT_ARCHIVE))
+    return false;
+  a.SetTableName(kind == ARCHIVE_HOURLY ? "HOUR" : kind == ARCHIVE_DAILY ? "DAY" : "MONTH");
+  std::string columns = "Time_Stamp";
+  for (const auto& p : params) columns += "," + a.GetColumnName(&p, kColumnNameOnly);
+  SYSTEMTIME t = first;
+  advance(&t);
+  std::string sql;
+  for (long r = 1; r < periods; ++r) {
+    if (sql.empty()) sql = "INSERT INTO " + a.GetTableName() + " (" + columns + ") VALUES ";
+    else sql += ",";
+    std::string stamp, value;
+    FormatTimestamp(&t, &stamp);
+    sql += "(" + stamp;
+    for (const auto& p : params) {
+      if (p.wCode == PC_PP) {
+        value = "3600";
+      } else {
+        const float f = 10.0f + static_cast<float>(r % 97) * 0.5f;
+        FormatFloatValue(&f, &value);
+      }
+      sql += "," + value;
+    }
+    sql += ")";
+    if (r % 500 == 0 || r + 1 == periods) {
+      if (!db.Execute(sql.c_str())) {
+        std::fprintf(stderr, "fill: %s\n", db.m_strLastError.c_str());
+        return false;
+      }
+      sql.clear();
+    }
+    advance(&t);
+  }
+  return true;
+}
+
+}  // namespace bench
