@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "driver/ArchiveArrays.h"
 #include "driver/MeterProtocol.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/connection/Connection.h"
@@ -27,21 +28,6 @@ void ShowPollResponse(WORD id) {
   if (CPollEngine* e = engine::NotifiedEngine())
     if (engine::IProgressWindow* w = e->GetPollWindow()) w->ShowResponse(id);
 }
-
-// The driver's result arrays, freed through the driver on every path.
-// The value array holds records x parameters values, each with its own item list.
-struct ArchiveResult {
-  ArchiveResult(CMeterProtocol& d, DWORD parameters) : driver(d), params(parameters) {}
-  ~ArchiveResult() { driver.FreeMemoryForArchive(&paramStatus, &recordStatus, &values, records * params); }
-  ArchiveResult(const ArchiveResult&) = delete;
-  ArchiveResult& operator=(const ArchiveResult&) = delete;
-  CMeterProtocol& driver;
-  DWORD params;
-  DWORD records = 0;
-  WORD* paramStatus = nullptr;
-  WORD* recordStatus = nullptr;
-  PARAM_VALUE* values = nullptr;
-};
 
 struct ArchiveStep {
   bool on;
@@ -249,9 +235,8 @@ private:
   // The archive of the current request list over one span, stored as read.
   int RequestArchive(WORD kind, const TIME_SPAN& span, bool* notSupported) {
     if (!m_dwCount) return POLL_OK;
-    ArchiveResult result(m_Driver, m_dwCount);
-    if (FAILED(m_Driver.GetArchive(kind, &span, m_dwCount, m_List, &result.records, &result.paramStatus,
-                                   &result.recordStatus, &result.values, &m_dwError))) {
+    CArchiveArrays result;
+    if (FAILED(result.Read(m_Driver, kind, &span, m_dwCount, m_List, &m_dwError))) {
       if (m_dwError == ERR_ARCHIVE_KIND) {
         *notSupported = true;
         return POLL_OK;
@@ -259,8 +244,8 @@ private:
       return POLL_DEVICE_ERROR;
     }
     const bool ok = Write([&] {
-      return m_Writer.WriteArchive(kind, &span, m_dwCount, m_List, result.paramStatus, result.recordStatus,
-                                   result.values, TABLE_LAYOUT_ARCHIVE);
+      return m_Writer.WriteArchive(kind, &span, m_dwCount, m_List, result.ParamStatuses(), result.RecordStatuses(),
+                                   result.Values(), TABLE_LAYOUT_ARCHIVE);
     });
     return ok ? POLL_OK : POLL_DATABASE_ERROR;
   }
@@ -286,13 +271,11 @@ private:
       if (m_NodeFlags[n]) hour = std::max<WORD>(hour, std::min<WORD>(m_NodeStructs[n].wContractHour, 23));
     span.stBegin.wHour = span.stEnd.wHour = hour;
     DecrementMonth(&span.stBegin);
-    ArchiveResult result(m_Driver, m_dwCount);
-    if (FAILED(m_Driver.GetArchive(ARCHIVE_MONTHLY, &span, m_dwCount, m_List, &result.records, &result.paramStatus,
-                                   &result.recordStatus, &result.values, &m_dwError)))
-      return POLL_DEVICE_ERROR;
+    CArchiveArrays result;
+    if (FAILED(result.Read(m_Driver, ARCHIVE_MONTHLY, &span, m_dwCount, m_List, &m_dwError))) return POLL_DEVICE_ERROR;
     if (!Write([&] {
-          return m_Writer.WriteArchive(ARCHIVE_MONTHLY, &span, m_dwCount, m_List, result.paramStatus,
-                                       result.recordStatus, result.values, TABLE_LAYOUT_NS_MONTH);
+          return m_Writer.WriteArchive(ARCHIVE_MONTHLY, &span, m_dwCount, m_List, result.ParamStatuses(),
+                                       result.RecordStatuses(), result.Values(), TABLE_LAYOUT_NS_MONTH);
         }))
       return POLL_DATABASE_ERROR;
     Line(journal::kNsMonthly, journal::kSucceeded);
