@@ -92,6 +92,33 @@ TEST(GetArchiveTimeSpan, TurnsEveryKindIntoDatesAtMidnight) {
       // kind 2: a day and a number of days
       {"2 crosses the month", Range(2, 1, 25, 0, 10), Time(2008, 3, 15), "2008-02-25 00:00:00", "2008-03-05 00:00:00"},
       {"2 zero days is one", Range(2, 0, 4, 0, 0), Time(2008, 3, 15), "2008-03-04 00:00:00", "2008-03-04 00:00:00"},
+      // kinds 1 and 2: a day past the end of its month is that month's last day; a leap year first
+      {"1 the 29th of leap February", Range(1, 1, 29, 0, 2), Time(2008, 3, 15), "2008-02-29 00:00:00",
+       "2008-03-02 00:00:00"},
+      {"1 the 30th of leap February", Range(1, 1, 30, 0, 2), Time(2008, 3, 15), "2008-02-29 00:00:00",
+       "2008-03-02 00:00:00"},
+      {"1 the 31st of leap February", Range(1, 1, 31, 1, 31), Time(2008, 3, 15), "2008-02-29 00:00:00",
+       "2008-02-29 00:00:00"},
+      // ... then a common year and months of 30 and 31 days
+      {"1 the 29th of common February", Range(1, 1, 29, 0, 2), Time(2009, 3, 15), "2009-02-28 00:00:00",
+       "2009-03-02 00:00:00"},
+      {"1 the 31st of common February", Range(1, 1, 31, 1, 31), Time(2009, 3, 15), "2009-02-28 00:00:00",
+       "2009-02-28 00:00:00"},
+      {"1 the 31st of this February", Range(1, 0, 1, 0, 31), Time(2009, 2, 10), "2009-02-01 00:00:00",
+       "2009-02-28 00:00:00"},
+      {"1 the 31st of a 30-day month", Range(1, 1, 31, 0, 31), Time(2008, 5, 10), "2008-04-30 00:00:00",
+       "2008-05-31 00:00:00"},
+      {"1 the 31st of a 31-day month stays", Range(1, 1, 31, 0, 5), Time(2009, 1, 10), "2008-12-31 00:00:00",
+       "2009-01-05 00:00:00"},
+      {"1 a day no month has", Range(1, 0, 40, 0, 40), Time(2008, 4, 10), "2008-04-30 00:00:00",
+       "2008-04-30 00:00:00"},
+      // ... and kind 2 counts its days from that last day
+      {"2 from the 31st of leap February", Range(2, 1, 31, 0, 3), Time(2008, 3, 15), "2008-02-29 00:00:00",
+       "2008-03-02 00:00:00"},
+      {"2 from the 30th of common February", Range(2, 1, 30, 0, 3), Time(2009, 3, 15), "2009-02-28 00:00:00",
+       "2009-03-02 00:00:00"},
+      {"2 from the 31st of this April", Range(2, 0, 31, 0, 1), Time(2008, 4, 20), "2008-04-30 00:00:00",
+       "2008-04-30 00:00:00"},
       // kind 3: the previous month
       {"3 leap February", Range(3, 0, 0, 0, 0), Time(2008, 3, 31), "2008-02-01 00:00:00", "2008-02-29 00:00:00"},
       {"3 over the year", Range(3, 0, 0, 0, 0), Time(2009, 1, 1), "2008-12-01 00:00:00", "2008-12-31 00:00:00"},
@@ -119,46 +146,6 @@ TEST(GetArchiveTimeSpan, TurnsEveryKindIntoDatesAtMidnight) {
     EXPECT_EQ(Text(span.stBegin), c.begin);
     EXPECT_EQ(Text(span.stEnd), c.end);
     EXPECT_EQ(span.stBegin.wDayOfWeek | span.stBegin.wMilliseconds | span.stEnd.wMilliseconds, 0);
-  }
-}
-
-TEST(GetArchiveTimeSpan, ADayPastTheEndOfItsMonthIsThatMonthsLastDay) {
-  struct Case { const char* what; ARCHIVE_RANGE range; SYSTEMTIME now; const char* begin; const char* end; };
-  const Case cases[] = {
-      // kind 1, a leap year: February has 29 days
-      {"1 the 29th of leap February", Range(1, 1, 29, 0, 2), Time(2008, 3, 15), "2008-02-29 00:00:00",
-       "2008-03-02 00:00:00"},
-      {"1 the 30th of leap February", Range(1, 1, 30, 0, 2), Time(2008, 3, 15), "2008-02-29 00:00:00",
-       "2008-03-02 00:00:00"},
-      {"1 the 31st of leap February", Range(1, 1, 31, 1, 31), Time(2008, 3, 15), "2008-02-29 00:00:00",
-       "2008-02-29 00:00:00"},
-      // kind 1, a common year: February has 28 days
-      {"1 the 29th of common February", Range(1, 1, 29, 0, 2), Time(2009, 3, 15), "2009-02-28 00:00:00",
-       "2009-03-02 00:00:00"},
-      {"1 the 31st of common February", Range(1, 1, 31, 1, 31), Time(2009, 3, 15), "2009-02-28 00:00:00",
-       "2009-02-28 00:00:00"},
-      {"1 the 31st of this February", Range(1, 0, 1, 0, 31), Time(2009, 2, 10), "2009-02-01 00:00:00",
-       "2009-02-28 00:00:00"},
-      {"1 the 31st of a 30-day month", Range(1, 1, 31, 0, 31), Time(2008, 5, 10), "2008-04-30 00:00:00",
-       "2008-05-31 00:00:00"},
-      {"1 the 31st of a 31-day month stays", Range(1, 1, 31, 0, 5), Time(2009, 1, 10), "2008-12-31 00:00:00",
-       "2009-01-05 00:00:00"},
-      {"1 a day no month has", Range(1, 0, 40, 0, 40), Time(2008, 4, 10), "2008-04-30 00:00:00",
-       "2008-04-30 00:00:00"},
-      // kind 2 counts its days from the last day
-      {"2 from the 31st of leap February", Range(2, 1, 31, 0, 3), Time(2008, 3, 15), "2008-02-29 00:00:00",
-       "2008-03-02 00:00:00"},
-      {"2 from the 30th of common February", Range(2, 1, 30, 0, 3), Time(2009, 3, 15), "2009-02-28 00:00:00",
-       "2009-03-02 00:00:00"},
-      {"2 from the 31st of this April", Range(2, 0, 31, 0, 1), Time(2008, 4, 20), "2008-04-30 00:00:00",
-       "2008-04-30 00:00:00"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TIME_SPAN span;
-    ASSERT_EQ(GetArchiveTimeSpan(&c.range, &c.now, &span, 1), 1);
-    EXPECT_EQ(Text(span.stBegin), c.begin);
-    EXPECT_EQ(Text(span.stEnd), c.end);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "include/DriverRecords.h"
+#include "platform/connection/Connection.h"
 #include "tests/support/WaitUntil.h"
 
 namespace testpeers {
@@ -48,18 +49,28 @@ public:
   BlockedCall(const BlockedCall&) = delete;
   BlockedCall& operator=(const BlockedCall&) = delete;
 
-  // True once the call's thread waits in poll; false when it does not within the limit.
-  bool WaitBlocked(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    return WaitUntil([&] { return m_tid != 0 && InPoll(m_tid); }, limit, std::chrono::milliseconds(1));
+  // Closes the connection from this thread once the call waits in poll, and waits for the call's end.
+  // False when the call never waited within the limit (it was closed all the same).
+  bool CloseWhileBlocked(CConnection& connection, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const bool waited =
+        WaitUntil([&] { return m_tid != 0 && InPoll(m_tid); }, limit, std::chrono::milliseconds(1));
+    closedAt = Clock::now();
+    DWORD ignored = 0;
+    connection.Close(&ignored, 0xFFFFFFFF);
+    Join();
+    return waited;
   }
   void Join() {
     if (m_thread.joinable()) m_thread.join();
   }
+  long long MsFromCloseToEnd() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(ended - closedAt).count();
+  }
 
-  // Valid after Join.
+  // Valid after the call has ended.
   int result = -1;
   DWORD error = 0;
-  Clock::time_point ended;
+  Clock::time_point closedAt, ended;
 
 private:
   static bool InPoll(pid_t tid) {

@@ -111,16 +111,11 @@ TEST(Close, FromAnotherThreadEndsATenSecondRecvWithin200ms) {
       return link.conn->Recv(b, 4, 10000, error);
     });
     // The Close comes only once Recv waits in the kernel: one that came first would test nothing.
-    const bool waiting = receiving.WaitBlocked();
-    const Clock::time_point closedAt = Clock::now();
-    DWORD e = 0;
-    link.conn->Close(&e, 0xFFFFFFFF);
-    receiving.Join();
-    ASSERT_TRUE(waiting) << "Recv never waited";
+    ASSERT_TRUE(receiving.CloseWhileBlocked(*link.conn)) << "Recv never waited";
     BYTE b[4];
     DWORD error = 0;
     EXPECT_EQ(receiving.result, 0);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(receiving.ended - closedAt).count(), 200);
+    EXPECT_LT(receiving.MsFromCloseToEnd(), 200);
     EXPECT_EQ(link.conn->IsOpen(), 0);
     // Closed: further calls fail at once, a second Close is accepted.
     EXPECT_EQ(link.conn->Recv(b, 1, 5000, &error), 0);
@@ -188,14 +183,9 @@ TEST(Close, FromAnotherThreadEndsASendThatThePeerDoesNotTakeWithin200ms) {
     });
     // The Close comes only once Send waits for room in the kernel: before Send starts it would be a
     // Send on a closed connection (202), which is not what this tests.
-    const bool waiting = sending.WaitBlocked();
-    const Clock::time_point closedAt = Clock::now();
-    DWORD e = 0;
-    link.conn->Close(&e, 0xFFFFFFFF);
-    sending.Join();
-    ASSERT_TRUE(waiting) << "Send never waited";
+    ASSERT_TRUE(sending.CloseWhileBlocked(*link.conn)) << "Send never waited";
     EXPECT_EQ(sending.result, 0);
     EXPECT_EQ(sending.error, 205u);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(sending.ended - closedAt).count(), 200);
+    EXPECT_LT(sending.MsFromCloseToEnd(), 200);
   }
 }
