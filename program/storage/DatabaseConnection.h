@@ -17,6 +17,7 @@ public:
 };
 
 class CTableRecordset;
+struct CODBCFieldInfo;
 
 class CDatabaseConnection {
 public:
@@ -45,6 +46,11 @@ public:
   BOOL CreateIndex(const char* table, const char* column);
   BOOL DropColumn(const char* table, const char* column);
   BOOL DeleteRows(const char* table, const char* condition);
+  // Copies a table of this connection into another database: its columns in the destination's type
+  // words, the first one and those that take no NULL as NOT NULL, and its rows when asked, each by one
+  // INSERT with bound values. Refuses the database of this connection however the destination
+  // reached it. 0 with the reason in this connection's last error.
+  BOOL CopyTable(CDatabaseConnection* destination, const char* table, BOOL copyRows);
 
   // Catalog look-ups: 0 when the catalog cannot be read, so that a locked or unreadable database
   // is never taken for one that has the table.
@@ -76,6 +82,10 @@ private:
   BOOL Run(const std::string& statement, odbc::OdbcHandle* result);
   BOOL RunPiece(const std::string& piece, odbc::OdbcHandle* result);
   BOOL CatalogHas(bool columnLookup, const char* table, const char* column, BOOL* exists);
+  // Table copies (DatabaseCopy.cpp).
+  class CBoundInsert;
+  BOOL IsSameDatabase(CDatabaseConnection* other, BOOL* same);
+  std::string CopiedColumnType(const CODBCFieldInfo& column) const;
 
   odbc::TextApi m_Text;
   odbc::OdbcHandle m_hEnv;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstdint>
+#include <cstdio>
 
 namespace fakemodem {
 namespace {
@@ -48,6 +49,11 @@ std::vector<std::string> FakeModem::Commands() const {
   return m_commands;
 }
 
+std::vector<HeardLine> FakeModem::Lines() const {
+  std::lock_guard lock(m_mutex);
+  return m_lines;
+}
+
 std::vector<std::string> FakeModem::Dialled() const {
   std::lock_guard lock(m_mutex);
   return m_dialled;
@@ -71,6 +77,7 @@ std::uint32_t FakeModem::LineBaud() const {
 void FakeModem::HangUp() {
   if (m_dataMode.exchange(false)) ++m_hangups;
   m_line.clear();
+  m_noise.clear();
   m_dialling = false;
 }
 
@@ -104,7 +111,19 @@ void FakeModem::Reply(const std::string& text) { m_pty.Write("\r\n" + text + "\r
 
 void FakeModem::OnBytes(const char* bytes, std::size_t n) {
   if (m_script.deaf) return;
-  if (m_baud != 0 && LineBaud() != m_baud) return;  // noise at a wrong speed
+  if (const std::uint32_t line = LineBaud(); m_baud != 0 && line != m_baud) {
+    // Noise at a wrong speed: kept only for the record.
+    for (std::size_t i = 0; i < n; ++i) {
+      if (bytes[i] == '\r') {
+        std::lock_guard lock(m_mutex);
+        m_lines.push_back({line, m_noise, false});
+        m_noise.clear();
+      } else if (bytes[i] != '\n') {
+        m_noise += bytes[i];
+      }
+    }
+    return;
+  }
   if (m_dataMode) {
     const std::string in(bytes, n);
     m_pty.Write(m_script.data ? m_script.data(in) : in);
@@ -134,6 +153,7 @@ void FakeModem::OnCommand(const std::string& line) {
   {
     std::lock_guard lock(m_mutex);
     m_commands.push_back(line);
+    m_lines.push_back({LineBaud(), line, true});
   }
   const std::string cmd = Upper(line);
   if (cmd.rfind("AT", 0) != 0) return;  // not a command line
@@ -151,6 +171,12 @@ void FakeModem::OnCommand(const std::string& line) {
     m_echo = cmd == "ATE1";
     return Reply("OK");
   }
+  if (cmd == "AT&F") {
+    m_echo = true;
+    m_registers.clear();
+    return Reply("OK");
+  }
+  if (cmd.rfind("ATS", 0) == 0) return OnRegister(cmd.substr(3));
   if (cmd.rfind("ATD", 0) == 0) {
     std::string number = line.substr(3);
     std::string mode;  // none: the modem's own default
@@ -176,6 +202,25 @@ void FakeModem::OnCommand(const std::string& line) {
     }
     return Reply(AnswerText(answer));
   }
+  Reply("OK");
+}
+
+void FakeModem::OnRegister(const std::string& rest) {
+  // "n=v" sets register n, "n?" answers its value.
+  char* end = nullptr;
+  const long n = std::strtol(rest.c_str(), &end, 10);
+  if (end == rest.c_str()) return Reply("ERROR");
+  if (*end == '?' && end[1] == '\0') {
+    char value[16];
+    std::snprintf(value, sizeof value, "%03d", m_registers[static_cast<int>(n)]);
+    Reply(value);
+    return Reply("OK");
+  }
+  if (*end != '=') return Reply("ERROR");
+  char* valueEnd = nullptr;
+  const long v = std::strtol(end + 1, &valueEnd, 10);
+  if (valueEnd == end + 1 || *valueEnd != '\0' || v < 0 || v > 255) return Reply("ERROR");
+  m_registers[static_cast<int>(n)] = static_cast<int>(v);
   Reply("OK");
 }
 

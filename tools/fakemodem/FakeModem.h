@@ -1,7 +1,9 @@
 #pragma once
 // A fake Hayes modem on a pseudo-terminal: the program opens SlavePath() as its serial port and
 // talks AT commands to it. Answers follow a script; after CONNECT the modem is in data mode until
-// the program hangs up: it sets the line speed to 0 (DTR down) or closes the port.
+// the program hangs up: it sets the line speed to 0 (DTR down) or closes the port. It keeps its S
+// registers (ATSn=v, ATSn? answers the value in three digits), and AT&F restores the factory state
+// (echo on, registers 0).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -36,6 +38,15 @@ struct Script {
   std::function<void(const std::string& number)> onDial;
 };
 
+// One command line as it came, with the line speed it came at; a line at a speed other than the
+// modem's was only noise to the modem (not heard, not answered).
+struct HeardLine {
+  std::uint32_t baud = 0;
+  std::string text;
+  bool heard = false;
+  bool operator==(const HeardLine&) const = default;
+};
+
 class FakeModem {
 public:
   explicit FakeModem(Script script = {});
@@ -46,6 +57,7 @@ public:
   const std::string& Device() const { return m_pty.SlavePath(); }
 
   std::vector<std::string> Commands() const;  // command lines in the order received
+  std::vector<HeardLine> Lines() const;       // every line, heard or not, in the order it came
   std::vector<std::string> Dialled() const;   // "T555" (tone), "P555" (pulse), "555" (no mode)
   int Hangups() const { return m_hangups; }
   bool InDataMode() const { return m_dataMode; }
@@ -54,6 +66,7 @@ private:
   void Run();
   void OnBytes(const char* bytes, std::size_t n);
   void OnCommand(const std::string& line);
+  void OnRegister(const std::string& rest);
   void Reply(const std::string& text);
   void HangUp();
   std::uint32_t LineBaud() const;  // the speed the program set on the line; 0 while DTR is down
@@ -64,8 +77,11 @@ private:
   std::thread m_thread;
   mutable std::mutex m_mutex;
   std::vector<std::string> m_commands;
+  std::vector<HeardLine> m_lines;
   std::vector<std::string> m_dialled;
   std::string m_line;
+  std::string m_noise;  // a line coming at a wrong speed
+  std::map<int, int> m_registers;
   bool m_echo;
   bool m_dialling = false;  // a silent dial waits for any key, which aborts it
   bool m_lineDown = false;

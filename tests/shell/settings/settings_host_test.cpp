@@ -34,7 +34,11 @@ TEST_F(SettingsHost, BoxesClockAndCallbacksReachTheProgramsParts) {
 }
 
 TEST_F(SettingsHost, TheFolderBrowserGivesTheChosenFolderAsAPath) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / u8"экспорт-orvisto";
+  // A folder of this run's own: the suite's second (Russian) run may go at the same time, and a folder
+  // that vanishes under an open browser makes it ask, so the test would wait on that box.
+  std::string base = (std::filesystem::temp_directory_path() / "orvisto-browse-XXXXXX").string();
+  ASSERT_NE(mkdtemp(base.data()), nullptr);
+  const std::filesystem::path folder = std::filesystem::path(base) / u8"экспорт";
   std::filesystem::create_directories(folder);
   QString title;
   QTimer::singleShot(0, [&] {
@@ -52,7 +56,7 @@ TEST_F(SettingsHost, TheFolderBrowserGivesTheChosenFolderAsAPath) {
   ASSERT_TRUE(host.ChooseFolder("Выбор папки для экспорта данных опросов"_cp, &chosen));
   EXPECT_EQ(title, QString::fromUtf8("Выбор папки для экспорта данных опросов"));
   EXPECT_EQ(chosen, folder);
-  std::filesystem::remove(folder);
+  std::filesystem::remove_all(base);
 }
 
 TEST(SettingsLocale, TheRussianRunReallyRunsUnderTheRussianLocale) {
