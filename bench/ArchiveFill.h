@@ -1,6 +1,7 @@
 #pragma once
-// What the archive benchmarks share: days, and archive tables filled fast with the table, columns
-// and index that the writer makes.
+// What the archive benchmarks share: days, a heat node of two channels (channel 1 weighs its
+// temperature, channel 2 its pressure) with the twelve quantities of its rows, and archive tables
+// filled fast with the table, columns and index that the writer makes.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +21,22 @@ inline SYSTEMTIME Day(WORD y, WORD m, WORD d, WORD hh = 0, WORD mm = 0, WORD ss 
   t.wMinute = mm;
   t.wSecond = ss;
   return t;
+}
+
+inline constexpr PARAM_DESCRIPTION kHeatNodeParams[] = {{0, 0, 1},  {2, 0, 33}, {2, 0, 27}, {1, 0, 27},
+                                                        {1, 0, 25}, {1, 0, 12}, {1, 0, 11}, {1, 1, 27},
+                                                        {1, 1, 25}, {1, 1, 12}, {1, 1, 11}, {0, 0, 3}};
+
+inline bool WriteHeatStructure(CCounterArchive& a) {
+  const SYSTEMTIME t = Day(2008, 1, 1);
+  NODE_STRUCT node{};
+  node.wKind = 1;
+  node.wType = 1;
+  node.wChannelCount = 2;
+  node.wChannels[1] = 1;
+  const CHANNEL_STRUCT c0{1, 7, 1, 1, 1, 0, 1, 0}, c1{1, 7, 1, 1, 1, 0, 0, 1};
+  return a.WriteNodeStructure(0, &node, &t) && a.WriteChannelStructure(0, &c0, &t) &&
+         a.WriteChannelStructure(1, &c1, &t);
 }
 
 // Fills one hourly, daily or monthly table with `periods` rows from `first`: the writer stores the

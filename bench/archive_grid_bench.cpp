@@ -24,20 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using bench::Day;
 
-const PARAM_DESCRIPTION kParams[] = {{0, 0, 1},  {2, 0, 33}, {2, 0, 27}, {1, 0, 27}, {1, 0, 25}, {1, 0, 12},
-                                     {1, 0, 11}, {1, 1, 27}, {1, 1, 25}, {1, 1, 12}, {1, 1, 11}, {0, 0, 3}};
-
-bool WriteStructure(CCounterArchive& a) {
-  const SYSTEMTIME t = Day(2008, 1, 1);
-  NODE_STRUCT node{};
-  node.wKind = 1;
-  node.wType = 1;
-  node.wChannelCount = 2;
-  node.wChannels[1] = 1;
-  const CHANNEL_STRUCT c0{1, 7, 1, 1, 1, 0, 1, 0}, c1{1, 7, 1, 1, 1, 0, 0, 1};
-  return a.WriteNodeStructure(0, &node, &t) && a.WriteChannelStructure(0, &c0, &t) &&
-         a.WriteChannelStructure(1, &c1, &t);
-}
+const auto& kParams = bench::kHeatNodeParams;
 
 bool Fill(CDatabaseConnection& db, CCounterArchive& a, WORD kind, long periods) {
   return bench::FillArchive(db, a, kind, {std::begin(kParams), std::end(kParams)}, Day(2008, 1, 1), periods);
@@ -77,7 +64,7 @@ int Run(const char* name, const std::string& connection, int years, int repeats)
   a.SetCounterContext(3, NODE_UNIT_SETTINGS{0, 0, 0});
   const long days = 365L * years;
   const auto fillStart = Clock::now();
-  if (!WriteStructure(a) || !Fill(db, a, ARCHIVE_DAILY, days) || !Fill(db, a, ARCHIVE_HOURLY, days * 24)) {
+  if (!bench::WriteHeatStructure(a) || !Fill(db, a, ARCHIVE_DAILY, days) || !Fill(db, a, ARCHIVE_HOURLY, days * 24)) {
     std::fprintf(stderr, "%s: %s\n", name, a.m_strLastError.c_str());
     return 2;
   }

@@ -78,4 +78,14 @@ mode_t PermissionBits(const std::filesystem::path& path, mode_t fallback) {
   return st.st_mode & 07777;
 }
 
+int ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
+  CReplacementFile file;
+  // errno is read straight after the call that failed: the clean-up after it may change it.
+  if (!file.Create(path, PermissionBits(path, 0644))) return errno ? errno : EIO;
+  if (!file.Write(bytes)) return errno ? errno : EIO;
+  errno = 0;
+  if (!file.Commit()) return errno ? errno : EIO;
+  return 0;
+}
+
 }  // namespace osfs

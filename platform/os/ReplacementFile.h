@@ -36,4 +36,8 @@ private:
 // The permission bits of an existing file, or `fallback` when it cannot be looked at.
 mode_t PermissionBits(const std::filesystem::path& path, mode_t fallback);
 
+// A whole file at once through a CReplacementFile, keeping an existing file's permission bits (a new
+// one gets 0644). 0 on success, else the errno of the step that failed.
+int ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+
 }  // namespace osfs

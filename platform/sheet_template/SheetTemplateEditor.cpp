@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
-#include <vector>
 
+#include "platform/os/ReplacementFile.h"
 #include "platform/sheet_template/TemplateFile.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
@@ -50,19 +49,6 @@ std::string ErrnoText(int code) {
     case EROFS: return "диск только для чтения"_cp;
     default: return cnum::Format("системная ошибка %d"_cp, code);
   }
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -118,28 +104,7 @@ extern "C" int WriteReportProperties(const REPORT_PROP* prop, const char* path, 
   }
   const std::string prefix = "Ошибка записи файла шаблона отчета: "_cp;
   // Written beside the target and renamed over it, so a failure never leaves half a template.
-  std::string temp = std::string(path) + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  FileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
-  if (file.get() < 0) {
-    SetError(error, prefix + ErrnoText(errno));
-    return 0;
-  }
-  temp = name.data();
-  const std::string bytes = rptfile::BuildFile(*prop);
-  bool ok = ::fchmod(file.get(), 0644) == 0 && WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
-  int code = errno;
-  if (!file.Close() && ok) {
-    ok = false;
-    code = errno;
-  }
-  if (ok && ::rename(temp.c_str(), path) != 0) {
-    ok = false;
-    code = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
+  if (const int code = osfs::ReplaceFile(path, rptfile::BuildFile(*prop)); code != 0) {
     SetError(error, prefix + ErrnoText(code));
     return 0;
   }

@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -57,6 +58,19 @@ int FormatTo(char* buffer, std::size_t size, const char* format, ...) {
   return n;
 }
 
+void AppendFixed(std::string& out, double value, int decimals) {
+  char text[400];  // the largest double in fixed notation with a few decimals
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  if (result.ec == std::errc()) out.append(text, result.ptr);
+}
+
+void AppendInteger(std::string& out, long value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+namespace {
+
 // Sign, digits with at most one point (a digit on at least one side), and an optional exponent.
 bool IsDecimalNumber(std::string_view s) {
   std::size_t i = 0;
@@ -79,6 +93,8 @@ bool IsDecimalNumber(std::string_view s) {
   }
   return i == s.size();
 }
+
+}  // namespace
 
 bool ParseDouble(std::string_view text, double& value) {
   const std::string s = Trimmed(text);

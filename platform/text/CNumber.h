@@ -18,6 +18,11 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // snprintf in the C locale: the same result and cut as snprintf.
 int FormatTo(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// Appends the same text as "%.*f" and "%ld" in the C locale, without printf's cost (the PDF writer
+// writes thousands of them a page).
+void AppendFixed(std::string& out, double value, int decimals);
+void AppendInteger(std::string& out, long value);
+
 // Parses a whole text as a number in the C locale (surrounding blanks allowed). False when the text
 // is not a number. Numbers read from a database or a file are finite decimal numbers: "nan", "inf",
 // hexadecimal numbers and ones beyond a double ("1e999") are not numbers either.

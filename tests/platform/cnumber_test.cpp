@@ -111,6 +111,24 @@ TEST(CNumber, FormatToCutsLikeSnprintf) {
   EXPECT_STREQ(buffer, "123");
 }
 
+TEST(CNumber, AppendedNumbersAreThoseOfPrintfInTheCLocale) {
+  RussianLocale ru;
+  const double values[] = {0, -0.0, 0.005, 0.015, 2.675, -1.125, 841.995, 595.0, 123456789.125, 1e20, -3.4e38, 1e-7};
+  for (double v : values) {
+    for (int decimals : {0, 2, 6}) {
+      SCOPED_TRACE(v);
+      std::string text = "x";
+      cnum::AppendFixed(text, v, decimals);
+      EXPECT_EQ(text, "x" + cnum::Format("%.*f", decimals, v));
+    }
+  }
+  for (long v : {0L, -1L, 42L, 2147483647L, -2147483648L}) {
+    std::string text;
+    cnum::AppendInteger(text, v);
+    EXPECT_EQ(text, cnum::Format("%ld", v));
+  }
+}
+
 TEST(CNumber, ScopedCLocaleHoldsTheCallingThreadInTheCLocaleWhileItLives) {
   RussianLocale ru;
   if (!ru.Active()) GTEST_SKIP() << "ru_RU.UTF-8 is not generated on this machine";

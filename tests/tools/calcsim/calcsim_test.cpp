@@ -263,6 +263,10 @@ TEST(CalcSimServer, AClientThatLeavesDuringAnAnswerEndsThatAnswerNotTheSimulator
   ASSERT_EQ(reply.size(), 25u);
   EXPECT_EQ(reply[1], 0x50);
   EXPECT_EQ(Crc16(reply.data(), reply.size()), 0);
+  // The server counts a chunk once its write returned, which may be after the client has read it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (server->BytesOut() < 25u && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_GE(server->BytesOut(), 25u);
 }
 
