@@ -57,12 +57,12 @@ inline bool FillArchive(CDatabaseConnection& db, CCounterArchive& a, WORD kind, 
     return false;
   a.SetTableName(kind == ARCHIVE_HOURLY ? "HOUR" : kind == ARCHIVE_DAILY ? "DAY" : "MONTH");
   std::string columns = "Time_Stamp";
-  for (const auto& p : params) columns += "," + a.GetColumnName(&p, 0);
+  for (const auto& p : params) columns += "," + a.GetColumnName(&p, kColumnNameOnly);
   SYSTEMTIME t = first;
   advance(&t);
   std::string sql;
   for (long r = 1; r < periods; ++r) {
-    if (sql.empty()) sql = "INSERT INTO " + a.m_strTableName + " (" + columns + ") VALUES ";
+    if (sql.empty()) sql = "INSERT INTO " + a.GetTableName() + " (" + columns + ") VALUES ";
     else sql += ",";
     std::string stamp, value;
     FormatTimestamp(&t, &stamp);

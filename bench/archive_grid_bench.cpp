@@ -83,6 +83,14 @@ int Run(const char* name, const std::string& connection, int years, int repeats)
               daily.best);
   std::printf("%-10s 125-day hourly grid: %5zu rows  median %8.2f ms  best %8.2f ms\n", name, hourly.rows,
               hourly.median, hourly.best);
+  // Every day of the range and the totals row; every hour of the 125 days (contract hour 0). A grid
+  // of another size was not the grid timed.
+  const std::size_t dailyRows = 31 + 1, hourlyRows = 125 * 24;
+  if (daily.rows != dailyRows || hourly.rows != hourlyRows) {
+    std::printf("%-10s FAILED: %zu daily and %zu hourly rows, %zu and %zu expected\n", name, daily.rows, hourly.rows,
+                dailyRows, hourlyRows);
+    return 1;
+  }
   return 0;
 }
 
