@@ -62,7 +62,10 @@ void CPollEngine::WaitForPollEnd() {
 
 void CPollEngine::PollControllerThread() {
   PauseMonitoring(TRUE);
-  if (m_pOpcServerLock && !m_pOpcServerLock->TryLock()) {
+  // A lock file that cannot be opened at all (no folder for it) is held by nobody: there is no other
+  // program to wait for, and waiting would hold the poll until it is stopped.
+  osfs::LockRefusal refusal = osfs::LockRefusal::None;
+  if (m_pOpcServerLock && !m_pOpcServerLock->TryLock(&refusal) && refusal == osfs::LockRefusal::Held) {
     LockedLog("Приостанавливается работа программы \"Velmora OPC-сервер\"..."_cp, FALSE);
     m_bOpcServerWaited = true;
     // The wait ends on a stop request too: a stopped poll must not hang on the other program.

@@ -26,11 +26,14 @@ namespace {
 
 class PollEngineTest : public ::testing::Test {
 protected:
-  void SetUp() override {
+  void SetUp() override { MakeEngine(folder.path() / "opc.lock"); }
+
+  void MakeEngine(const std::filesystem::path& opcLock) {
+    engine.reset();
     ENGINE_SERVICES services;
     services.pWindows = &windows;
     services.pConfiguration = &config;
-    services.opcLockPath = folder.path() / "opc.lock";
+    services.opcLockPath = opcLock;
     engine = std::make_unique<CPollEngine>(services);
     engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
     engine->m_strMonitorConnect = folder.SqliteConnect("Monitoring.sqlite");
@@ -277,6 +280,21 @@ TEST_F(PollEngineTest, WithAFreeOpcServerNoSuspensionLinesAreWritten) {
   r.QueryProp = Query();
   config.counters[1] = r;
   ASSERT_TRUE(RunPoll({1}));
+  for (const auto& l : windows.Poll()->Lines()) EXPECT_EQ(l.text.find("OPC"), std::string::npos) << l.text;
+}
+
+TEST_F(PollEngineTest, AnOpcLockThatCannotBeOpenedDoesNotHoldThePoll) {
+  // No folder for the lock file: nobody can hold it, so there is no other program to wait for.
+  MakeEngine(folder.path() / "missing" / "opc.lock");
+  SimCalculator sim = StartTcpCalculator(2);
+  COUNTER_RECORD r = TcpCounter(1, "К", 2, sim.server->Port());
+  r.QueryProp = Query();
+  config.counters[1] = r;
+  WORD id = 1;
+  ASSERT_TRUE(engine->StartPoll(1, &id, FALSE, nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return !engine->IsPollRunning(); }, 10s)) << Journal();
+  engine->WaitForPollEnd();
+  EXPECT_EQ(windows.Poll()->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
   for (const auto& l : windows.Poll()->Lines()) EXPECT_EQ(l.text.find("OPC"), std::string::npos) << l.text;
 }
 
