@@ -9,26 +9,18 @@
 #include "platform/calendar/CalendarMath.h"
 #include "program/storage/CounterArchive.h"
 #include "program/storage/SqlLiterals.h"
+#include "tests/support/SystemTime.h"
 
 namespace bench {
 
-inline SYSTEMTIME Day(WORD y, WORD m, WORD d, WORD hh = 0, WORD mm = 0, WORD ss = 0) {
-  SYSTEMTIME t{};
-  t.wYear = y;
-  t.wMonth = m;
-  t.wDay = d;
-  t.wHour = hh;
-  t.wMinute = mm;
-  t.wSecond = ss;
-  return t;
-}
+using testsupport::Time;
 
 inline constexpr PARAM_DESCRIPTION kHeatNodeParams[] = {{0, 0, 1},  {2, 0, 33}, {2, 0, 27}, {1, 0, 27},
                                                         {1, 0, 25}, {1, 0, 12}, {1, 0, 11}, {1, 1, 27},
                                                         {1, 1, 25}, {1, 1, 12}, {1, 1, 11}, {0, 0, 3}};
 
 inline bool WriteHeatStructure(CCounterArchive& a) {
-  const SYSTEMTIME t = Day(2008, 1, 1);
+  const SYSTEMTIME t = Time(2008, 1, 1);
   NODE_STRUCT node{};
   node.wKind = 1;
   node.wType = 1;
@@ -57,12 +49,12 @@ inline bool FillArchive(CDatabaseConnection& db, CCounterArchive& a, WORD kind, 
     return false;
   a.SetTableName(kind == ARCHIVE_HOURLY ? "HOUR" : kind == ARCHIVE_DAILY ? "DAY" : "MONTH");
   std::string columns = "Time_Stamp";
-  for (const auto& p : params) columns += "," + a.GetColumnName(&p, 0);
+  for (const auto& p : params) columns += "," + a.GetColumnName(&p, kColumnNameOnly);
   SYSTEMTIME t = first;
   advance(&t);
   std::string sql;
   for (long r = 1; r < periods; ++r) {
-    if (sql.empty()) sql = "INSERT INTO " + a.m_strTableName + " (" + columns + ") VALUES ";
+    if (sql.empty()) sql = "INSERT INTO " + a.GetTableName() + " (" + columns + ") VALUES ";
     else sql += ",";
     std::string stamp, value;
     FormatTimestamp(&t, &stamp);

@@ -22,12 +22,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using bench::Day;
+using testsupport::Time;
 
 const auto& kParams = bench::kHeatNodeParams;
 
 bool Fill(CDatabaseConnection& db, CCounterArchive& a, WORD kind, long periods) {
-  return bench::FillArchive(db, a, kind, {std::begin(kParams), std::end(kParams)}, Day(2008, 1, 1), periods);
+  return bench::FillArchive(db, a, kind, {std::begin(kParams), std::end(kParams)}, Time(2008, 1, 1), periods);
 }
 
 struct Timing {
@@ -70,12 +70,12 @@ int Run(const char* name, const std::string& connection, int years, int repeats)
   }
   const double fill = std::chrono::duration<double>(Clock::now() - fillStart).count();
   // Ranges in the middle of the tables.
-  const TIME_SPAN month{Day(2009, 3, 1), Day(2009, 3, 31)};
-  SYSTEMTIME end = Day(2009, 3, 1);
+  const TIME_SPAN month{Time(2009, 3, 1), Time(2009, 3, 31)};
+  SYSTEMTIME end = Time(2009, 3, 1);
   for (int i = 0; i < 124; ++i) IncrementDay(&end);
   end.wHour = 23;
   end.wMinute = end.wSecond = 59;
-  const TIME_SPAN hours{Day(2009, 3, 1), end};
+  const TIME_SPAN hours{Time(2009, 3, 1), end};
   Timing daily, hourly;
   if (!Measure(a, ARCHIVE_DAILY, month, repeats, daily) || !Measure(a, ARCHIVE_HOURLY, hours, repeats, hourly)) return 2;
   std::printf("%-10s tables of %ld days and %ld hours filled in %.1f s\n", name, days, days * 24, fill);
@@ -83,6 +83,14 @@ int Run(const char* name, const std::string& connection, int years, int repeats)
               daily.best);
   std::printf("%-10s 125-day hourly grid: %5zu rows  median %8.2f ms  best %8.2f ms\n", name, hourly.rows,
               hourly.median, hourly.best);
+  // Every day of the range and the totals row; every hour of the 125 days (contract hour 0). A grid
+  // of another size was not the grid timed.
+  const std::size_t dailyRows = 31 + 1, hourlyRows = 125 * 24;
+  if (daily.rows != dailyRows || hourly.rows != hourlyRows) {
+    std::printf("%-10s FAILED: %zu daily and %zu hourly rows, %zu and %zu expected\n", name, daily.rows, hourly.rows,
+                dailyRows, hourlyRows);
+    return 1;
+  }
   return 0;
 }
 

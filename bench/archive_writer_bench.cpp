@@ -92,8 +92,8 @@ bool RunRaw(CDatabaseConnection& db, const std::vector<Day>& year, Result& r) {
   std::string columns = "Time_Stamp";
   CCounterArchive names(1, &db, 0);
   for (const auto& p : kParams) {
-    create += "," + names.GetColumnName(&p, 1);
-    columns += "," + names.GetColumnName(&p, 0);
+    create += "," + names.GetColumnName(&p, kColumnWithType);
+    columns += "," + names.GetColumnName(&p, kColumnNameOnly);
   }
   if (!db.Execute((create + ")").c_str()) || !db.CreateIndex("RAW_HOUR", "Time_Stamp")) {
     std::fprintf(stderr, "raw table: %s\n", db.m_strLastError.c_str());

@@ -20,6 +20,7 @@
 #include "platform/connection/Connection.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
+#include "tests/support/SystemTime.h"
 
 namespace {
 
@@ -93,15 +94,6 @@ struct Link {
   }
 };
 
-SYSTEMTIME At(WORD y, WORD m, WORD d, WORD h = 0) {
-  SYSTEMTIME t{};
-  t.wYear = y;
-  t.wMonth = m;
-  t.wDay = d;
-  t.wHour = h;
-  return t;
-}
-
 // Every quantity on every level and index; the device's tables decide what is read.
 std::vector<PARAM_DESCRIPTION> Everything(WORD channels, WORD nodes, bool withNst) {
   static const WORD codes[] = {1, 2, 3, 4, 9, 11, 12, 21, 22, 25, 26, 27, 33, 34, 35, 36, 37,
@@ -159,19 +151,19 @@ Outcome FullArchiveRead(CMeterProtocol& d, const calcsim::Type2to6Device& device
   const auto all = Everything(channels, nodes, false);
   // Days and months are given at noon, after every contract hour the simulator uses.
   Part(device, "daily", o, [&] {
-    ReadArchive(d, ARCHIVE_DAILY, TIME_SPAN{At(2026, 11, 17, 12), At(2026, 12, 17, 12)}, all, "daily", o);
+    ReadArchive(d, ARCHIVE_DAILY, TIME_SPAN{testsupport::Time(2026, 11, 17, 12), testsupport::Time(2026, 12, 17, 12)}, all, "daily", o);
   });
   Part(device, "hourly", o, [&] {
-    ReadArchive(d, ARCHIVE_HOURLY, TIME_SPAN{At(2026, 12, 17, 0), At(2026, 12, 17, 23)}, all, "hourly", o);
+    ReadArchive(d, ARCHIVE_HOURLY, TIME_SPAN{testsupport::Time(2026, 12, 17, 0), testsupport::Time(2026, 12, 17, 23)}, all, "hourly", o);
   });
   Part(device, "monthly", o, [&] {
-    ReadArchive(d, ARCHIVE_MONTHLY, TIME_SPAN{At(2025, 12, 1, 12), At(2026, 11, 1, 12)}, all, "monthly", o);
+    ReadArchive(d, ARCHIVE_MONTHLY, TIME_SPAN{testsupport::Time(2025, 12, 1, 12), testsupport::Time(2026, 11, 1, 12)}, all, "monthly", o);
   });
   std::vector<PARAM_DESCRIPTION> nst;
   for (const auto& p : Everything(channels, nodes, true))
     if (p.wCode == PC_NST) nst.push_back(p);
   Part(device, "code91", o, [&] {
-    ReadArchive(d, ARCHIVE_MONTHLY, TIME_SPAN{At(2026, 11, 1, 12), At(2026, 12, 1, 12)}, nst, "code91", o);
+    ReadArchive(d, ARCHIVE_MONTHLY, TIME_SPAN{testsupport::Time(2026, 11, 1, 12), testsupport::Time(2026, 12, 1, 12)}, nst, "code91", o);
   });
   if (rings) {
     for (WORD kind : {INTARCHIVE_POWER, INTARCHIVE_ABNORMAL}) {

@@ -189,6 +189,14 @@ long PeakKb() {
   return u.ru_maxrss;
 }
 
+// One engine setting changed through the settings record, as the settings dialogs change it.
+void SetParallel(CPollEngine& engine, DWORD PROGRAM_SETTINGS::*member, DWORD value) {
+  PROGRAM_SETTINGS s;
+  engine.CopySettingsTo(&s);
+  s.*member = value;
+  engine.ApplySettings(s);
+}
+
 std::unique_ptr<CPollEngine> MakeEngine(NullWindows& windows, Configuration& config, const Folder& folder,
                                         const char* db) {
   ENGINE_SERVICES services;
@@ -234,7 +242,7 @@ int Poll() {
   {
     NullWindows windows;
     auto e = MakeEngine(windows, config, folder, "Database.sqlite");
-    e->m_nPollParallel = 100;
+    SetParallel(*e, &PROGRAM_SETTINGS::m_nPollParallel, 100);
     const auto t0 = Clock::now();
     if (!e->StartPoll(kCount, ids.data(), FALSE, nullptr)) return 2;
     e->WaitForPollEnd();
@@ -246,7 +254,7 @@ int Poll() {
   for (DWORD limit : {10u, 50u, 100u}) {
     NullWindows windows;
     auto e = MakeEngine(windows, config, folder, "Database.sqlite");
-    e->m_nPollParallel = limit;
+    SetParallel(*e, &PROGRAM_SETTINGS::m_nPollParallel, limit);
     const double cpu0 = CpuSeconds();
     ResidentSampler resident;
     const auto t0 = Clock::now();
@@ -269,6 +277,7 @@ int Monitor() {
   std::printf("%6s %10s %10s %14s\n", "calcs", "mode", "cycle s", "s per calc");
   double perCycleSeconds = 0, keptSeconds = 0;
   int perCycleCount = 0;
+  int result = 0;
   for (int count : {10, 50, 100}) {
     std::vector<Sim> sims;
     Configuration config;
@@ -283,7 +292,7 @@ int Monitor() {
       NullWindows windows;
       auto e = MakeEngine(windows, config, folder, "Database.sqlite");
       // Kept connections serve every calculator at once; they need a limit that admits them all.
-      e->m_nMonitorParallel = keep ? 100 : 10;
+      SetParallel(*e, &PROGRAM_SETTINGS::m_nMonitorParallel, keep ? 100 : 10);
       if (!e->StartMonitoring(static_cast<WORD>(count), ids.data(), keep ? TRUE : FALSE)) return 2;
       double last = 0;
       for (int cycle = 0; cycle < 3; ++cycle) {  // the first cycle also reads the structures
@@ -294,6 +303,8 @@ int Monitor() {
       }
       std::printf("%6d %10s %10.2f %14.3f%s\n", count, keep ? "kept" : "per cycle", last, last / count,
                   windows.last->failed ? "  (failures!)" : "");
+      // A calculator that failed makes the figures meaningless: the run fails.
+      if (windows.last->failed) result = 1;
       if (keep) keptSeconds = last; else { perCycleSeconds = last; perCycleCount = count; }
       e->StopMonitoring();
       e->WaitForMonitoringEnd();
@@ -305,7 +316,7 @@ int Monitor() {
               static_cast<int>(std::floor(60.0 / round)) * 10);
   std::printf("kept connections: 100 calculators take %.2f s, so the period is bound by the limit of 100, not time\n",
               keptSeconds);
-  return 0;
+  return result;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using bench::Day;
+using testsupport::Time;
 
 // The heat node 1 (channels 1 and 2) and the gas node 2 (channel 3), with the calculator's own.
 const PARAM_DESCRIPTION kParams[] = {
@@ -35,7 +35,7 @@ constexpr WORD kYear = 2024;
 constexpr long kHours = 8784, kDays = 366, kMonths = 12;
 
 bool WriteStructure(CCounterArchive& a) {
-  const SYSTEMTIME t = Day(kYear, 1, 1);
+  const SYSTEMTIME t = Time(kYear, 1, 1);
   NODE_STRUCT heat{}, gas{};
   heat.wKind = 1;
   heat.wType = 1;
@@ -52,7 +52,7 @@ bool WriteStructure(CCounterArchive& a) {
 }
 
 bool Fill(CDatabaseConnection& db, CCounterArchive& a, WORD kind, long periods) {
-  return bench::FillArchive(db, a, kind, {std::begin(kParams), std::end(kParams)}, Day(kYear, 1, 1), periods);
+  return bench::FillArchive(db, a, kind, {std::begin(kParams), std::end(kParams)}, Time(kYear, 1, 1), periods);
 }
 
 ARCHIVE_RANGE Explicit(SYSTEMTIME begin, SYSTEMTIME end) {
@@ -68,9 +68,9 @@ QUERY_PROP YearExport() {
   ZeroRecord(q);
   q.bNodes[0] = q.bNodes[1] = 1;
   q.bHourly = q.bDaily = q.bMonthly = 1;
-  q.HourlyRange = Explicit(Day(kYear, 1, 1), Day(kYear, 12, 31, 23, 59, 59));
-  q.DailyRange = Explicit(Day(kYear, 1, 1), Day(kYear, 12, 31));
-  q.MonthlyRange = Explicit(Day(kYear, 1, 1), Day(kYear, 12, 1));
+  q.HourlyRange = Explicit(Time(kYear, 1, 1), Time(kYear, 12, 31, 23, 59, 59));
+  q.DailyRange = Explicit(Time(kYear, 1, 1), Time(kYear, 12, 31));
+  q.MonthlyRange = Explicit(Time(kYear, 1, 1), Time(kYear, 12, 1));
   return q;
 }
 
@@ -113,7 +113,7 @@ bool ExportYear(CDatabaseConnection& db) {
   CopyText(c.DeviceProp.szDescription, "Котельная"_cp);
   CopyText(c.DeviceProp.szAbonent, "Абонент"_cp);
   const QUERY_PROP q = YearExport();
-  CExcelExport e(&db, 0, 0, [](SYSTEMTIME* t) { *t = Day(2025, 1, 10, 9, 0, 0); });
+  CExcelExport e(&db, 0, 0, [](SYSTEMTIME* t) { *t = Time(2025, 1, 10, 9, 0, 0); });
   if (!e.ExportData(&c, &q)) {
     std::fprintf(stderr, "ExportData: %s\n", cp1251::ToUtf8(e.m_strLastError).c_str());
     return false;

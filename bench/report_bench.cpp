@@ -25,12 +25,12 @@
 
 namespace {
 
-using bench::Day;
+using testsupport::Time;
 const auto& kParams = bench::kHeatNodeParams;
 
 bool WriteCalculator(WORD id, long days) {
   CCounterArchive a(id, &theConfiguration.m_ArchiveDb, 0);
-  const SYSTEMTIME t = Day(2008, 1, 1);
+  const SYSTEMTIME t = Time(2008, 1, 1);
   if (!a.WriteSerialNumber("05123456", &t) || !bench::WriteHeatStructure(a)) return false;
 
   // Days with the node's daily time counters, then one control record a day.
@@ -79,7 +79,7 @@ REPORT_PROP Template() {
   CopyText(p.szName, "Суточный"_cp);
   p.wDataKind = 2;
   p.wNode = 1;
-  p.Range = {Day(2008, 3, 1), Day(2008, 3, 31)};
+  p.Range = {Time(2008, 3, 1), Time(2008, 3, 31)};
   p.nCellLineWidth = 2;
   p.nOuterLineWidth = 5;
   p.fTableTop = 50;

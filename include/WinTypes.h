@@ -1,6 +1,6 @@
 #pragma once
 // Windows-like base types shared by the program and the libraries. The records that cross library
-// boundaries keep their original layouts, so these widths are fixed.
+// boundaries are copied by their byte sizes, so these widths are fixed.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

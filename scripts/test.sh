@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: the normal build against real SQLite and a local PostgreSQL,
-# the thread-sanitizer build of the suites labelled "tsan", and a short fuzz run of the driver.
+# the thread-sanitizer build of the suites labelled "tsan", the address- and undefined-behaviour-
+# sanitizer build of the headless suites, and a short fuzz run of the driver.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -16,6 +17,14 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DORVISTO_TSAN=ON -DORVISTO_BENC
 cmake --build "$root/build-tsan" -j "$(nproc)"
 (cd "$root/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
    ctest -j "$(nproc)" --output-on-failure --timeout 300 --no-tests=error) || status=1
+# The headless suites (platform, texts, driver, storage, the engine's basics, tools) once more under
+# the address and undefined-behaviour sanitizers, float casts included; the threaded ones are the
+# thread sanitizer's above. Any finding ends its test with a failure.
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DORVISTO_SANITIZE=ON -DORVISTO_GUI=OFF -DORVISTO_BENCH=OFF >/dev/null
+cmake --build "$root/build-asan" -j "$(nproc)"
+(cd "$root/build-asan" && ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+   ctest -j "$(nproc)" -L '^(platform|texts|driver|storage|engine_basics|tools)$' --output-on-failure --timeout 300 \
+     --no-tests=error) || status=1
 # The driver's reply parsers under libFuzzer for about a minute, when clang is there: any crash, leak
 # or broken promise of a call fails the run (its input is left in build-fuzz/).
 if command -v clang++ >/dev/null 2>&1; then

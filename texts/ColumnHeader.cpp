@@ -2,8 +2,8 @@
 
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "texts/TextSink.h"
 #include "texts/ValueTextRenderer.h"
+#include "texts/detail/TextSink.h"
 
 namespace {
 

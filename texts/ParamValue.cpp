@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "platform/text/CNumber.h"
-#include "texts/TextSink.h"
 #include "texts/ValueTextRenderer.h"
+#include "texts/detail/TextSink.h"
 
 namespace {
 
@@ -140,8 +140,9 @@ int FormatParamValue(const PARAM_VALUE* value, WORD code, WORD variant, WORD sou
     sink.Append(flags & kValueZeroAsDash ? "-" : "0");
     return sink.Result(1);
   }
+  // The marker means "out of range" and is known by its text, so it carries no sign.
   if (std::fabs(raw) >= kCap) {
-    sink.Append(raw < 0 ? "-99999999" : "99999999");
+    sink.Append("99999999");
     return sink.Result(1);
   }
 

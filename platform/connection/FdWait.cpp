@@ -1,4 +1,4 @@
-#include "platform/connection/FdWait.h"
+#include "platform/connection/detail/FdWait.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "platform/connection/ConnectionImpl.h"
-#include "platform/connection/SerialPort.h"
+#include "platform/connection/detail/ConnectionImpl.h"
+#include "platform/connection/detail/SerialPort.h"
 
 using conn::Deadline;
 using conn::LineResult;

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/connection/ConnectionImpl.h"
-#include "platform/connection/SerialPort.h"
+#include "platform/connection/detail/ConnectionImpl.h"
+#include "platform/connection/detail/SerialPort.h"
 
 using conn::Deadline;
 using conn::WaitResult;

@@ -1,4 +1,4 @@
-#include "platform/connection/SerialPort.h"
+#include "platform/connection/detail/SerialPort.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -65,8 +65,8 @@ std::uint32_t OpenSerialPort(int port, std::uint32_t baud, std::uint32_t errorBa
   const std::string device = ComPortDevice(port);
   UniqueFd f(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!f.Valid()) return errorBase + 1;
-  // A port serves one connection at a time, as on the original platform; another holder (this
-  // process or another one) makes the open fail rather than interleave two exchanges on one line.
+  // A port serves one connection at a time: another holder (this process or another one) makes the
+  // open fail rather than interleave two exchanges on one line.
   if (::flock(f.Get(), LOCK_EX | LOCK_NB) != 0) return errorBase + 1;
   termios tio{};
   if (::tcgetattr(f.Get(), &tio) != 0) return errorBase + 2;

@@ -1,4 +1,4 @@
-#include "platform/connection/TcpServer.h"
+#include "platform/connection/detail/TcpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
 #pragma once
-// The program folder of the original system is our data folder: DATABASE, LOG, REPORT, EXPORT and
-// ConnectionString.ini live there.
+// The program's folder of data: DATABASE, LOG, REPORT, EXPORT and ConnectionString.ini live there,
+// apart from the installed program, which a user may not write to.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -68,13 +69,39 @@ void AppendInteger(std::string& out, long value) {
   out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+namespace {
+
+// Sign, digits with at most one point (a digit on at least one side), and an optional exponent.
+bool IsDecimalNumber(std::string_view s) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t from = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t mantissa = digits();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == s.size();
+}
+
+}  // namespace
+
 bool ParseDouble(std::string_view text, double& value) {
   const std::string s = Trimmed(text);
-  if (s.empty()) return false;
+  if (!IsDecimalNumber(s)) return false;
   char* end = nullptr;
-  errno = 0;
   const double v = strtod_l(s.c_str(), &end, CLocale());
-  if (end != s.c_str() + s.size()) return false;
+  if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
   value = v;
   return true;
 }

@@ -66,6 +66,14 @@ constexpr long DecodeUtf8(std::string_view s, std::size_t& i) {
   return static_cast<long>(c);
 }
 
+// True when every byte of the text is a character of CP1251, that is none is the unassigned 0x98: a
+// database or a file would keep U+FFFD for it and give back another byte.
+constexpr bool IsAssignedText(std::string_view text) {
+  for (char c : text)
+    if (c == '\x98') return false;
+  return true;
+}
+
 // CP1251 bytes to UTF-8. Every byte maps; 0x98 becomes U+FFFD.
 std::string ToUtf8(std::string_view text);
 

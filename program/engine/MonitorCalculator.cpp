@@ -5,24 +5,23 @@
 
 #include "driver/MeterProtocol.h"
 #include "platform/connection/Connection.h"
-#include "program/engine/EngineTexts.h"
-#include "program/engine/RequestList.h"
 #include "program/engine/PollEngine.h"
+#include "program/engine/detail/EngineTexts.h"
+#include "program/engine/detail/NotifiedEngine.h"
+#include "program/engine/detail/RequestList.h"
 #include "program/storage/CounterArchive.h"
-
-CPollEngine* CPollEngine_NotifiedEngine();
 
 namespace {
 
 enum MONITOR_RESULT { MON_OK = 0, MON_DEVICE_ERROR = 1, MON_DATABASE_ERROR = 2, MON_NO_DRIVER = 3, MON_NOT_FOUND = 4 };
 
 void ShowMonitorQuery(WORD id) {
-  if (CPollEngine* e = CPollEngine_NotifiedEngine())
+  if (CPollEngine* e = engine::NotifiedEngine())
     if (engine::IProgressWindow* w = e->GetMonitorWindow()) w->ShowQuery(id);
 }
 
 void ShowMonitorResponse(WORD id) {
-  if (CPollEngine* e = CPollEngine_NotifiedEngine())
+  if (CPollEngine* e = engine::NotifiedEngine())
     if (engine::IProgressWindow* w = e->GetMonitorWindow()) w->ShowResponse(id);
 }
 
@@ -31,7 +30,7 @@ void ShowMonitorResponse(WORD id) {
 void CPollEngine::MonitorCalculatorThread(WORD taskIndex) {
   POLL_TASK task;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     task = m_MonitorTasks[taskIndex];
   }
   std::size_t index = m_MonitorCounters.size();
@@ -52,14 +51,14 @@ void CPollEngine::MonitorCalculatorThread(WORD taskIndex) {
       outcome = MonitorCalculator(task, index, driver, error, writerError);
   }
   if (!IsMonitorStopRequested()) {
-    std::lock_guard lock(m_hLogMutex);
+    std::lock_guard lock(m_LogMutex);
     const COUNTER_RECORD* record = &task.Record;
     switch (outcome) {
-      case MON_OK: WriteCalculatorLog(texts::kCurrent, texts::kSucceeded, record, TRUE); break;
+      case MON_OK: WriteCalculatorLog(journal::kCurrent, journal::kSucceeded, record, TRUE); break;
       case MON_DEVICE_ERROR: WriteErrorLog(record, task.pConnection.get(), error, TRUE); break;
       case MON_DATABASE_ERROR: WriteLog(record->wCounterId, writerError.c_str(), TRUE); break;
-      case MON_NO_DRIVER: WriteCalculatorLog(texts::kDriverFailed, texts::kExclamation, record, TRUE); break;
-      default: WriteCalculatorLog(texts::kIndexFailed, texts::kExclamation, record, TRUE); break;
+      case MON_NO_DRIVER: WriteCalculatorLog(journal::kDriverFailed, journal::kExclamation, record, TRUE); break;
+      default: WriteCalculatorLog(journal::kIndexFailed, journal::kExclamation, record, TRUE); break;
     }
     if (m_pMonitorWindow)
       m_pMonitorWindow->SetStatus(record->wCounterId,
@@ -75,14 +74,14 @@ int CPollEngine::ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeter
   const COUNTER_RECORD* record = &task.Record;
   const MONITOR_PROP& monitor = record->MonitorProp;
   auto write = [&](auto&& call) {
-    std::lock_guard lock(m_hMonitorDbMutex);
+    std::lock_guard lock(m_MonitorDbMutex);
     if (call()) return true;
     writerError = writer.m_strLastError;
     return false;
   };
   {
-    std::lock_guard lock(m_hLogMutex);
-    WriteCalculatorLog(texts::kStructure, texts::kEllipsis, record, TRUE);
+    std::lock_guard lock(m_LogMutex);
+    WriteCalculatorLog(journal::kStructure, journal::kEllipsis, record, TRUE);
   }
   SYSTEMTIME now{};
   if (FAILED(driver.GetTime(&now, &error))) return MON_DEVICE_ERROR;
@@ -97,7 +96,7 @@ int CPollEngine::ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeter
   engine::MONITOR_DISPLAY& display = *m_MonitorDisplays[index];
   {
     // A structure read again (nothing was selected last time) replaces the one kept before.
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     display.NodeNumbers.clear();
     display.NodeStructs.clear();
     display.ChannelNumbers.clear();
@@ -114,7 +113,7 @@ int CPollEngine::ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeter
     for (WORD c = 0; c < cc; ++c)
       if (node.wChannels[c] < std::min<WORD>(channels, engine::MAX_POLL_CHANNELS)) used[node.wChannels[c]] = true;
     {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       display.NodeNumbers.push_back(n);
       display.NodeStructs.push_back(node);
     }
@@ -127,7 +126,7 @@ int CPollEngine::ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeter
     CHANNEL_STRUCT channel{};
     if (FAILED(driver.GetChannelStructure(c, &channel, &error))) return MON_DEVICE_ERROR;
     {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       display.ChannelNumbers.push_back(c);
       display.ChannelStructs.push_back(channel);
     }
@@ -137,11 +136,11 @@ int CPollEngine::ReadMonitorStructure(POLL_TASK& task, std::size_t index, CMeter
   engine::MonitorSelection selection =
       engine::SelectMonitorParams(monitor.wCount, monitor.wFlags, monitor.Params, monitoredNodes, usedChannels);
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     if (!selection.params.empty()) m_MonitorSelections[index] = std::move(selection);
   }
-  std::lock_guard lock(m_hLogMutex);
-  WriteCalculatorLog(texts::kStructure, texts::kSucceeded, record, TRUE);
+  std::lock_guard lock(m_LogMutex);
+  WriteCalculatorLog(journal::kStructure, journal::kSucceeded, record, TRUE);
   return MON_OK;
 }
 
@@ -154,17 +153,17 @@ int CPollEngine::MonitorCalculator(POLL_TASK& task, std::size_t index, CMeterPro
 
   engine::MonitorSelection selection;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     selection = m_MonitorSelections[index];
   }
   if (selection.params.empty()) {
     if (const int r = ReadMonitorStructure(task, index, driver, error, writerError, writer)) return r;
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     selection = m_MonitorSelections[index];
   }
   {
-    std::lock_guard lock(m_hLogMutex);
-    WriteCalculatorLog(texts::kCurrent, texts::kEllipsis, record, TRUE);
+    std::lock_guard lock(m_LogMutex);
+    WriteCalculatorLog(journal::kCurrent, journal::kEllipsis, record, TRUE);
   }
   if (selection.params.empty()) return MON_OK;
   const DWORD count = static_cast<DWORD>(selection.params.size());
@@ -174,14 +173,14 @@ int CPollEngine::MonitorCalculator(POLL_TASK& task, std::size_t index, CMeterPro
   std::unique_ptr<CURRENT_VALUE, std::function<void(CURRENT_VALUE*)>> values(
       raw, [&driver, count](CURRENT_VALUE* p) { driver.FreeMemoryForCurrentValues(&p, count); });
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     engine::AddMonitoringSample(*m_MonitorDisplays[index], static_cast<WORD>(count), selection.params.data(),
                                 values.get(), selection.showFlags.data(), m_nMonitorSamples);
   }
   // The drawing is the user-interface thread's; it is only told here, holding no mutex.
   if (m_Services.notifyDisplayChanged) m_Services.notifyDisplayChanged();
   {
-    std::lock_guard lock(m_hMonitorDbMutex);
+    std::lock_guard lock(m_MonitorDbMutex);
     if (!writer.WriteCurrentValues(count, selection.params.data(), values.get(), selection.storeFlags.data(), TRUE,
                                    FALSE)) {
       writerError = writer.m_strLastError;
@@ -204,7 +203,7 @@ void CPollEngine::WriteLatestValues(const COUNTER_RECORD& record, DWORD count, c
     failure = database.m_strLastError;
   } else {
     CCounterArchive writer(record.wCounterId, &database, 0);
-    std::lock_guard lock(m_hArchiveDbMutex);
+    std::lock_guard lock(m_ArchiveDbMutex);
     if (!writer.WriteCurrentValues(count, params, values, latestFlags, FALSE, TRUE)) failure = writer.m_strLastError;
   }
   database.Close();

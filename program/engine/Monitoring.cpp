@@ -2,15 +2,12 @@
 #include <algorithm>
 
 #include "platform/connection/Connection.h"
-#include "program/engine/EngineTexts.h"
 #include "program/engine/KeptMonitorConnections.h"
 #include "program/engine/PollEngine.h"
+#include "program/engine/detail/CloseConnection.h"
+#include "program/engine/detail/EngineTexts.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-}  // namespace
 
 BOOL CanKeepMonitorConnections(const std::vector<COUNTER_RECORD>& counters, DWORD parallelLimit) {
   return CheckKeptMonitorConnections(counters, parallelLimit).verdict == KEPT_CONNECTIONS_CHECK::ALLOWED;
@@ -30,9 +27,13 @@ BOOL CPollEngine::StartMonitoring(WORD count, const WORD* ids, BOOL keepConnecti
   // The settings dialog refuses kept connections that would break the channel rule; a start that
   // did not pass through it (autostart) falls back to connections per cycle. The stored setting
   // stays as given: the fallback holds for this run only.
-  m_bKeepMonitorConnections = keepConnections;
+  {
+    std::lock_guard lock(m_SettingsMutex);
+    m_Settings.m_bKeepMonitorConnections = keepConnections;
+  }
   m_bCyclesKeepConnections =
-      keepConnections && CanKeepMonitorConnections(m_MonitorCounters, std::max<DWORD>(m_nMonitorParallel, 1));
+      keepConnections &&
+      CanKeepMonitorConnections(m_MonitorCounters, std::max<DWORD>(Setting(&PROGRAM_SETTINGS::m_nMonitorParallel), 1));
   if (m_pPollWindow && m_pPollWindow->IsWindowVisible()) m_pPollWindow->ShowWindow(engine::SW_MINIMIZE);
   CreateProgressWindow(TRUE);
   WriteLog(0, "Запуск мониторинга..."_cp, TRUE);
@@ -47,7 +48,7 @@ BOOL CPollEngine::StartMonitoring(WORD count, const WORD* ids, BOOL keepConnecti
   }
   WriteLog(0, "Подключение к базе данных мониторинга успешно завершено."_cp, TRUE);
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     m_MonitorDisplays.clear();
     m_MonitorSelections.assign(m_MonitorCounters.size(), {});
     for (std::size_t i = 0; i < m_MonitorCounters.size(); ++i)
@@ -106,12 +107,9 @@ BOOL CPollEngine::StopMonitoring() {
   // Paused with no cycle running, no monitoring thread uses a connection, and a kept one may be lent
   // to the running poll: closing it would fail that poll. A cycle can only start now to tear down.
   if (!m_hMonitorNotPaused.IsSet() && m_hCycleIdle.IsSet()) return TRUE;
-  std::lock_guard lock(m_hTaskListMutex);
+  std::lock_guard lock(m_TaskListMutex);
   for (POLL_TASK& task : m_MonitorTasks)
-    if (task.pConnection) {
-      DWORD ignored = 0;
-      task.pConnection->Close(&ignored, 0xFFFFFFFF);
-    }
+    if (task.pConnection) engine::CloseConnection(*task.pConnection);
   return TRUE;
 }
 
@@ -129,7 +127,7 @@ void CPollEngine::MonitorCycleThread() {
   std::vector<WORD> states(m_MonitorCounters.size(), CALC_WAITING);
   bool teardown = false;
   {
-    std::lock_guard lock(m_hLogMutex);
+    std::lock_guard lock(m_LogMutex);
     if (m_pMonitorWindow) m_pMonitorWindow->ResetStatus();
     if (IsMonitorStopRequested())
       teardown = true;
@@ -166,11 +164,11 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
     }
     POLL_TASK task;
     {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       if (keep) {
         task = m_MonitorTasks[i];
       } else {
-        if (m_MonitorTasks.size() >= std::max<DWORD>(m_nMonitorParallel, 1)) return;
+        if (m_MonitorTasks.size() >= std::max<DWORD>(Setting(&PROGRAM_SETTINGS::m_nMonitorParallel), 1)) return;
         CopyRecord(task.Record, m_MonitorCounters[i]);
         const bool shared = std::any_of(m_MonitorTasks.begin(), m_MonitorTasks.end(), [&](const POLL_TASK& t) {
           return IsSharedConnectionChannel(&task.Record.DeviceProp.ConnectionProp, &t.Record.DeviceProp.ConnectionProp) != 0;
@@ -189,12 +187,12 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
     CConnection& connection = *task.pConnection;
     if (!connection.IsOpen()) {
       LogConnecting(task, TRUE);
-      const DWORD error = OpenConnection(connection, m_nMonitorTimeout, TRUE);
+      const DWORD error = OpenConnection(connection, Setting(&PROGRAM_SETTINGS::m_nMonitorTimeout), TRUE);
       if (error != 0 || IsMonitorStopRequested()) {
         {
-          std::lock_guard lock(m_hLogMutex);
+          std::lock_guard lock(m_LogMutex);
           if (IsMonitorStopRequested()) {
-            WriteCalculatorLog(texts::kLinkPrefix, texts::kInterrupted, record, TRUE);
+            WriteCalculatorLog(journal::kLinkPrefix, journal::kInterrupted, record, TRUE);
             if (m_pMonitorWindow) m_pMonitorWindow->SetStatus(record->wCounterId, engine::POLL_STATUS_STOPPED);
           } else {
             WriteErrorLog(record, &connection, error, TRUE);
@@ -212,7 +210,7 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
     WORD taskIndex = static_cast<WORD>(i);
     std::shared_ptr<std::thread> thread = std::make_shared<std::thread>();
     {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       if (keep) {
         m_MonitorTasks[i].hThread = thread;
       } else {
@@ -220,10 +218,7 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
         task.hThread = thread;
         taskIndex = static_cast<WORD>(m_MonitorTasks.size());
         m_MonitorTasks.push_back(task);
-        if (IsMonitorStopRequested()) {
-          DWORD ignored = 0;
-          task.pConnection->Close(&ignored, 0xFFFFFFFF);
-        }
+        if (IsMonitorStopRequested()) engine::CloseConnection(*task.pConnection);
       }
       m_wMonitorTaskIndex = taskIndex;
     }
@@ -233,12 +228,12 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
       continue;
     }
     if (!keep) {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       ReleaseTask(&m_MonitorTasks[taskIndex]);
       m_MonitorTasks.erase(m_MonitorTasks.begin() + taskIndex);
     }
     {
-      std::lock_guard lock(m_hLogMutex);
+      std::lock_guard lock(m_LogMutex);
       WriteLog(0, "Ошибка при запуске потока мониторинга!"_cp, TRUE);
       if (m_pMonitorWindow) m_pMonitorWindow->SetStatus(record->wCounterId, engine::POLL_STATUS_FAILED);
     }
@@ -253,7 +248,7 @@ void CPollEngine::CollectFinishedMonitorTask(std::vector<WORD>& states) {
   if (std::none_of(states.begin(), states.end(), [](WORD s) { return s == CALC_RUNNING; })) return;
   std::vector<engine::CManualEvent*> events;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     for (const POLL_TASK& t : m_MonitorTasks) events.push_back(t.hDone.get());
   }
   int k = -1;
@@ -262,7 +257,7 @@ void CPollEngine::CollectFinishedMonitorTask(std::vector<WORD>& states) {
   std::shared_ptr<std::thread> thread;
   WORD id = 0;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     thread = m_MonitorTasks[k].hThread;
     id = m_MonitorTasks[k].Record.wCounterId;
   }
@@ -272,7 +267,7 @@ void CPollEngine::CollectFinishedMonitorTask(std::vector<WORD>& states) {
       states[i] = CALC_DONE;
       break;
     }
-  std::lock_guard lock(m_hTaskListMutex);
+  std::lock_guard lock(m_TaskListMutex);
   if (m_bCyclesKeepConnections) {
     m_MonitorTasks[k].hDone->Reset();
     m_MonitorTasks[k].hThread.reset();
@@ -284,7 +279,7 @@ void CPollEngine::CollectFinishedMonitorTask(std::vector<WORD>& states) {
 
 void CPollEngine::TeardownMonitoring() {
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     for (POLL_TASK& task : m_MonitorTasks) ReleaseTask(&task);
     m_MonitorTasks.clear();
     m_MonitorSelections.clear();
@@ -301,7 +296,8 @@ void CPollEngine::TeardownMonitoring() {
 
 BOOL CPollEngine::ShowMonitoringValues(WORD calculatorId, WORD node, engine::IDataListView* view) {
   if (!IsMonitorRunning()) return FALSE;
-  std::lock_guard lock(m_hTaskListMutex);
+  const engine::DISPLAY_UNITS units = DisplayUnits();
+  std::lock_guard lock(m_TaskListMutex);
   engine::MONITOR_DISPLAY* found = nullptr;
   for (std::size_t i = 0; i < m_MonitorDisplays.size() && i < m_MonitorCounters.size(); ++i) {
     engine::MONITOR_DISPLAY& d = *m_MonitorDisplays[i];
@@ -315,13 +311,14 @@ BOOL CPollEngine::ShowMonitoringValues(WORD calculatorId, WORD node, engine::IDa
     }
   }
   if (!found) return FALSE;
-  engine::DrawMonitoringDisplay(*found, m_DisplayUnits, TRUE);
+  engine::DrawMonitoringDisplay(*found, units, TRUE);
   return TRUE;
 }
 
 void CPollEngine::DrawPendingDisplays() {
-  std::lock_guard lock(m_hTaskListMutex);
+  const engine::DISPLAY_UNITS units = DisplayUnits();
+  std::lock_guard lock(m_TaskListMutex);
   for (auto& d : m_MonitorDisplays)
     if (d->pView && (d->wUndrawnSamples || d->wUndrawnDrops || d->bNeedsRedraw))
-      engine::DrawMonitoringDisplay(*d, m_DisplayUnits, FALSE);
+      engine::DrawMonitoringDisplay(*d, units, FALSE);
 }

@@ -3,14 +3,11 @@
 
 #include "driver/MeterProtocol.h"
 #include "platform/connection/Connection.h"
-#include "program/engine/EngineTexts.h"
 #include "program/engine/PollEngine.h"
+#include "program/engine/detail/CloseConnection.h"
+#include "program/engine/detail/EngineTexts.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-}  // namespace
 
 BOOL CPollEngine::StartPoll(WORD count, const WORD* ids, BOOL automatic, const QUERY_PROP* common) {
   if (IsPollRunning() || count == 0 || !ids) return FALSE;
@@ -53,12 +50,9 @@ BOOL CPollEngine::StopPoll() {
   int running = RUN_RUNNING;
   if (!m_PollState.compare_exchange_strong(running, RUN_STOPPING)) return TRUE;
   WriteLog(0, m_bAutoPoll ? "Останов автоматического опроса..."_cp : "Останов ручного опроса..."_cp, FALSE);
-  std::lock_guard lock(m_hTaskListMutex);
+  std::lock_guard lock(m_TaskListMutex);
   for (POLL_TASK& task : m_PollTasks)
-    if (task.pConnection) {
-      DWORD ignored = 0;
-      task.pConnection->Close(&ignored, 0xFFFFFFFF);
-    }
+    if (task.pConnection) engine::CloseConnection(*task.pConnection);
   return TRUE;
 }
 
@@ -68,7 +62,10 @@ void CPollEngine::WaitForPollEnd() {
 
 void CPollEngine::PollControllerThread() {
   PauseMonitoring(TRUE);
-  if (m_pOpcServerLock && !m_pOpcServerLock->TryLock()) {
+  // A lock file that cannot be opened at all (no folder for it) is held by nobody: there is no other
+  // program to wait for, and waiting would hold the poll until it is stopped.
+  osfs::LockRefusal refusal = osfs::LockRefusal::None;
+  if (m_pOpcServerLock && !m_pOpcServerLock->TryLock(&refusal) && refusal == osfs::LockRefusal::Held) {
     LockedLog("Приостанавливается работа программы \"Velmora OPC-сервер\"..."_cp, FALSE);
     m_bOpcServerWaited = true;
     // The wait ends on a stop request too: a stopped poll must not hang on the other program.
@@ -81,12 +78,12 @@ void CPollEngine::PollControllerThread() {
     PollControllerPass(states);
     CollectFinishedPollTask(states);
     if (std::all_of(states.begin(), states.end(), [](WORD s) { return s == CALC_DONE; })) {
-      std::lock_guard lock(m_hTaskListMutex);
+      std::lock_guard lock(m_TaskListMutex);
       if (m_PollTasks.empty()) break;
     }
   }
   {
-    std::lock_guard lock(m_hLogMutex);
+    std::lock_guard lock(m_LogMutex);
     std::string line = m_bAutoPoll ? "Автоматический опрос"_cp : "Ручной опрос"_cp;
     line += IsPollStopRequested() ? " остановлен!"_cp : " завершен."_cp;
     WriteLog(0, line.c_str(), FALSE);
@@ -114,8 +111,8 @@ void CPollEngine::PollControllerPass(std::vector<WORD>& states) {
     CopyRecord(task.Record, m_PollCounters[i]);
     const CONNECTION_PROP& prop = task.Record.DeviceProp.ConnectionProp;
     {
-      std::lock_guard lock(m_hTaskListMutex);
-      if (m_PollTasks.size() >= std::max<DWORD>(m_nPollParallel, 1)) return;
+      std::lock_guard lock(m_TaskListMutex);
+      if (m_PollTasks.size() >= std::max<DWORD>(Setting(&PROGRAM_SETTINGS::m_nPollParallel), 1)) return;
       const bool shared = std::any_of(m_PollTasks.begin(), m_PollTasks.end(), [&](const POLL_TASK& t) {
         return IsSharedConnectionChannel(&prop, &t.Record.DeviceProp.ConnectionProp) != 0;
       });
@@ -129,7 +126,7 @@ void CPollEngine::PollControllerPass(std::vector<WORD>& states) {
         }
     }
     if (task.bBorrowed) {
-      LockedCalculatorLog(texts::kBorrowed, ".", &task.Record, FALSE, engine::POLL_STATUS_IN_PROCESS, true);
+      LockedCalculatorLog(journal::kBorrowed, ".", &task.Record, FALSE, engine::POLL_STATUS_IN_PROCESS, true);
     } else {
       CloseSharedMonitorConnections(task);
       if (!OpenPollConnection(task)) {
@@ -146,13 +143,11 @@ void CPollEngine::CloseSharedMonitorConnections(const POLL_TASK& task) {
   // poll needs. Monitoring is paused with no cycle running, so nothing uses it; the next cycle opens it
   // again.
   const CONNECTION_PROP& prop = task.Record.DeviceProp.ConnectionProp;
-  std::lock_guard lock(m_hTaskListMutex);
+  std::lock_guard lock(m_TaskListMutex);
   for (const POLL_TASK& t : m_MonitorTasks)
     if (t.pConnection && t.pConnection->IsOpen() &&
-        IsSharedConnectionChannel(&prop, &t.Record.DeviceProp.ConnectionProp)) {
-      DWORD ignored = 0;
-      t.pConnection->Close(&ignored, 0xFFFFFFFF);
-    }
+        IsSharedConnectionChannel(&prop, &t.Record.DeviceProp.ConnectionProp))
+      engine::CloseConnection(*t.pConnection);
 }
 
 bool CPollEngine::OpenPollConnection(POLL_TASK& task) {
@@ -162,18 +157,18 @@ bool CPollEngine::OpenPollConnection(POLL_TASK& task) {
   task.pConnection = std::make_shared<CConnection>(&prop);
   CConnection& connection = *task.pConnection;
   const COUNTER_RECORD* record = &task.Record;
-  for (DWORD attempt = 0; attempt < std::max<DWORD>(m_nPollAttempts, 1); ++attempt) {
+  for (DWORD attempt = 0; attempt < std::max<DWORD>(Setting(&PROGRAM_SETTINGS::m_nPollAttempts), 1); ++attempt) {
     LogConnecting(task, FALSE);
-    const DWORD error = OpenConnection(connection, m_nPollTimeout, FALSE);
+    const DWORD error = OpenConnection(connection, Setting(&PROGRAM_SETTINGS::m_nPollTimeout), FALSE);
     if (error == 0 && !IsPollStopRequested()) {
       LogConnected(record, FALSE, true);
       return true;
     }
     {
-      std::lock_guard lock(m_hLogMutex);
+      std::lock_guard lock(m_LogMutex);
       engine::IProgressWindow* window = m_pPollWindow.get();
       if (IsPollStopRequested()) {
-        WriteCalculatorLog(texts::kLinkPrefix, texts::kInterrupted, record, FALSE);
+        WriteCalculatorLog(journal::kLinkPrefix, journal::kInterrupted, record, FALSE);
         if (window) window->SetStatus(record->wCounterId, engine::POLL_STATUS_STOPPED);
       } else {
         WriteErrorLog(record, &connection, error == 0 ? ERR_ATTEMPTS : error, FALSE);
@@ -193,15 +188,12 @@ void CPollEngine::HandOverPollTask(POLL_TASK& task, std::vector<WORD>& states, s
   std::shared_ptr<std::thread> thread = task.hThread;
   WORD taskIndex = 0;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     taskIndex = static_cast<WORD>(m_PollTasks.size());
     m_wPollTaskIndex = taskIndex;
     m_PollTasks.push_back(task);
     // A stop that came between the open and this append found no task to close: close it here.
-    if (IsPollStopRequested() && task.pConnection) {
-      DWORD ignored = 0;
-      task.pConnection->Close(&ignored, 0xFFFFFFFF);
-    }
+    if (IsPollStopRequested() && task.pConnection) engine::CloseConnection(*task.pConnection);
   }
   if (StartWorker(*thread, [this, taskIndex] { PollCalculatorThread(taskIndex); })) {
     m_hPollTaskTaken.Wait();
@@ -209,13 +201,13 @@ void CPollEngine::HandOverPollTask(POLL_TASK& task, std::vector<WORD>& states, s
     return;
   }
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     ReleaseTask(&m_PollTasks[taskIndex]);
     m_PollTasks.erase(m_PollTasks.begin() + taskIndex);
   }
   // Only this calculator fails; the others keep their real results.
   {
-    std::lock_guard lock(m_hLogMutex);
+    std::lock_guard lock(m_LogMutex);
     WriteLog(0, "Ошибка при запуске потока соединения!"_cp, FALSE);
     if (m_pPollWindow) m_pPollWindow->SetStatus(task.Record.wCounterId, engine::POLL_STATUS_FAILED);
   }
@@ -225,7 +217,7 @@ void CPollEngine::HandOverPollTask(POLL_TASK& task, std::vector<WORD>& states, s
 void CPollEngine::CollectFinishedPollTask(std::vector<WORD>& states) {
   std::vector<engine::CManualEvent*> events;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     for (const POLL_TASK& t : m_PollTasks) events.push_back(t.hDone.get());
   }
   if (events.empty()) return;
@@ -236,7 +228,7 @@ void CPollEngine::CollectFinishedPollTask(std::vector<WORD>& states) {
   std::shared_ptr<std::thread> thread;
   WORD id = 0;
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     thread = m_PollTasks[k].hThread;
     id = m_PollTasks[k].Record.wCounterId;
   }
@@ -246,7 +238,7 @@ void CPollEngine::CollectFinishedPollTask(std::vector<WORD>& states) {
       states[i] = CALC_DONE;
       break;
     }
-  std::lock_guard lock(m_hTaskListMutex);
+  std::lock_guard lock(m_TaskListMutex);
   ReleaseTask(&m_PollTasks[k]);
   m_PollTasks.erase(m_PollTasks.begin() + k);
 }
@@ -260,8 +252,7 @@ DWORD CPollEngine::OpenConnection(CConnection& connection, DWORD timeoutSeconds,
   // closes the connection within 10 ms either way.
   for (int look = 0; !connection.GetAsyncOpenResult(&error, 0); ++look) {
     if (!closed && (monitoring ? IsMonitorStopRequested() : IsPollStopRequested())) {
-      DWORD ignored = 0;
-      connection.Close(&ignored, 0xFFFFFFFF);
+      engine::CloseConnection(connection);
       closed = true;
     }
     std::this_thread::sleep_for(look < 10 ? 100us : look < 30 ? 1ms : 10ms);

@@ -6,22 +6,21 @@
 #include "platform/connection/Connection.h"
 #include "platform/os/LocalClock.h"
 #include "platform/text/Cp1251.h"
-#include "program/engine/EngineTexts.h"
-#include "program/engine/RequestList.h"
+#include "program/engine/detail/CloseConnection.h"
+#include "program/engine/detail/EngineTexts.h"
+#include "program/engine/detail/NotifiedEngine.h"
+#include "program/engine/detail/RequestList.h"
 #include "texts/FaultMessageText.h"
 
 namespace {
 
-// The driver's request and response notifications carry only an id; they reach the windows of the
-// engine that exists now.
 std::atomic<CPollEngine*> g_pNotifiedEngine{nullptr};
 
 }  // namespace
 
-CPollEngine* CPollEngine_NotifiedEngine() { return g_pNotifiedEngine.load(); }
+CPollEngine* engine::NotifiedEngine() { return g_pNotifiedEngine.load(); }
 
 CPollEngine::CPollEngine(ENGINE_SERVICES services) : m_Services(std::move(services)) {
-  ApplySettings(PROGRAM_SETTINGS{});
   if (!m_Services.opcLockPath.empty()) m_pOpcServerLock = std::make_unique<osfs::CLockFile>(m_Services.opcLockPath);
   g_pNotifiedEngine.store(this);
 }
@@ -32,7 +31,7 @@ CPollEngine::~CPollEngine() {
   StopMonitoring();
   WaitForMonitoringEnd();
   {
-    std::lock_guard lock(m_hTaskListMutex);
+    std::lock_guard lock(m_TaskListMutex);
     for (POLL_TASK& task : m_PollTasks) ReleaseTask(&task);
     m_PollTasks.clear();
     for (POLL_TASK& task : m_MonitorTasks) ReleaseTask(&task);
@@ -47,38 +46,34 @@ CPollEngine::~CPollEngine() {
   g_pNotifiedEngine.compare_exchange_strong(self, nullptr);
 }
 
-void CPollEngine::ApplySettings(const PROGRAM_SETTINGS& s) {
-  m_nPollAttempts = s.m_nPollAttempts;
-  m_nMonitorAttempts = s.m_nMonitorAttempts;
-  m_nPollTimeout = s.m_nPollTimeout;
-  m_nMonitorTimeout = s.m_nMonitorTimeout;
-  m_nPollParallel = s.m_nPollParallel;
-  m_nMonitorParallel = s.m_nMonitorParallel;
-  m_bAutoPollEnabled = s.m_bAutoPollEnabled;
-  m_AutoPollTime = s.m_AutoPollTime;
-  m_bAutoPollMaximize = s.m_bAutoPollMaximize;
-  m_nMonitorPeriod = s.m_nMonitorPeriod;
-  m_bKeepMonitorConnections = s.m_bKeepMonitorConnections;
-  m_bMonitorAutostart = s.m_bMonitorAutostart;
-  m_DisplayUnits = {s.wHeatUnit, s.wGasVolumeUnit, s.wStdGasVolumeUnit};
+void CPollEngine::ApplySettings(const PROGRAM_SETTINGS& settings) {
+  std::lock_guard lock(m_SettingsMutex);
+  m_Settings = settings;
 }
 
 void CPollEngine::CopySettingsTo(PROGRAM_SETTINGS* s) const {
-  s->m_nPollAttempts = m_nPollAttempts;
-  s->m_nMonitorAttempts = m_nMonitorAttempts;
-  s->m_nPollTimeout = m_nPollTimeout;
-  s->m_nMonitorTimeout = m_nMonitorTimeout;
-  s->m_nPollParallel = m_nPollParallel;
-  s->m_nMonitorParallel = m_nMonitorParallel;
-  s->m_bAutoPollEnabled = m_bAutoPollEnabled;
-  s->m_AutoPollTime = m_AutoPollTime;
-  s->m_bAutoPollMaximize = m_bAutoPollMaximize;
-  s->m_nMonitorPeriod = m_nMonitorPeriod;
-  s->m_bKeepMonitorConnections = m_bKeepMonitorConnections;
-  s->m_bMonitorAutostart = m_bMonitorAutostart;
-  s->wHeatUnit = m_DisplayUnits.wHeatUnit;
-  s->wGasVolumeUnit = m_DisplayUnits.wGasVolumeUnit;
-  s->wStdGasVolumeUnit = m_DisplayUnits.wStdGasVolumeUnit;
+  std::lock_guard lock(m_SettingsMutex);
+  const PROGRAM_SETTINGS& e = m_Settings;
+  s->m_nPollAttempts = e.m_nPollAttempts;
+  s->m_nMonitorAttempts = e.m_nMonitorAttempts;
+  s->m_nPollTimeout = e.m_nPollTimeout;
+  s->m_nMonitorTimeout = e.m_nMonitorTimeout;
+  s->m_nPollParallel = e.m_nPollParallel;
+  s->m_nMonitorParallel = e.m_nMonitorParallel;
+  s->m_bAutoPollEnabled = e.m_bAutoPollEnabled;
+  s->m_AutoPollTime = e.m_AutoPollTime;
+  s->m_bAutoPollMaximize = e.m_bAutoPollMaximize;
+  s->m_nMonitorPeriod = e.m_nMonitorPeriod;
+  s->m_bKeepMonitorConnections = e.m_bKeepMonitorConnections;
+  s->m_bMonitorAutostart = e.m_bMonitorAutostart;
+  s->wHeatUnit = e.wHeatUnit;
+  s->wGasVolumeUnit = e.wGasVolumeUnit;
+  s->wStdGasVolumeUnit = e.wStdGasVolumeUnit;
+}
+
+engine::DISPLAY_UNITS CPollEngine::DisplayUnits() const {
+  std::lock_guard lock(m_SettingsMutex);
+  return {m_Settings.wHeatUnit, m_Settings.wGasVolumeUnit, m_Settings.wStdGasVolumeUnit};
 }
 
 void CPollEngine::LocalTime(SYSTEMTIME* t) const { osfs::ReadLocalClock(m_Services.getLocalTime, t); }
@@ -157,17 +152,14 @@ void CPollEngine::WriteErrorLog(const COUNTER_RECORD* record, CConnection* conne
   QuoteCalculatorName(record, &name);
   std::string line;
   if (error == ERR_TIMEOUT || error == ERR_ATTEMPTS) {
-    line = std::string(texts::kCalculator) + name + texts::kNotAnswering;
+    line = std::string(journal::kCalculator) + name + journal::kNotAnswering;
   } else {
     char text[1000];
     FaultMessageText(error, text, sizeof text);
-    line = std::string(texts::kCalculator) + name + ": " + text + "!";
+    line = std::string(journal::kCalculator) + name + ": " + text + "!";
   }
   WriteLog(record->wCounterId, line.c_str(), monitoring);
-  if (connection) {
-    DWORD ignored = 0;
-    connection->Close(&ignored, 0xFFFFFFFF);
-  }
+  if (connection) engine::CloseConnection(*connection);
 }
 
 void CPollEngine::ReleaseTask(POLL_TASK* task) {
@@ -180,19 +172,19 @@ void CPollEngine::ReleaseTask(POLL_TASK* task) {
 }
 
 void CPollEngine::LockedLog(const char* text, BOOL monitoring, WORD id) {
-  std::lock_guard lock(m_hLogMutex);
+  std::lock_guard lock(m_LogMutex);
   WriteLog(id, text, monitoring);
 }
 
 void CPollEngine::LockedStatus(WORD id, WORD status, BOOL monitoring) {
-  std::lock_guard lock(m_hLogMutex);
+  std::lock_guard lock(m_LogMutex);
   engine::IProgressWindow* window = monitoring ? m_pMonitorWindow.get() : m_pPollWindow.get();
   if (window) window->SetStatus(id, status);
 }
 
 void CPollEngine::LockedCalculatorLog(const char* prefix, const char* suffix, const COUNTER_RECORD* record,
                                       BOOL monitoring, WORD status, bool setStatus) {
-  std::lock_guard lock(m_hLogMutex);
+  std::lock_guard lock(m_LogMutex);
   engine::IProgressWindow* window = monitoring ? m_pMonitorWindow.get() : m_pPollWindow.get();
   if (setStatus && window) window->SetStatus(record->wCounterId, status);
   if (prefix) WriteCalculatorLog(prefix, suffix, record, monitoring);
@@ -215,8 +207,8 @@ void CPollEngine::WaitConnectionDelay(WORD delayMs, BOOL monitoring) {
 void CPollEngine::LogConnecting(POLL_TASK& task, BOOL monitoring) {
   const WORD type = task.Record.DeviceProp.ConnectionProp.wConnectType;
   // Serial lines connect without a line of their own.
-  const char* connecting = IsModem(type) ? texts::kModemConnecting : IsNetwork(type) ? texts::kNetConnecting : nullptr;
-  LockedCalculatorLog(connecting, texts::kEllipsis, &task.Record, monitoring, engine::POLL_STATUS_CONNECTING, true);
+  const char* connecting = IsModem(type) ? journal::kModemConnecting : IsNetwork(type) ? journal::kNetConnecting : nullptr;
+  LockedCalculatorLog(connecting, journal::kEllipsis, &task.Record, monitoring, engine::POLL_STATUS_CONNECTING, true);
   if (task.Record.DeviceProp.ConnectionProp.wIdentify == 1 && task.pConnection) {
     // The task stays where it is until the open has finished, so it can be the callback's context.
     task.pConnection->m_pfnIdentify = &CPollEngine::IdentifyCalculator;
@@ -228,9 +220,9 @@ void CPollEngine::LogConnected(const COUNTER_RECORD* record, BOOL monitoring, bo
   const WORD type = record->DeviceProp.ConnectionProp.wConnectType;
   const WORD status = engine::POLL_STATUS_IN_PROCESS;
   if (IsModem(type))
-    LockedCalculatorLog(texts::kModemPrefix, texts::kModemConnected, record, monitoring, status, setStatus);
+    LockedCalculatorLog(journal::kModemPrefix, journal::kModemConnected, record, monitoring, status, setStatus);
   else if (IsNetwork(type))
-    LockedCalculatorLog(texts::kNetPrefix, texts::kNetConnected, record, monitoring, status, setStatus);
+    LockedCalculatorLog(journal::kNetPrefix, journal::kNetConnected, record, monitoring, status, setStatus);
   else if (setStatus)
     LockedStatus(record->wCounterId, status, monitoring);
 }

@@ -4,8 +4,8 @@
 // calculator, one cycle thread per monitoring cycle, one thread per calculator in a cycle) do the
 // work and store what they read.
 //
-// What the original kept in globals next to the engine (the two progress windows, the stop requests,
-// the OPC wait flag and lock) lives inside the object, so that tests can run one engine after another.
+// The two progress windows, the stop requests, the OPC wait flag and the OPC lock are the object's
+// own, not globals beside it, so that tests can run one engine after another.
 //
 // Locks: a worker holds at most one of the four mutexes at a time and none while it waits for an
 // event or calls the driver. The journal mutex is held around a journal line and its status change;
@@ -119,35 +119,32 @@ public:
   engine::IProgressWindow* GetMonitorWindow() const { return m_pMonitorWindow.get(); }
   const engine::CEventLog& GetLog() const { return m_Log; }
 
-  // Settings: the communication, automatic-poll, monitoring and unit rows of the configuration.
-  // The defaults are those of PROGRAM_SETTINGS, in force until ApplySettings.
+  // Settings: the communication, automatic-poll, monitoring and unit rows of the configuration, held
+  // as one snapshot. The defaults are those of PROGRAM_SETTINGS, in force until ApplySettings. Workers
+  // read them while the settings dialog stores new ones, so both go through the settings mutex.
+  // CopySettingsTo fills in the engine's rows only; the caller's other rows stay as they are.
   void ApplySettings(const PROGRAM_SETTINGS& settings);
   void CopySettingsTo(PROGRAM_SETTINGS* settings) const;
   BOOL m_bAutoPoll = FALSE;
-  // Read by the workers while the settings dialog may store them: atomic.
-  std::atomic<DWORD> m_nPollAttempts;
-  DWORD m_nMonitorAttempts;
-  std::atomic<DWORD> m_nPollTimeout;
-  std::atomic<DWORD> m_nMonitorTimeout;
-  std::atomic<DWORD> m_nPollParallel;
-  std::atomic<DWORD> m_nMonitorParallel;
-  BOOL m_bAutoPollEnabled;
-  SYSTEMTIME m_AutoPollTime;
-  BOOL m_bAutoPollMaximize;
-  DWORD m_nMonitorPeriod;
-  BOOL m_bKeepMonitorConnections;
-  BOOL m_bMonitorAutostart;
-  WORD m_nMonitorSamples = 20;
+  // Samples kept per monitored calculator for the display.
+  const WORD m_nMonitorSamples = 20;
   std::string m_strArchiveConnect;
   std::string m_strMonitorConnect;
+  // The program's own name for the event log's full path.
   std::filesystem::path m_strLogPath;
-  // Unit settings of the live display's titles and values.
-  engine::DISPLAY_UNITS m_DisplayUnits;
   // Pause after a database close before it is opened again, and at a poll's end.
   std::chrono::milliseconds m_CloseSettleTime{100};
 
 private:
   enum RunState : int { RUN_IDLE = 0, RUN_RUNNING = 1, RUN_STOPPING = 2 };
+
+  // One setting of the snapshot in force now, read under the settings mutex.
+  template <typename T>
+  T Setting(T PROGRAM_SETTINGS::*member) const {
+    std::lock_guard lock(m_SettingsMutex);
+    return m_Settings.*member;
+  }
+  engine::DISPLAY_UNITS DisplayUnits() const;
 
   void LocalTime(SYSTEMTIME* time) const;
   bool StartWorker(std::thread& thread, std::function<void()> body);
@@ -171,9 +168,9 @@ private:
   bool OpenPollConnection(POLL_TASK& task);
   void HandOverPollTask(POLL_TASK& task, std::vector<WORD>& states, std::size_t index);
   void CollectFinishedPollTask(std::vector<WORD>& states);
+  // The poll of one connected calculator, one method per stage (PollCalculator.cpp).
+  class CCalculatorPoll;
   void PollCalculatorThread(WORD taskIndex);
-  int PollCalculator(POLL_TASK& task, const QUERY_PROP& query, CMeterProtocol& driver, DWORD& error,
-                     std::string& writerError);
 
   // Monitoring cycle and calculator.
   void MonitorCycleThread();
@@ -189,6 +186,8 @@ private:
                            std::string& writerError, class CCounterArchive& writer);
 
   ENGINE_SERVICES m_Services;
+  mutable std::mutex m_SettingsMutex;
+  PROGRAM_SETTINGS m_Settings;
 
   std::atomic<int> m_PollState{RUN_IDLE};
   std::atomic<int> m_MonitorState{RUN_IDLE};
@@ -216,10 +215,10 @@ private:
   engine::CManualEvent m_hMonitorNotPaused{true};
   // Taken with the two events above so that a cycle never starts once a pause has begun.
   std::mutex m_CycleStartMutex;
-  std::mutex m_hLogMutex;
-  std::mutex m_hTaskListMutex;
-  std::mutex m_hArchiveDbMutex;
-  std::mutex m_hMonitorDbMutex;
+  std::mutex m_LogMutex;
+  std::mutex m_TaskListMutex;
+  std::mutex m_ArchiveDbMutex;
+  std::mutex m_MonitorDbMutex;
 
   engine::CEventLog m_Log;
   std::unique_ptr<engine::IProgressWindow> m_pPollWindow;

@@ -1,4 +1,4 @@
-#include "program/engine/RequestList.h"
+#include "program/engine/detail/RequestList.h"
 
 #include <algorithm>
 

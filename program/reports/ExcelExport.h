@@ -9,6 +9,7 @@
 
 #include "include/ConfigRecords.h"
 #include "platform/os/LocalClock.h"
+#include "program/storage/ProgramSettings.h"
 
 class CCounterArchive;
 class CDatabaseConnection;
@@ -16,13 +17,6 @@ class CExcelWorkbook;
 
 // The dated folder of the latest ExportData (CP1251); the export command opens it.
 extern std::string g_strLastExportDir;
-
-// The option bits of an export (PROGRAM_SETTINGS::dwExportQueryOptions, dwExportMonitorOptions).
-enum EXPORT_OPTION : DWORD {
-  EXPORT_OPTION_FORMATTED = 1,   // bold column names, frozen first row, columns as wide as their texts
-  EXPORT_OPTION_REQUISITES = 2,  // the calculator's requisites below the data
-  EXPORT_OPTION_LABELS = 4,      // each requisite with its label
-};
 
 // The data kinds, in the order in which they are exported.
 enum EXPORT_KIND : WORD {

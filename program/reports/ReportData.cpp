@@ -99,7 +99,7 @@ std::vector<CReportBuilder::COLUMN_DATA> CReportBuilder::PrepareColumns(WORD cou
     COLUMN_DATA& column = columns[c];
     // A column of no known kind names nothing of the day table.
     if (param.wKind > PARAM_KIND_NODE) continue;
-    column.strName = names.GetColumnName(&param, 0);
+    column.strName = names.GetColumnName(&param, kColumnNameOnly);
     if (column.strName.empty()) continue;
     column.type = param.wCode == PC_PP ? ValueType::Whole : param.wCode == PC_TIME_STAMP ? ValueType::Date : ValueType::Float;
     if (IsSummedCode(param.wCode)) column.wOp = TOTAL_SUM;

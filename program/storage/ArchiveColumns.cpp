@@ -1,4 +1,4 @@
-#include "program/storage/ArchiveColumns.h"
+#include "program/storage/detail/ArchiveColumns.h"
 
 #include "platform/text/CNumber.h"
 

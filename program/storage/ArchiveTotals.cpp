@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/text/CNumber.h"
+
 WORD GetTotalOp(const PARAM_DESCRIPTION& column, const NODE_STRUCT& node, const std::vector<CHANNEL_STRUCT>& channels) {
   const WORD code = column.wCode;
   if (code == PC_PP) return TOTAL_SUM;
@@ -28,8 +30,10 @@ void AddToTotal(WORD op, WORD code, const STORED_NUMBER& value, const STORED_NUM
   if (!total || !value.bPresent) return;
   if (op == TOTAL_SUM) {
     if (IsWholeNumberCode(code)) {
-      // Whole numbers are stored as "%d" of a DWORD: a negative text stands for a large DWORD.
-      total->dSum += static_cast<double>(static_cast<DWORD>(static_cast<std::int64_t>(value.dValue)));
+      // Whole numbers are stored as "%d" of a DWORD: a negative text stands for a large DWORD. A value
+      // that no 64-bit number holds adds nothing.
+      std::int64_t whole = 0;
+      if (cnum::ToWhole(value.dValue, whole)) total->dSum += static_cast<double>(static_cast<DWORD>(whole));
     } else if (!IsOutOfRangeValue(value.dValue)) {
       total->dSum += value.dValue;
     }

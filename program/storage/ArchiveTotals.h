@@ -10,8 +10,8 @@ enum TOTAL_OP : WORD { TOTAL_NONE = 0, TOTAL_SUM = 1, TOTAL_WEIGHTED_MEAN = 2 };
 
 // One stored value as the grid reads it: missing (NULL or no number), a whole number or a float.
 struct STORED_NUMBER {
-  BOOL bPresent = 0;
-  BOOL bFloat = 0;
+  BOOL bPresent = FALSE;
+  BOOL bFloat = FALSE;
   double dValue = 0;
 };
 

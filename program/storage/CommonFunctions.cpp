@@ -1,5 +1,6 @@
 #include "program/storage/CommonFunctions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -57,20 +58,22 @@ void FormatDataTimeCaption(const SYSTEMTIME* time, std::string* out) {
 }
 
 BOOL IsValidDate(const SYSTEMTIME* time) {
-  if (!time) return 0;
-  if (time->wYear < 2000 || time->wYear > 2100) return 0;
-  if (time->wMonth < 1 || time->wMonth > 12) return 0;
-  return time->wDay >= 1 && time->wDay <= GetDaysInMonth(time->wMonth, time->wYear) ? 1 : 0;
+  if (!time) return FALSE;
+  if (time->wYear < 2000 || time->wYear > 2100) return FALSE;
+  if (time->wMonth < 1 || time->wMonth > 12) return FALSE;
+  return time->wDay >= 1 && time->wDay <= GetDaysInMonth(time->wMonth, time->wYear) ? TRUE : FALSE;
 }
 
 namespace {
 
-// Day `day` of the current month when `previous` is 0, else of the month before.
+// Day `day` of the current month when `previous` is 0, else of the month before. A day past the end
+// of that month is its last day: "the 31st of the previous month" in May is 30 April, never a date
+// that no month has, which every automatic poll in a short month would refuse.
 SYSTEMTIME DayOfMonth(const SYSTEMTIME& today, WORD previous, WORD day) {
   SYSTEMTIME t = today;
   t.wDay = 1;
   if (previous) DecrementMonth(&t);
-  t.wDay = day;
+  t.wDay = std::min<WORD>(day, GetDaysInMonth(t.wMonth, t.wYear));
   return t;
 }
 
@@ -85,7 +88,7 @@ SYSTEMTIME LastDayOfPreviousMonth(const SYSTEMTIME& today) {
 }  // namespace
 
 BOOL GetArchiveTimeSpan(const ARCHIVE_RANGE* range, const SYSTEMTIME* now, TIME_SPAN* out, BOOL validate) {
-  if (!range || !now || !out || range->wKind > 6) return 0;
+  if (!range || !now || !out || range->wKind > 6) return FALSE;
   ZeroRecord(*out);
   SYSTEMTIME today{};
   today.wYear = now->wYear;
@@ -148,13 +151,13 @@ BOOL GetArchiveTimeSpan(const ARCHIVE_RANGE* range, const SYSTEMTIME* now, TIME_
       break;
     }
   }
-  if (validate && (!IsValidDate(&begin) || !IsValidDate(&end))) return 0;
-  return 1;
+  if (validate && (!IsValidDate(&begin) || !IsValidDate(&end))) return FALSE;
+  return TRUE;
 }
 
 BOOL CreateFolderPath(const std::string& path, std::string* fullPath) {
   namespace fs = std::filesystem;
-  if (path.empty()) return 0;
+  if (path.empty()) return FALSE;
   fs::path base;
   std::size_t pos = 0;
   if (path[0] == '/') {
@@ -170,7 +173,7 @@ BOOL CreateFolderPath(const std::string& path, std::string* fullPath) {
     fs::path name;
     // Pieces come from calculator names and dates: a "..", an empty piece or a second separator must
     // not move the folder elsewhere.
-    if (!osfs::PathPieceFromCp1251(piece, name)) return 0;
+    if (!osfs::PathPieceFromCp1251(piece, name)) return FALSE;
     base /= name;
     std::error_code ec;
     fs::create_directory(base, ec);  // an existing folder is fine; the final check reports a real failure
@@ -179,31 +182,31 @@ BOOL CreateFolderPath(const std::string& path, std::string* fullPath) {
   } while (true);
   // A level that could not be made (no right, a file in the way) must not pass for success.
   std::error_code ec;
-  if (!fs::is_directory(base, ec)) return 0;
+  if (!fs::is_directory(base, ec)) return FALSE;
   if (fullPath) {
     std::string text;
-    if (!osfs::PathToCp1251(base, text)) return 0;
+    if (!osfs::PathToCp1251(base, text)) return FALSE;
     *fullPath = text;
   }
-  return 1;
+  return TRUE;
 }
 
 BOOL IsNewerRevision(WORD deviceType, const char* serial) {
-  if (!serial) return 0;
+  if (!serial) return FALSE;
   // The third and fourth characters read as a C decimal conversion of a two-character text ("0A" is 0).
   auto twoDigits = [](const char* s) {
     const char text[3] = {s[0], s[0] ? s[1] : '\0', '\0'};
     return static_cast<int>(std::strtol(text, nullptr, 10));
   };
   if (deviceType == DEVICE_TYPE_2) {
-    if (serial[0] != '4' || serial[1] != '6') return 0;
-    return twoDigits(serial + 2) >= 8 ? 1 : 0;
+    if (serial[0] != '4' || serial[1] != '6') return FALSE;
+    return twoDigits(serial + 2) >= 8 ? TRUE : FALSE;
   }
   if (deviceType == DEVICE_TYPE_5) {
-    if (!serial[0] || !serial[1]) return 0;
-    return twoDigits(serial + 2) >= 10 ? 1 : 0;
+    if (!serial[0] || !serial[1]) return FALSE;
+    return twoDigits(serial + 2) >= 10 ? TRUE : FALSE;
   }
-  return 0;
+  return FALSE;
 }
 
 BOOL GetDeviceCapabilities(WORD deviceType, const char* serial, BOOL* monthly, BOOL* gas, BOOL* intervals,

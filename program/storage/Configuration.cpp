@@ -5,9 +5,9 @@
 
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "program/storage/PropertyTexts.h"
 #include "program/storage/SqlLiterals.h"
 #include "program/storage/TableRecordset.h"
+#include "program/storage/detail/PropertyTexts.h"
 
 CConfiguration theConfiguration;
 
@@ -47,6 +47,21 @@ WORD FirstFreeId(const std::vector<Record>& records, Id idOf, Taken taken, BOOL*
     if (!refuse) return static_cast<WORD>(id);
   }
   return 0;
+}
+
+// Every text of a record a row can hold as it is: none carries the byte that CP1251 leaves unassigned.
+template <std::size_t N>
+bool IsAssignedField(const char (&field)[N]) {
+  return cp1251::IsAssignedText(std::string_view(field, strnlen(field, N)));
+}
+
+bool IsAssignedCounter(const COUNTER_RECORD& r) {
+  const DEVICE_PROP& d = r.DeviceProp;
+  const CONNECTION_PROP& c = d.ConnectionProp;
+  return IsAssignedField(d.szDescription) && IsAssignedField(d.szContract) && IsAssignedField(d.szProvider) &&
+         IsAssignedField(d.szAbonent) && IsAssignedField(d.szObject) && IsAssignedField(d.szAddress) &&
+         IsAssignedField(d.szPhone) && IsAssignedField(d.szPerson) && IsAssignedField(c.szInitString) &&
+         IsAssignedField(c.szPhone) && IsAssignedField(c.szSerial);
 }
 
 // Whether a table holds a row for the condition; false when it cannot be read.
@@ -252,6 +267,8 @@ BOOL CConfiguration::SetGroup(WORD id, const GROUP_RECORD* record) {
   GROUP_RECORD copy;
   CopyRecord(copy, *record);
   copy.wGroupId = id;  // the element keeps its id whatever the record says
+  // A record whose texts the row cannot hold is refused before the default changes in memory too.
+  if (!CheckGroupTexts(copy)) return FALSE;
   if (id == 0) {
     CopyRecord(m_DefaultGroup, copy);
     return SaveGroup(&copy, TRUE);
@@ -269,6 +286,7 @@ BOOL CConfiguration::SetCounter(WORD id, const COUNTER_RECORD* record) {
   COUNTER_RECORD copy;
   CopyRecord(copy, *record);
   copy.wCounterId = id;
+  if (!CheckCounterTexts(copy)) return FALSE;
   if (id == 0) {
     CopyRecord(m_DefaultCounter, copy);
     return SaveCounter(&copy, TRUE);
@@ -288,7 +306,8 @@ BOOL CConfiguration::SortCounterIds(WORD count, WORD* ids) {
   std::vector<COUNTER_RECORD> copies(count);
   for (WORD i = 0; i < count; ++i)
     if (!GetCounter(ids[i], &copies[i])) return FALSE;
-  // The exchange sort of the original, unstable as it is: equal names keep the order it gives.
+  // An exchange sort, unstable: calculators of equal names come out in the order it gives, which is
+  // the order the tree and the journals show them in.
   auto greater = [](const COUNTER_RECORD& a, const COUNTER_RECORD& b) {
     return std::strncmp(a.DeviceProp.szDescription, b.DeviceProp.szDescription, sizeof a.DeviceProp.szDescription) > 0;
   };
@@ -314,8 +333,23 @@ BOOL CConfiguration::GetGroupCounterIds(WORD groupId, WORD* count, std::vector<W
 
 // ---- rows --------------------------------------------------------------------------------------
 
+BOOL CConfiguration::CheckGroupTexts(const GROUP_RECORD& record) {
+  if (!IsAssignedField(record.szName)) return FailWith("Название группы не может содержать символ с кодом 0x98!"_cp);
+  return TRUE;
+}
+
+BOOL CConfiguration::CheckCounterTexts(const COUNTER_RECORD& record) {
+  if (!proptext::IsStorableConnectProp(record.DeviceProp.ConnectionProp))
+    return FailWith("Строка инициализации модема, номер телефона и серийный номер не могут содержать запятую!"_cp);
+  if (!IsAssignedCounter(record))
+    return FailWith("Название и реквизиты вычислителя, строка инициализации модема, номер телефона и серийный "
+                    "номер не могут содержать символ с кодом 0x98!"_cp);
+  return TRUE;
+}
+
 BOOL CConfiguration::SaveGroup(const GROUP_RECORD* record, BOOL update) {
   if (!m_ConfigDb.IsOpen()) return FailWith("Нельзя добавить группу в БД до открытия БД!"_cp);
+  if (!CheckGroupTexts(*record)) return FALSE;
   std::string query;
   FormatQueryProp(&record->QueryProp, &query);
   if (query.size() > kMaxPropertyText + 2)  // the literal carries two quotes
@@ -339,10 +373,10 @@ BOOL CConfiguration::SaveGroup(const GROUP_RECORD* record, BOOL update) {
 BOOL CConfiguration::SaveCounter(const COUNTER_RECORD* record, BOOL update) {
   if (!m_ConfigDb.IsOpen())
     return FailWith("Нельзя добавить сведения об устройстве в базу данных до открытия базы данных!"_cp);
+  if (!CheckCounterTexts(*record)) return FALSE;
   const DEVICE_PROP& d = record->DeviceProp;
   std::string connect;
-  if (!proptext::FormatConnectPropText(d.ConnectionProp, &connect))
-    return FailWith("Строка инициализации модема, номер телефона и серийный номер не могут содержать запятую!"_cp);
+  proptext::FormatConnectPropText(d.ConnectionProp, &connect);  // its texts were checked above
   std::string query, autoQuery;
   FormatQueryProp(&record->QueryProp, &query);
   FormatQueryProp(&record->AutoQueryProp, &autoQuery);

@@ -84,6 +84,10 @@ private:
   // Whether an id that no record holds still has rows or tables of an earlier calculator.
   BOOL HasCounterLeftovers(WORD id, BOOL* leftovers);
   BOOL FailWith(const std::string& text);
+  // The texts of a record that its row cannot hold as they are (a comma inside a property text, the
+  // byte CP1251 leaves unassigned) refuse the record with their message.
+  BOOL CheckGroupTexts(const GROUP_RECORD& record);
+  BOOL CheckCounterTexts(const COUNTER_RECORD& record);
 };
 
 // The one configuration of the program.

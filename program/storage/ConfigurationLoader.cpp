@@ -7,9 +7,9 @@
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
 #include "program/storage/Configuration.h"
-#include "program/storage/PropertyTexts.h"
 #include "program/storage/ReportTemplateStore.h"
 #include "program/storage/TableRecordset.h"
+#include "program/storage/detail/PropertyTexts.h"
 
 namespace {
 

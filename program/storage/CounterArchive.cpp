@@ -7,7 +7,7 @@
 
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "program/storage/ArchiveColumns.h"
+#include "program/storage/detail/ArchiveColumns.h"
 
 CCounterArchive::CCounterArchive(WORD counterId, CDatabaseConnection* database, WORD formatFlags)
     : m_wCounterId(counterId), m_pDatabase(database), m_Recordset(database), m_wFormatFlags(formatFlags) {}
@@ -83,12 +83,12 @@ BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, 
     std::string withParams = columns;
     std::vector<std::string> added;
     for (DWORD i = 0; params && i < count; ++i) {
-      const std::string withType = GetColumnName(&params[i], 1);
+      const std::string withType = GetColumnName(&params[i], kColumnWithType);
       if (withType.empty()) {
         if (params[i].wCode != 0) break;
         continue;
       }
-      const std::string name = GetColumnName(&params[i], 0);
+      const std::string name = GetColumnName(&params[i], kColumnNameOnly);
       if ((statuses && statuses[i] == VALUE_STATUS_NOT_SUPPORTED) || HasColumn(added, name)) continue;
       withParams += "," + withType;
       added.push_back(name);
@@ -101,23 +101,23 @@ BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, 
     }
   }
 
-  if (!params) return 1;
+  if (!params) return TRUE;
   if (columnNames) columnNames->clear();
   for (DWORD i = 0; i < count; ++i) {
-    const std::string withType = GetColumnName(&params[i], 1);
+    const std::string withType = GetColumnName(&params[i], kColumnWithType);
     if (withType.empty()) {
       if (params[i].wCode != 0) return Fail("Ошибка определения заголовка столбца!"_cp);
       if (columnNames) columnNames->emplace_back();
       continue;
     }
-    const std::string name = GetColumnName(&params[i], 0);
+    const std::string name = GetColumnName(&params[i], kColumnNameOnly);
     const bool present = known && HasColumn(existing, name);
     // An existing column makes ALTER TABLE fail; ignored like the table's creation.
     if (!present && (!statuses || statuses[i] != VALUE_STATUS_NOT_SUPPORTED))
       m_pDatabase->Execute(("ALTER TABLE " + m_strTableName + " ADD " + withType).c_str());
     if (columnNames) columnNames->push_back(name);
   }
-  return 1;
+  return TRUE;
 }
 
 bool CCounterArchive::ReadTableColumns(std::vector<std::string>* names) {
@@ -138,9 +138,9 @@ BOOL CCounterArchive::EnsureStructTable() {
     CreateTableOnce("Time_Stamp" + db.m_strDateTimeType + ",Channel_Node" + db.m_strIntegerType + ",Struct_Info" +
                         db.FormatVarchar(STRUCT_INFO_LENGTH),
                     "Channel_Node");
-    m_bStructTableReady = 1;
+    m_bStructTableReady = TRUE;
   }
-  return 1;
+  return TRUE;
 }
 
 namespace {
@@ -175,14 +175,14 @@ BOOL CCounterArchive::WriteRow(const char* keyColumn, const char* key) {
   if (!condition.empty()) {
     // Replacing first saves the look-up on every re-poll, where the row nearly always exists; a
     // driver that cannot count the changed rows gets the look-up instead.
-    if (!UpdateRow(keyColumn, key)) return 0;
+    if (!UpdateRow(keyColumn, key)) return FALSE;
     const long changed = m_pDatabase->GetRowsAffected();
-    if (changed > 0) return 1;
+    if (changed > 0) return TRUE;
     if (changed < 0) {
       if (!m_Recordset.Open(m_strTableName.c_str(), condition.c_str(), nullptr)) return FailWithRecordsetError();
       const bool found = !m_Recordset.IsEOF();
       m_Recordset.Close();
-      if (found) return 1;
+      if (found) return TRUE;
     }
   }
   std::string statement = "INSERT INTO " + m_strTableName + " (";
@@ -191,7 +191,7 @@ BOOL CCounterArchive::WriteRow(const char* keyColumn, const char* key) {
   for (std::size_t i = 0; i < m_RowValues.size(); ++i) statement += (i ? "," : "") + m_RowValues[i];
   statement += ")";
   if (!m_pDatabase->Execute(statement.c_str())) return FailWithDatabaseError();
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::UpdateRow(const char* keyColumn, const char* key) {
@@ -210,22 +210,22 @@ BOOL CCounterArchive::UpdateRow(const char* keyColumn, const char* key) {
     statement += m_RowColumns[0] + "=" + m_RowValues[0];
   if (!condition.empty()) statement += " WHERE " + condition;
   if (!m_pDatabase->Execute(statement.c_str())) return FailWithDatabaseError();
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::Fail(const char* text) {
   if (text) m_strLastError = text;
   m_Recordset.Close();
-  return 0;
+  return FALSE;
 }
 
 BOOL CCounterArchive::FailWithDatabaseError() {
   m_strLastError = m_pDatabase->m_strLastError;
-  return 0;
+  return FALSE;
 }
 
 BOOL CCounterArchive::FailWithRecordsetError() {
   m_strLastError = m_Recordset.m_strLastError;
   m_Recordset.Close();
-  return 0;
+  return FALSE;
 }

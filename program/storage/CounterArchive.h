@@ -32,6 +32,11 @@ inline constexpr int CFG_CHANGE_LENGTH = 15;
 // Nodes whose daily time counters the daily archive writer keeps apart.
 inline constexpr int MAX_TIME_COUNTER_NODES = 16;
 
+// The second argument of CCounterArchive::GetColumnName: the column with the connection's SQL type
+// word (for CREATE and ALTER), or its name alone.
+inline constexpr BOOL kColumnWithType = TRUE;
+inline constexpr BOOL kColumnNameOnly = FALSE;
+
 class CCounterArchive {
  public:
   CCounterArchive(WORD counterId, CDatabaseConnection* database, WORD formatFlags);
@@ -41,6 +46,7 @@ class CCounterArchive {
 
   // Tables and columns.
   void SetTableName(const char* suffix);
+  const std::string& GetTableName() const { return m_strTableName; }
   BOOL EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, const WORD* statuses, TABLE_LAYOUT layout,
                    std::vector<std::string>* columnNames);
   BOOL EnsureStructTable();
@@ -95,41 +101,70 @@ class CCounterArchive {
   void SetCounterContext(WORD deviceType, const NODE_UNIT_SETTINGS& units) {
     m_wDeviceType = deviceType;
     m_Units = units;
-    m_bCounterContextGiven = 1;
+    m_bCounterContextGiven = TRUE;
   }
   void TakeCounterContext();
 
-  WORD m_wCounterId;
-  CDatabaseConnection* m_pDatabase;  // not owned
-  CTableRecordset m_Recordset;
-  std::string m_strTableName;
-  std::vector<std::string> m_RowColumns;
-  std::vector<std::string> m_RowValues;
-  std::vector<PARAM_DESCRIPTION> m_NodeParams;
+  // What the last reader leaves for its caller (the list view, the export, the report builder).
+  std::string m_strLastError;
+  std::unique_ptr<DWORD[]> m_pColumnTypes;  // value kind (DBVT_...) per header column of the last grid
   std::vector<PARAM_DESCRIPTION> m_Columns;
+  std::vector<WORD> m_UnitVariants;
   NODE_STRUCT m_NodeStruct{};
   std::vector<CHANNEL_STRUCT> m_Channels;
-  WORD m_wFormatFlags;
-  BOOL m_bStructTableReady = 0;
-  BOOL m_bConfigTableReady = 0;
-  BOOL m_bCurrentTableReady = 0;
-  std::vector<std::string> m_CurrentColumns;
-  std::vector<WORD> m_UnitVariants;
   std::vector<PARAM_VALUE> m_Totals;
-  std::vector<WORD> m_TotalOps;
-  std::string m_strMassColumns[20];
-  std::string m_strLastError;
-  std::unique_ptr<DWORD[]> m_pColumnTypes;  // value kind per header column of the last grid
-  WORD m_wDeviceType = 0;
-  NODE_UNIT_SETTINGS m_Units{};
-  BOOL m_bCounterContextGiven = 0;
 
  private:
+  // Tests reach the scratch state below through this accessor (tests/storage/ArchiveTestSupport.h).
+  friend struct CounterArchiveTestAccess;
+  // Where a daily archive's time counters stand in its records (CounterArchiveArchive.cpp).
+  struct TimeCounterPositions;
+
   // Creates the current table with the given columns; on success also the index of its key column,
   // so that the writers' look-ups stay fast as the table grows. False when it was not created.
   bool CreateTableOnce(const std::string& columns, const char* keyColumn);
   // The table's column names as the driver gives them; false when the table cannot be read.
   bool ReadTableColumns(std::vector<std::string>* names);
+
+  // One STRUCT row: the serial number (0), a channel (index + 1) or a node (index + 1001).
+  BOOL WriteStructRow(int channelNode, const std::string& text, const SYSTEMTIME* time);
+  // The stages of WriteArchive.
+  BOOL WriteDailyTimes(const SYSTEMTIME& start, long periods, DWORD count, const WORD* recordStatuses,
+                       const PARAM_VALUE* values, const TimeCounterPositions& counters);
+
+  // The stages of ReadArchive: the rows of the abnormal-situation month or of the periods, the daily
+  // totals, the header, and the control and time-counter blocks of the newer revision.
+  BOOL ReadNsMonthRows(std::vector<std::string>* cells);
+  BOOL ReadPeriodRows(WORD kind, const TIME_SPAN& window, long lastPeriod, bool totals, TIME_SPAN* dataRange,
+                      std::vector<std::string>* cells);
+  void StartTotals();
+  void AppendTotalsRow(std::size_t leading, std::vector<std::string>* cells);
+  void SetGridHeader(WORD kind, const std::vector<std::string>& leading, std::vector<std::string>* header);
+  void AppendControlRows(WORD nodeIndex, DWORD flags, const TIME_SPAN& period, std::size_t leading,
+                         std::vector<std::string>* cells);
+  void AppendTimeCounterRows(WORD nodeIndex, const TIME_SPAN& period, std::size_t width,
+                             std::vector<std::string>* cells);
+  // One stored row's cells, column by column.
+  void AppendStoredRow(std::vector<std::string>* cells, BOOL addToTotals);
+
+  const WORD m_wCounterId;
+  CDatabaseConnection* m_pDatabase;  // not owned
+  CTableRecordset m_Recordset;
+  std::string m_strTableName;
+  // The row a writer builds: column names and SQL literals in the same order.
+  std::vector<std::string> m_RowColumns;
+  std::vector<std::string> m_RowValues;
+  std::vector<PARAM_DESCRIPTION> m_NodeParams;
+  WORD m_wFormatFlags;
+  BOOL m_bStructTableReady = FALSE;
+  BOOL m_bConfigTableReady = FALSE;
+  BOOL m_bCurrentTableReady = FALSE;
+  std::vector<std::string> m_CurrentColumns;
+  std::vector<WORD> m_TotalOps;
+  std::string m_strMassColumns[20];
+  WORD m_wDeviceType = 0;
+  NODE_UNIT_SETTINGS m_Units{};
+  BOOL m_bCounterContextGiven = FALSE;
   // The table the current-value columns were made sure of, with the parameter list they came from:
   // a later call with another list or on the other table makes sure of its columns again.
   std::string m_strCurrentTable;

@@ -6,18 +6,15 @@
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "program/storage/ArchiveLiterals.h"
 #include "program/storage/CounterArchive.h"
+#include "program/storage/detail/ArchiveColumns.h"
+#include "program/storage/detail/ArchiveLiterals.h"
 
-using archive_sql::Float;
-using archive_sql::Midnight;
-using archive_sql::Timestamp;
+using archivesql::Float;
+using archivesql::Midnight;
+using archivesql::Timestamp;
 
 namespace {
-
-constexpr int kTimeCounters = PC_DAILY_TIME_LAST - PC_DAILY_TIME_FIRST + 1;
-constexpr const char* kTimeCounterColumns[kTimeCounters] = {"T_cnt", "T_std", "T_ns", "T_min",
-                                                             "T_max", "T_dt",  "T_f",  "T_ep"};
 
 // The control time of a record: bytes 0, 1, 2 of its value are seconds, minutes and hours. A field out
 // of range is clamped, so one bad record cannot make the row's timestamp invalid and end the span.
@@ -58,7 +55,70 @@ const char* SituationCodeColumn(WORD kind) {
   }
 }
 
+// The control time: the position of the first parameter of code 9, taken out of the list (code and
+// status 0) so that it gets neither a column nor a value; -1 when the list has none.
+int TakeOutControlTime(std::vector<PARAM_DESCRIPTION>& params, std::vector<WORD>& statuses) {
+  for (std::size_t i = 0; i < params.size(); ++i)
+    if (params[i].wCode == PC_CTRL_TIME) {
+      params[i].wCode = 0;
+      statuses[i] = 0;
+      return static_cast<int>(i);
+    }
+  return -1;
+}
+
+// The rows of one month of abnormal situations: event e takes item e of every list (8-byte items:
+// code, value). False when a parameter is of a kind that has no code column.
+bool BuildNsMonthRows(const std::string& stamp, const PARAM_VALUE* record, const std::vector<DWORD>& good,
+                      const std::vector<PARAM_DESCRIPTION>& params, std::vector<std::vector<std::string>>* rows) {
+  for (DWORD e = 0;; ++e) {
+    std::vector<std::string> row{stamp, "NULL", "NULL", "NULL"};
+    bool anyItem = false;
+    for (DWORD i : good) {
+      const PARAM_VALUE& v = record[i];
+      if (v.pList && e < v.dwListLength / sizeof(NS_DURATION)) {
+        const auto* items = reinterpret_cast<const NS_DURATION*>(v.pList);
+        if (!SituationCodeColumn(params[i].wKind)) return false;
+        row.push_back(cnum::Format("%d", static_cast<int>(items[e].dwDuration)));
+        row[1 + params[i].wKind] = cnum::Format("%d", items[e].wNumber);
+        anyItem = true;
+      } else {
+        row.push_back("NULL");
+      }
+    }
+    if (!anyItem) return true;
+    rows->push_back(std::move(row));
+  }
+}
+
 }  // namespace
+
+// Daily time counters: per node (0..15) and counter, the position of its value in a record.
+struct CCounterArchive::TimeCounterPositions {
+  std::array<std::array<int, kDailyTimeCounters>, MAX_TIME_COUNTER_NODES> at;
+  std::array<bool, MAX_TIME_COUNTER_NODES> node{};
+
+  TimeCounterPositions() {
+    for (auto& n : at) n.fill(-1);
+  }
+
+  // Takes the node counters of good status out of the list (code and status 0): they are columns of
+  // DAILY_TIME_ARCHIVE, not of DAY. False for a node beyond the table, which no device has.
+  bool TakeOut(std::vector<PARAM_DESCRIPTION>& params, std::vector<WORD>& statuses) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      PARAM_DESCRIPTION& p = params[i];
+      if (p.wCode < PC_DAILY_TIME_FIRST || p.wCode > PC_DAILY_TIME_LAST) continue;
+      if (p.wKind == PARAM_KIND_NODE && statuses[i] == VALUE_STATUS_GOOD) {
+        if (p.wIndex >= MAX_TIME_COUNTER_NODES) return false;
+        at[p.wIndex][p.wCode - PC_DAILY_TIME_FIRST] = static_cast<int>(i);
+        node[p.wIndex] = true;
+      }
+      p.wCode = 0;
+      statuses[i] = 0;
+    }
+    return true;
+  }
+};
 
 BOOL CCounterArchive::WriteArchive(WORD kind, const TIME_SPAN* span, DWORD count, PARAM_DESCRIPTION* paramsIn,
                                    WORD* statusesIn, const WORD* recordStatuses, const PARAM_VALUE* values,
@@ -77,34 +137,10 @@ BOOL CCounterArchive::WriteArchive(WORD kind, const TIME_SPAN* span, DWORD count
     for (auto& p : params)
       if (p.wCode == PC_NS) p.wCode = PC_NSF;
 
-  // Daily time counters: per node (0..15) and counter, the position of its value in a record.
-  std::array<std::array<int, kTimeCounters>, MAX_TIME_COUNTER_NODES> counterAt;
-  for (auto& node : counterAt) node.fill(-1);
-  std::array<bool, MAX_TIME_COUNTER_NODES> counterNode{};
-  if (kind == ARCHIVE_DAILY) {
-    for (DWORD i = 0; i < count; ++i) {
-      PARAM_DESCRIPTION& p = params[i];
-      if (p.wCode < PC_DAILY_TIME_FIRST || p.wCode > PC_DAILY_TIME_LAST) continue;
-      if (p.wKind == PARAM_KIND_NODE && statuses[i] == VALUE_STATUS_GOOD) {
-        // A node beyond the table would write outside it; no device has that many nodes.
-        if (p.wIndex >= MAX_TIME_COUNTER_NODES) return Fail("Аргументы функции WriteArchive() некорректны !"_cp);
-        counterAt[p.wIndex][p.wCode - PC_DAILY_TIME_FIRST] = static_cast<int>(i);
-        counterNode[p.wIndex] = true;
-      }
-      p.wCode = 0;
-      statuses[i] = 0;
-    }
-  }
-  int controlAt = -1;
-  if (control) {
-    for (DWORD i = 0; i < count; ++i)
-      if (params[i].wCode == PC_CTRL_TIME) {
-        controlAt = static_cast<int>(i);
-        params[i].wCode = 0;
-        statuses[i] = 0;
-        break;
-      }
-  }
+  TimeCounterPositions counters;
+  if (kind == ARCHIVE_DAILY && !counters.TakeOut(params, statuses))
+    return Fail("Аргументы функции WriteArchive() некорректны !"_cp);
+  const int controlAt = control ? TakeOutControlTime(params, statuses) : -1;
 
   SYSTEMTIME start = span->stBegin, end = span->stEnd;
   long periods;
@@ -136,7 +172,7 @@ BOOL CCounterArchive::WriteArchive(WORD kind, const TIME_SPAN* span, DWORD count
   std::vector<std::string> names;
   if (!EnsureTable(count, params.data(), statuses.data(), nsMonth ? TABLE_LAYOUT_NS_MONTH : TABLE_LAYOUT_ARCHIVE,
                    &names))
-    return 0;
+    return FALSE;
 
   std::vector<DWORD> good;  // positions of the parameters that get a value
   for (DWORD i = 0; i < count; ++i)
@@ -162,63 +198,49 @@ BOOL CCounterArchive::WriteArchive(WORD kind, const TIME_SPAN* span, DWORD count
       m_RowColumns = columns;
       m_RowValues = {stamp};
       for (DWORD i : good) m_RowValues.push_back(ValueLiteral(params[i].wCode, record[i]));
-      if (!WriteRow(keyColumn, control ? condition.c_str() : key.c_str())) return 0;
+      if (!WriteRow(keyColumn, control ? condition.c_str() : key.c_str())) return FALSE;
       continue;
     }
 
-    // The month's events as rows: event e takes item e of every list (8-byte items: code, value).
     // All rows are built before the month's old rows go, so a bad parameter leaves them in place.
     std::vector<std::vector<std::string>> rows;
-    for (DWORD e = 0;; ++e) {
-      std::vector<std::string> row{stamp, "NULL", "NULL", "NULL"};
-      bool anyItem = false;
-      for (DWORD i : good) {
-        const PARAM_VALUE& v = record[i];
-        if (v.pList && e < v.dwListLength / sizeof(NS_DURATION)) {
-          const auto* items = reinterpret_cast<const NS_DURATION*>(v.pList);
-          const char* codeColumn = SituationCodeColumn(params[i].wKind);
-          if (!codeColumn) return Fail("Некорректный тип параметра!"_cp);
-          row.push_back(cnum::Format("%d", static_cast<int>(items[e].dwDuration)));
-          row[1 + params[i].wKind] = cnum::Format("%d", items[e].wNumber);
-          anyItem = true;
-        } else {
-          row.push_back("NULL");
-        }
-      }
-      if (!anyItem) break;
-      rows.push_back(std::move(row));
-    }
+    if (!BuildNsMonthRows(stamp, record, good, params, &rows)) return Fail("Некорректный тип параметра!"_cp);
     if (rows.empty()) continue;
     if (!m_pDatabase->DeleteRows(m_strTableName.c_str(), ("Time_Stamp=" + stamp).c_str()))
       return FailWithDatabaseError();
     m_RowColumns = columns;
     for (auto& row : rows) {
       m_RowValues = std::move(row);
-      if (!WriteRow(nullptr, nullptr)) return 0;
+      if (!WriteRow(nullptr, nullptr)) return FALSE;
     }
   }
 
-  if (kind == ARCHIVE_DAILY) {
-    m_strTableName = "DAILY_TIME_ARCHIVE";
-    m_RowColumns = {"Counter_ID", "Node_Number", "Time_Stamp"};
-    for (const char* c : kTimeCounterColumns) m_RowColumns.push_back(c);
-    SYSTEMTIME day = start;
-    for (long r = 0; r <= periods; ++r, IncrementDay(&day)) {
-      if (recordStatuses[r] != VALUE_STATUS_GOOD) continue;
-      const PARAM_VALUE* record = values + static_cast<std::size_t>(r) * count;
-      const std::string stamp = Timestamp(&day);
-      for (int node = 0; node < MAX_TIME_COUNTER_NODES; ++node) {
-        if (!counterNode[node]) continue;
-        m_RowValues = {cnum::Format("%d", m_wCounterId), cnum::Format("%d", node + 1), stamp};
-        for (int c = 0; c < kTimeCounters; ++c)
-          m_RowValues.push_back(counterAt[node][c] < 0
-                                    ? std::string("NULL")
-                                    : cnum::Format("%d", static_cast<int>(record[counterAt[node][c]].dwValue)));
-        const std::string condition = cnum::Format("Counter_ID=%d AND Node_Number=%d AND Time_Stamp=%s",
-                                                   m_wCounterId, node + 1, stamp.c_str());
-        if (!WriteRow(nullptr, condition.c_str())) return 0;
+  if (kind == ARCHIVE_DAILY) return WriteDailyTimes(start, periods, count, recordStatuses, values, counters);
+  return TRUE;
+}
+
+// One DAILY_TIME_ARCHIVE row per good day and node with time counters.
+BOOL CCounterArchive::WriteDailyTimes(const SYSTEMTIME& start, long periods, DWORD count, const WORD* recordStatuses,
+                                      const PARAM_VALUE* values, const TimeCounterPositions& counters) {
+  m_strTableName = "DAILY_TIME_ARCHIVE";
+  m_RowColumns = {"Counter_ID", "Node_Number", "Time_Stamp"};
+  for (const char* c : kDailyTimeColumns) m_RowColumns.push_back(c);
+  SYSTEMTIME day = start;
+  for (long r = 0; r <= periods; ++r, IncrementDay(&day)) {
+    if (recordStatuses[r] != VALUE_STATUS_GOOD) continue;
+    const PARAM_VALUE* record = values + static_cast<std::size_t>(r) * count;
+    const std::string stamp = Timestamp(&day);
+    for (int node = 0; node < MAX_TIME_COUNTER_NODES; ++node) {
+      if (!counters.node[node]) continue;
+      m_RowValues = {cnum::Format("%d", m_wCounterId), cnum::Format("%d", node + 1), stamp};
+      for (int c = 0; c < kDailyTimeCounters; ++c) {
+        const int at = counters.at[node][c];
+        m_RowValues.push_back(at < 0 ? std::string("NULL") : cnum::Format("%d", static_cast<int>(record[at].dwValue)));
       }
+      const std::string condition = cnum::Format("Counter_ID=%d AND Node_Number=%d AND Time_Stamp=%s", m_wCounterId,
+                                                 node + 1, stamp.c_str());
+      if (!WriteRow(nullptr, condition.c_str())) return FALSE;
     }
   }
-  return 1;
+  return TRUE;
 }

@@ -24,7 +24,7 @@ BOOL CCounterArchive::BuildNodeParameters(WORD nodeIndex, DWORD flags, WORD devi
   std::vector<PARAM_DESCRIPTION> candidates;
   if (!AppendNodeCandidates(nodeIndex, flags, deviceType, m_NodeStruct, m_Channels, &candidates)) {
     m_strLastError = cnum::Format("Неизвестный тип учета в узле учета №%d"_cp, nodeIndex + 1);
-    return 0;
+    return FALSE;
   }
   m_NodeParams = std::move(candidates);
   std::vector<std::string> resultColumns;
@@ -36,5 +36,5 @@ BOOL CCounterArchive::BuildNodeParameters(WORD nodeIndex, DWORD flags, WORD devi
                     &m_UnitVariants, [this](const std::string& name) {
                       return sqldialect::FoldName(m_pDatabase->GetDialect(), name);
                     });
-  return 1;
+  return TRUE;
 }

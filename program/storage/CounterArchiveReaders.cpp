@@ -11,15 +11,10 @@
 #include "program/storage/CounterArchive.h"
 #include "program/storage/SqlLiterals.h"
 #include "program/storage/StoredNumber.h"
-#include "program/storage/StoredStructText.h"
+#include "program/storage/detail/StoredStructText.h"
 #include "texts/ValueTextRenderer.h"
 
 namespace {
-
-// Value kinds of the export's columns.
-constexpr DWORD kKindText = 8;
-constexpr DWORD kKindWhole = 4;
-constexpr DWORD kKindFloat = 5;
 
 // Configuration sections are shown four name/value pairs per grid row.
 constexpr int kConfigColumns = 8;
@@ -72,7 +67,7 @@ BOOL CCounterArchive::ReadStructure(WORD nodeIndex, NODE_STRUCT* node, std::vect
     channels->push_back(record);
     m_Recordset.Close();
   }
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::ReadSerialNumber(char* buffer, DWORD size, SYSTEMTIME* time) {
@@ -90,22 +85,22 @@ BOOL CCounterArchive::ReadSerialNumber(char* buffer, DWORD size, SYSTEMTIME* tim
   const std::size_t n = std::min<std::size_t>(text.size(), size);
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::GetFieldText(DWORD k, std::string* out, BOOL addToTotals) {
-  if (!out || k >= m_Columns.size() || k >= m_RowColumns.size()) return 0;
+  if (!out || k >= m_Columns.size() || k >= m_RowColumns.size()) return FALSE;
   const PARAM_DESCRIPTION& column = m_Columns[k];
   if (column.wCode == PC_NS) {
     m_Recordset.GetString(m_RowColumns[k].c_str(), out);
     if (out->empty()) *out = "нд"_cp;
-    return 1;
+    return TRUE;
   }
   const DbDialect dialect = m_pDatabase->GetDialect();
   const STORED_NUMBER value = ReadStoredNumber(m_Recordset, dialect, m_RowColumns[k]);
   if (!value.bPresent) {
     *out = column.wCode == PC_NST ? "---------" : "нд"_cp;
-    return 1;
+    return TRUE;
   }
   if (addToTotals && k < m_TotalOps.size() && k < m_TotalSums.size()) {
     STORED_NUMBER mass;
@@ -119,7 +114,7 @@ BOOL CCounterArchive::GetFieldText(DWORD k, std::string* out, BOOL addToTotals) 
   FormatParamValue(&v, column.wCode, k < m_UnitVariants.size() ? m_UnitVariants[k] : 0, 0, m_NodeStruct.wKind,
                    m_wFormatFlags, text, sizeof text);
   *out = text;
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::ReadConfig(WORD nodeIndex, SYSTEMTIME* time, std::vector<std::string>* header,
@@ -128,7 +123,7 @@ BOOL CCounterArchive::ReadConfig(WORD nodeIndex, SYSTEMTIME* time, std::vector<s
   header->clear();
   cells->clear();
   m_pColumnTypes.reset();
-  if (!ReadStructure(nodeIndex, &m_NodeStruct, &m_Channels)) return 0;
+  if (!ReadStructure(nodeIndex, &m_NodeStruct, &m_Channels)) return FALSE;
   for (int i = 0; i < kConfigColumns / 2; ++i) {
     header->push_back("Параметр"_cp);
     header->push_back("Значение"_cp);
@@ -154,7 +149,8 @@ BOOL CCounterArchive::ReadConfig(WORD nodeIndex, SYSTEMTIME* time, std::vector<s
   for (; !m_Recordset.IsEOF();) {
     if (!m_Recordset.ReadRow()) return FailWithRecordsetError();
     const STORED_NUMBER index = ReadStoredNumber(m_Recordset, dialect, "Record_Index");
-    const long key = index.bPresent ? static_cast<long>(index.dValue) : -1;
+    long key = -1;
+    if (!index.bPresent || !cnum::ToWhole(index.dValue, key)) key = -1;
     if (firstIndex < 0 && key >= 0) firstIndex = key;
     if (key >= 0 && !rows.count(key)) {
       Row row{};
@@ -188,8 +184,8 @@ BOOL CCounterArchive::ReadConfig(WORD nodeIndex, SYSTEMTIME* time, std::vector<s
     const int r = count % 4;
     AppendEmptyStrings(cells, r ? 2 * (kConfigColumns - r) : kConfigColumns);
   }
-  m_pColumnTypes = ColumnKinds(kConfigColumns, kKindText);
-  return 1;
+  m_pColumnTypes = ColumnKinds(kConfigColumns, DBVT_STRING);
+  return TRUE;
 }
 
 BOOL CCounterArchive::ReadCurrentValues(WORD nodeIndex, const TIME_SPAN* range, BOOL monitoring,
@@ -202,7 +198,7 @@ BOOL CCounterArchive::ReadCurrentValues(WORD nodeIndex, const TIME_SPAN* range, 
   TakeCounterContext();
   if (!ReadStructure(nodeIndex, &m_NodeStruct, &m_Channels)) {
     if (monitoring) m_strLastError = noData;
-    return 0;
+    return FALSE;
   }
   SetTableName(monitoring ? "MON" : "CURRENT");
   const std::string filter = FormatTimeCondition("Time_Stamp", &range->stBegin, &range->stEnd);
@@ -229,11 +225,11 @@ BOOL CCounterArchive::ReadCurrentValues(WORD nodeIndex, const TIME_SPAN* range, 
     }
     if (!m_Recordset.MoveNext()) return FailWithRecordsetError();
   }
-  m_pColumnTypes = ColumnKinds(header->size(), kKindText);
+  m_pColumnTypes = ColumnKinds(header->size(), DBVT_STRING);
   for (std::size_t k = 0; k < m_Columns.size(); ++k)
-    m_pColumnTypes[k + 1] = m_Columns[k].wCode == PC_NS ? kKindText : kKindFloat;
+    m_pColumnTypes[k + 1] = m_Columns[k].wCode == PC_NS ? DBVT_STRING : DBVT_SINGLE;
   m_Recordset.Close();
-  return 1;
+  return TRUE;
 }
 
 BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME* time, std::vector<std::string>* header,
@@ -242,7 +238,7 @@ BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME*
   header->clear();
   cells->clear();
   m_pColumnTypes.reset();
-  if (!ReadStructure(nodeIndex, &m_NodeStruct, &m_Channels)) return 0;
+  if (!ReadStructure(nodeIndex, &m_NodeStruct, &m_Channels)) return FALSE;
   const char* name;
   if (kind == INTARCHIVE_POWER) {
     SetTableName("INT_PP");
@@ -278,10 +274,10 @@ BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME*
     bool shown = true;
     if (kind == INTARCHIVE_ABNORMAL) {
       const STORED_NUMBER where = ReadStoredNumber(m_Recordset, dialect, "Channel_Node");
-      if (!where.bPresent) {
+      long v = 0;
+      if (!where.bPresent || !cnum::ToWhole(where.dValue, v)) {
         row.emplace_back();
       } else {
-        const long v = static_cast<long>(where.dValue);
         if (v == 0) row.push_back("Общий канал"_cp);
         else if (v > 1000) {
           shown = v - 1000 == nodeIndex + 1;
@@ -292,7 +288,8 @@ BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME*
         }
       }
       const STORED_NUMBER code = ReadStoredNumber(m_Recordset, dialect, "Code_Field");
-      row.push_back(code.bPresent ? cnum::Format("%02ld", static_cast<long>(code.dValue)) : std::string());
+      long number = 0;
+      row.push_back(code.bPresent && cnum::ToWhole(code.dValue, number) ? cnum::Format("%02ld", number) : std::string());
     }
     if (shown) {
       SYSTEMTIME begin{}, end{};
@@ -305,9 +302,9 @@ BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME*
     if (!m_Recordset.MoveNext()) return FailWithRecordsetError();
   }
   m_Recordset.Close();
-  m_pColumnTypes = ColumnKinds(header->size(), kKindText);
-  if (kind == INTARCHIVE_ABNORMAL) m_pColumnTypes[1] = kKindWhole;
-  return 1;
+  m_pColumnTypes = ColumnKinds(header->size(), DBVT_STRING);
+  if (kind == INTARCHIVE_ABNORMAL) m_pColumnTypes[1] = DBVT_LONG;
+  return TRUE;
 }
 
 void CCounterArchive::TakeCounterContext() {
@@ -320,8 +317,8 @@ void CCounterArchive::TakeCounterContext() {
 
 BOOL CCounterArchive::IsNewerRevision() {
   TakeCounterContext();
-  if (m_wDeviceType != DEVICE_TYPE_2 && m_wDeviceType != DEVICE_TYPE_5) return 0;
+  if (m_wDeviceType != DEVICE_TYPE_2 && m_wDeviceType != DEVICE_TYPE_5) return FALSE;
   char serial[32];
-  if (!ReadSerialNumber(serial, 31, nullptr)) return 0;
+  if (!ReadSerialNumber(serial, 31, nullptr)) return FALSE;
   return ::IsNewerRevision(m_wDeviceType, serial);
 }

@@ -5,15 +5,15 @@
 
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "program/storage/ArchiveColumns.h"
-#include "program/storage/ArchiveLiterals.h"
 #include "program/storage/CommonFunctions.h"
 #include "program/storage/CounterArchive.h"
+#include "program/storage/detail/ArchiveColumns.h"
+#include "program/storage/detail/ArchiveLiterals.h"
 #include "texts/ValueTextRenderer.h"
 
-using archive_sql::Float;
-using archive_sql::Text;
-using archive_sql::Timestamp;
+using archivesql::Float;
+using archivesql::Text;
+using archivesql::Timestamp;
 
 namespace {
 
@@ -22,18 +22,18 @@ int ChannelNodeNumber(WORD kind, WORD index) {
   return kind == PARAM_KIND_CHANNEL ? index + 1 : kind == PARAM_KIND_NODE ? index + 1001 : 0;
 }
 
-BOOL WriteStructRow(CCounterArchive& a, int channelNode, const std::string& text, const SYSTEMTIME* time) {
-  a.EnsureStructTable();
-  const std::string number = cnum::Format("%d", channelNode);
-  a.m_RowColumns = {"Time_Stamp", "Channel_Node", "Struct_Info"};
-  a.m_RowValues = {Timestamp(time), number, text};
-  return a.WriteRow("Channel_Node", number.c_str());
-}
-
 }  // namespace
 
+BOOL CCounterArchive::WriteStructRow(int channelNode, const std::string& text, const SYSTEMTIME* time) {
+  EnsureStructTable();
+  const std::string number = cnum::Format("%d", channelNode);
+  m_RowColumns = {"Time_Stamp", "Channel_Node", "Struct_Info"};
+  m_RowValues = {Timestamp(time), number, text};
+  return WriteRow("Channel_Node", number.c_str());
+}
+
 BOOL CCounterArchive::WriteSerialNumber(const char* serial, const SYSTEMTIME* time) {
-  return WriteStructRow(*this, 0, Text(serial ? serial : "", STRUCT_INFO_LENGTH), time);
+  return WriteStructRow(0, Text(serial ? serial : "", STRUCT_INFO_LENGTH), time);
 }
 
 BOOL CCounterArchive::WriteChannelStructure(WORD channelIndex, const CHANNEL_STRUCT* channel, const SYSTEMTIME* time) {
@@ -41,7 +41,7 @@ BOOL CCounterArchive::WriteChannelStructure(WORD channelIndex, const CHANNEL_STR
   const int flags = (channel->dwMassWeightedT ? 1 : 0) + (channel->dwMassWeightedP ? 2 : 0);
   const std::string text = cnum::Format("'%d;%d;%d;%d;%d;%d;%d'", channel->wKind, channel->wType, channel->wFlowKind,
                                         channel->wAttr1, channel->wAttr2, channel->wAttr3, flags);
-  return WriteStructRow(*this, ChannelNodeNumber(PARAM_KIND_CHANNEL, channelIndex), text, time);
+  return WriteStructRow(ChannelNodeNumber(PARAM_KIND_CHANNEL, channelIndex), text, time);
 }
 
 BOOL CCounterArchive::WriteNodeStructure(WORD nodeIndex, const NODE_STRUCT* node, const SYSTEMTIME* time) {
@@ -54,7 +54,7 @@ BOOL CCounterArchive::WriteNodeStructure(WORD nodeIndex, const NODE_STRUCT* node
     for (int i = 0; i < count; ++i) text += cnum::Format(i + 1 < count ? "%d," : "%d;", list[i]);
   }
   text.back() = '\'';
-  return WriteStructRow(*this, ChannelNodeNumber(PARAM_KIND_NODE, nodeIndex), text, time);
+  return WriteStructRow(ChannelNodeNumber(PARAM_KIND_NODE, nodeIndex), text, time);
 }
 
 BOOL CCounterArchive::WriteConfig(WORD kind, WORD index, DWORD count, const CONFIG_PARAM* list,
@@ -64,7 +64,7 @@ BOOL CCounterArchive::WriteConfig(WORD kind, WORD index, DWORD count, const CONF
   SetTableName("CONFIG");
   if (!m_bConfigTableReady) {
     EnsureTable(0, nullptr, nullptr, TABLE_LAYOUT_CONFIG, nullptr);
-    m_bConfigTableReady = 1;
+    m_bConfigTableReady = TRUE;
   }
   std::string nameColumn, valueColumn;
   if (kind == PARAM_KIND_DEVICE) {
@@ -84,15 +84,15 @@ BOOL CCounterArchive::WriteConfig(WORD kind, WORD index, DWORD count, const CONF
   const std::string stamp = Timestamp(time);
   m_RowColumns = {"Time_Stamp", "Record_Index", nameColumn, valueColumn};
   m_RowValues = {stamp, "0", cnum::Format("'%u'", count), "''"};
-  if (!WriteRow("Record_Index", "0")) return 0;
+  if (!WriteRow("Record_Index", "0")) return FALSE;
   for (DWORD i = 1; i <= count; ++i) {
     const CONFIG_PARAM& entry = list[i - 1];
     const std::string number = cnum::Format("%u", i);
     m_RowValues = {stamp, number, Text(entry.pszCode ? entry.pszCode : "", CONFIG_NAME_LENGTH),
                    Text(entry.pszValue ? entry.pszValue : "", CONFIG_VALUE_LENGTH)};
-    if (!WriteRow("Record_Index", number.c_str())) return 0;
+    if (!WriteRow("Record_Index", number.c_str())) return FALSE;
   }
-  return 1;
+  return TRUE;
 }
 
 namespace {
@@ -118,7 +118,7 @@ std::string SituationListText(const CURRENT_VALUE& value) {
       text.pop_back();
     }
   }
-  return archive_sql::Text(text, NS_TEXT_COLUMN_LENGTH);
+  return archivesql::Text(text, NS_TEXT_COLUMN_LENGTH);
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ BOOL CCounterArchive::WriteCurrentValues(DWORD count, const PARAM_DESCRIPTION* p
   auto selected = [&](DWORD i) { return !storeFlags || storeFlags[i] != 0; };
   bool any = false;
   for (DWORD i = 0; i < count && !any; ++i) any = selected(i) && values[i].wStatus != VALUE_STATUS_NOT_SUPPORTED;
-  if (!any) return 1;
+  if (!any) return TRUE;
 
   if (latestValues) {
     m_strTableName = "CURRENT_VALUES_UPDATE";
@@ -152,7 +152,7 @@ BOOL CCounterArchive::WriteCurrentValues(DWORD count, const PARAM_DESCRIPTION* p
                                params[i].wCode, stamp.c_str(), value.c_str());
       if (!m_pDatabase->Execute(statement.c_str())) return FailWithDatabaseError();
     }
-    return 1;
+    return TRUE;
   }
 
   SetTableName(monitoring ? "MON" : "CURRENT");
@@ -166,9 +166,9 @@ BOOL CCounterArchive::WriteCurrentValues(DWORD count, const PARAM_DESCRIPTION* p
   if (!m_bCurrentTableReady || !sameList) {
     std::vector<WORD> statuses(count);
     for (DWORD i = 0; i < count; ++i) statuses[i] = selected(i) ? values[i].wStatus : WORD(VALUE_STATUS_NOT_SUPPORTED);
-    m_bCurrentTableReady = 0;
-    if (!EnsureTable(count, params, statuses.data(), TABLE_LAYOUT_CURRENT, &m_CurrentColumns)) return 0;
-    m_bCurrentTableReady = 1;
+    m_bCurrentTableReady = FALSE;
+    if (!EnsureTable(count, params, statuses.data(), TABLE_LAYOUT_CURRENT, &m_CurrentColumns)) return FALSE;
+    m_bCurrentTableReady = TRUE;
     m_strCurrentTable = m_strTableName;
     m_CurrentParams = list;
   }
@@ -232,9 +232,9 @@ BOOL CCounterArchive::WriteIntervalArchive(WORD kind, DWORD count, const INTARCH
       std::memcpy(text, e.szText, sizeof e.szText);  // the device's text may fill its array
       m_RowValues[3] = Text(text, CFG_CHANGE_LENGTH);
     }
-    if (!WriteRow("Record_Index", number.c_str())) return 0;
+    if (!WriteRow("Record_Index", number.c_str())) return FALSE;
   }
   if (!m_pDatabase->DeleteRows(m_strTableName.c_str(), cnum::Format("Record_Index>%u", count).c_str()))
     return FailWithDatabaseError();
-  return 1;
+  return TRUE;
 }

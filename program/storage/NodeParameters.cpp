@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "program/storage/ArchiveColumns.h"
+#include "program/storage/detail/ArchiveColumns.h"
 
 bool ChannelAllowsCode(const CHANNEL_STRUCT& channel, WORD code) {
   switch (code) {

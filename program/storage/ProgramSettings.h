@@ -29,6 +29,14 @@ struct DISPLAY_RANGE {
 };
 inline constexpr int kDisplayRangeCount = 6;
 
+// The option bits of an export (PROGRAM_SETTINGS::dwExportQueryOptions, dwExportMonitorOptions), set in
+// the export options dialog and read by the export.
+enum EXPORT_OPTION : DWORD {
+  EXPORT_OPTION_FORMATTED = 1,   // bold column names, frozen first row, columns as wide as their texts
+  EXPORT_OPTION_REQUISITES = 2,  // the calculator's requisites below the data
+  EXPORT_OPTION_LABELS = 4,      // each requisite with its label; only with the requisites
+};
+
 struct PROGRAM_SETTINGS {
   // Row 1: communication.
   DWORD m_nPollAttempts = 3;

@@ -1,4 +1,4 @@
-#include "program/storage/PropertyTexts.h"
+#include "program/storage/detail/PropertyTexts.h"
 
 #include <algorithm>
 #include <climits>

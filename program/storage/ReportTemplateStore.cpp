@@ -86,7 +86,7 @@ bool CReportTemplateStore::IsTemplateFileName(const char* name) {
   if (!osfs::IsSafePathName(text) || text.find("..") != std::string_view::npos) return false;
   // Characters that no file name may hold on the systems templates travel between; 0x98 has no
   // character in CP1251 and could not come back from the file name.
-  if (text.find_first_of("\\/:*?\"<>|\x98") != std::string_view::npos) return false;
+  if (text.find_first_of("\\/:*?\"<>|") != std::string_view::npos || !cp1251::IsAssignedText(text)) return false;
   return cp1251::ToUtf8(text).size() + sizeof(kTemplateExtension) - 1 <= kFileNameMax;
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "platform/text/CNumber.h"
-#include "program/storage/SqlDialect.h"
 
 namespace {
 
@@ -29,29 +28,27 @@ STORED_NUMBER ToStoredNumber(const CDBVariant& v, SQLSMALLINT sqlType) {
     case DBVT_UCHAR: n.dValue = v.m_chVal; break;
     case DBVT_SHORT: n.dValue = v.m_iVal; break;
     case DBVT_LONG: n.dValue = v.m_lVal; break;
-    case DBVT_SINGLE: n.dValue = v.m_fltVal; n.bFloat = 1; break;
-    case DBVT_DOUBLE: n.dValue = v.m_dblVal; n.bFloat = 1; break;
+    case DBVT_SINGLE: n.dValue = v.m_fltVal; n.bFloat = TRUE; break;
+    case DBVT_DOUBLE: n.dValue = v.m_dblVal; n.bFloat = TRUE; break;
     case DBVT_STRING: {
       double d = 0;
       if (!cnum::ParseDouble(v.m_strVal, d)) return n;
       n.dValue = d;
       long whole = 0;
-      n.bFloat = (IsFloatType(sqlType) || !cnum::ParseLong(v.m_strVal, whole)) ? 1 : 0;
+      n.bFloat = (IsFloatType(sqlType) || !cnum::ParseLong(v.m_strVal, whole)) ? TRUE : FALSE;
       break;
     }
     default: return n;
   }
-  if (IsFloatType(sqlType)) n.bFloat = 1;
-  n.bPresent = 1;
+  if (IsFloatType(sqlType)) n.bFloat = TRUE;
+  n.bPresent = TRUE;
   return n;
 }
 
-STORED_NUMBER ReadStoredNumber(const CTableRecordset& rs, DbDialect dialect, const std::string& column) {
-  if (!rs.m_pColumnDescs || !rs.m_pFieldValues || column.empty()) return {};
-  const std::string wanted = sqldialect::FoldName(dialect, column);
-  for (WORD i = 0; i < rs.m_nFieldCount; ++i)
-    if (rs.m_pColumnDescs[i].m_strName == wanted) return ToStoredNumber(rs.m_pFieldValues[i], rs.m_pColumnDescs[i].m_nSQLType);
-  return {};
+STORED_NUMBER ReadStoredNumber(const CTableRecordset& rs, DbDialect, const std::string& column) {
+  SQLSMALLINT sqlType = 0;
+  const CDBVariant* value = column.empty() ? nullptr : rs.GetFieldValue(column.c_str(), &sqlType);
+  return value ? ToStoredNumber(*value, sqlType) : STORED_NUMBER{};
 }
 
 PARAM_VALUE ToParamValue(const STORED_NUMBER& number, WORD code) {
@@ -59,8 +56,10 @@ PARAM_VALUE ToParamValue(const STORED_NUMBER& number, WORD code) {
   if (!number.bPresent) return v;
   if (IsWholeNumberCode(code)) {
     // Whole numbers are stored as "%d" of the DWORD, so a negative number stands for a large DWORD.
-    const double d = std::clamp(number.dValue, -2147483648.0, 4294967295.0);
-    v.dwValue = d < 0 ? static_cast<DWORD>(static_cast<std::int32_t>(d)) : static_cast<DWORD>(d);
+    // The clamp keeps every number in 32 bits; a NaN reads as 0.
+    std::int64_t whole = 0;
+    cnum::ToWhole(std::clamp(number.dValue, -2147483648.0, 4294967295.0), whole);
+    v.dwValue = static_cast<DWORD>(whole);
   } else {
     v.fValue = static_cast<float>(number.dValue);
   }

@@ -13,6 +13,7 @@
 STORED_NUMBER ToStoredNumber(const CDBVariant& value, SQLSMALLINT sqlType);
 
 // The named column of the record set's current row; not present when the result has no such column.
+// The name is folded as the record set's own connection folds it (the dialect given is that one).
 STORED_NUMBER ReadStoredNumber(const CTableRecordset& recordset, DbDialect dialect, const std::string& column);
 
 // The 4-byte value a grid cell formats: a whole number for codes 1, 91 and 92, a float otherwise.

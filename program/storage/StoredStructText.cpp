@@ -1,4 +1,4 @@
-#include "program/storage/StoredStructText.h"
+#include "program/storage/detail/StoredStructText.h"
 
 #include <algorithm>
 #include <cstring>

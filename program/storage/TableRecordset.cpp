@@ -81,18 +81,19 @@ bool ReadColumn(const odbc::TextApi& api, SQLHSTMT stmt, SQLUSMALLINT column, SQ
 }  // namespace
 
 long VariantToLong(const CDBVariant& v) {
+  long n = 0;
   switch (v.m_dwType) {
     case DBVT_BOOL: return v.m_boolVal;
     case DBVT_UCHAR: return v.m_chVal;
     case DBVT_SHORT: return v.m_iVal;
     case DBVT_LONG: return v.m_lVal;
-    case DBVT_SINGLE: return static_cast<long>(v.m_fltVal);
-    case DBVT_DOUBLE: return static_cast<long>(v.m_dblVal);
+    // A float that no long holds (NaN, an infinity, a huge value) is no number here either.
+    case DBVT_SINGLE: return cnum::ToWhole(v.m_fltVal, n) ? n : 0;
+    case DBVT_DOUBLE: return cnum::ToWhole(v.m_dblVal, n) ? n : 0;
     case DBVT_STRING: {
-      long n = 0;
       if (cnum::ParseLong(v.m_strVal, n)) return n;
       double d = 0;
-      return cnum::ParseDouble(v.m_strVal, d) ? static_cast<long>(d) : 0;
+      return cnum::ParseDouble(v.m_strVal, d) && cnum::ToWhole(d, n) ? n : 0;
     }
     default: return 0;
   }
@@ -130,21 +131,14 @@ BOOL CTableRecordset::Open(const char* table, const char* filter, const char* so
     return FALSE;
   }
   SQLSMALLINT count = 0;
-  if (!odbc::Succeeded(SQLNumResultCols(stmt.get(), &count))) {
-    m_strLastError = m_pDatabase->m_Text.Diagnostics(SQL_HANDLE_STMT, stmt.get());
-    if (m_strLastError.empty()) m_strLastError = kReadError;
-    return FALSE;
-  }
+  if (!odbc::Succeeded(SQLNumResultCols(stmt.get(), &count))) return FailWithStatementError(stmt.get());
   std::vector<CODBCFieldInfo> columns(static_cast<std::size_t>(count));
   for (SQLSMALLINT i = 0; i < count; ++i) {
     CODBCFieldInfo& info = columns[static_cast<std::size_t>(i)];
     if (!odbc::Succeeded(m_pDatabase->m_Text.DescribeCol(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), info.m_strName,
                                                          &info.m_nSQLType, &info.m_nPrecision, &info.m_nScale,
-                                                         &info.m_nNullability))) {
-      m_strLastError = m_pDatabase->m_Text.Diagnostics(SQL_HANDLE_STMT, stmt.get());
-      if (m_strLastError.empty()) m_strLastError = kReadError;
-      return FALSE;
-    }
+                                                         &info.m_nNullability)))
+      return FailWithStatementError(stmt.get());
   }
   m_hStmt = std::move(stmt);
   m_Columns = std::move(columns);
@@ -164,21 +158,23 @@ BOOL CTableRecordset::Fetch() {
     return TRUE;
   }
   if (!odbc::Succeeded(rc)) {
-    m_strLastError = m_pDatabase->m_Text.Diagnostics(SQL_HANDLE_STMT, m_hStmt.get());
-    if (m_strLastError.empty()) m_strLastError = kReadError;
     m_bEOF = true;
-    return FALSE;
+    return FailWithStatementError(m_hStmt.get());
   }
   for (std::size_t i = 0; i < m_Columns.size(); ++i) {
     if (!ReadColumn(m_pDatabase->m_Text, m_hStmt.get(), static_cast<SQLUSMALLINT>(i + 1), m_Columns[i].m_nSQLType, m_CurrentRow[i])) {
-      m_strLastError = m_pDatabase->m_Text.Diagnostics(SQL_HANDLE_STMT, m_hStmt.get());
-      if (m_strLastError.empty()) m_strLastError = kReadError;
       m_CurrentRow.assign(m_Columns.size(), CDBVariant());
       m_bEOF = true;
-      return FALSE;
+      return FailWithStatementError(m_hStmt.get());
     }
   }
   return TRUE;
+}
+
+BOOL CTableRecordset::FailWithStatementError(SQLHSTMT stmt) {
+  m_strLastError = m_pDatabase->m_Text.Diagnostics(SQL_HANDLE_STMT, stmt);
+  if (m_strLastError.empty()) m_strLastError = kReadError;
+  return FALSE;
 }
 
 BOOL CTableRecordset::MoveNext() {
@@ -228,6 +224,13 @@ int CTableRecordset::FindColumn(const char* name) const {
   for (WORD i = 0; i < m_nFieldCount; ++i)
     if (m_pColumnDescs[i].m_strName == wanted) return i;
   return -1;
+}
+
+const CDBVariant* CTableRecordset::GetFieldValue(const char* name, SQLSMALLINT* sqlType) const {
+  const int i = FindColumn(name);
+  if (i < 0) return nullptr;
+  if (sqlType) *sqlType = m_pColumnDescs[i].m_nSQLType;
+  return &m_pFieldValues[i];
 }
 
 BOOL CTableRecordset::GetValue(const char* name, CDBVariant* out) const {

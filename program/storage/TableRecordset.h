@@ -91,16 +91,24 @@ public:
   short GetODBCFieldCount() const { return static_cast<short>(m_Columns.size()); }
   BOOL GetODBCFieldInfo(short index, CODBCFieldInfo* info) const;
 
+  // The cached value of a column of the current row (as ReadRow left it), and the column's SQL type
+  // when asked; NULL when the cached row has no such column.
+  const CDBVariant* GetFieldValue(const char* name, SQLSMALLINT* sqlType = nullptr) const;
+
   std::string m_strLastError;
-  WORD m_nFieldCount = 0;
-  std::unique_ptr<CODBCFieldInfo[]> m_pColumnDescs;
-  std::unique_ptr<CDBVariant[]> m_pFieldValues;
-  std::string m_strFilter;
-  std::string m_strSort;
+  WORD m_nFieldCount = 0;  // cached columns; 0 when nothing is cached
 
 private:
   BOOL Fetch();
   int FindColumn(const char* name) const;
+  // Keeps the driver's diagnostics of a failed statement call, or the general read error when the
+  // driver has none; FALSE.
+  BOOL FailWithStatementError(SQLHSTMT stmt);
+
+  std::unique_ptr<CODBCFieldInfo[]> m_pColumnDescs;
+  std::unique_ptr<CDBVariant[]> m_pFieldValues;
+  std::string m_strFilter;
+  std::string m_strSort;
 
   CDatabaseConnection* m_pDatabase;
   odbc::OdbcHandle m_hStmt;

@@ -1,6 +1,5 @@
 #pragma once
-// What the dialog model tests share: a fixed clock, a recorder for the boxes a model asks for, and
-// date builders.
+// What the dialog model tests share: a fixed clock and a recorder for the boxes a model asks for.
 #include <deque>
 #include <string>
 #include <vector>
@@ -9,14 +8,14 @@
 #include "include/ConfigRecords.h"
 #include "platform/os/LocalClock.h"
 #include "platform/text/Cp1251.h"
+#include "tests/support/SystemTime.h"
 
 namespace dlgtest {
 
 inline osfs::LocalClock FixedClock(WORD year, WORD month, WORD day, WORD hour = 10) {
-  return [=](SYSTEMTIME* t) { *t = SYSTEMTIME{year, month, 0, day, hour, 0, 0, 0}; };
+  return [=](SYSTEMTIME* t) { *t = testsupport::Time(year, month, day, hour); };
 }
 
-inline SYSTEMTIME Date(WORD year, WORD month, WORD day) { return SYSTEMTIME{year, month, 0, day, 0, 0, 0, 0}; }
 
 // A record as the system makes one: all zero.
 template <typename T>

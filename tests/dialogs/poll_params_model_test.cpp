@@ -13,7 +13,7 @@ namespace {
 
 using namespace dlg::pollid;
 using dlgtest::CBoxes;
-using dlgtest::Date;
+using testsupport::Time;
 using dlgtest::Utf8;
 
 // "Now" of every test: 15 May 2024.
@@ -93,11 +93,11 @@ TEST(PollParamsLayout, BoxesAndDatesShowTheRecordAndEachBoxEnablesItsRow) {
   QUERY_PROP q = Zero();
   q.bNodes[0] = q.bNodes[2] = TRUE;
   q.bHourly = TRUE;
-  q.HourlyRange.stBegin = Date(2024, 4, 1);
-  q.HourlyRange.stEnd = Date(2024, 4, 20);
+  q.HourlyRange.stBegin = Time(2024, 4, 1);
+  q.HourlyRange.stEnd = Time(2024, 4, 20);
   q.DailyRange.wKind = 3;
   q.bPowerIntervals = TRUE;
-  q.MonthlyRange = {0, Date(2011, 1, 1), Date(2011, 3, 1)};
+  q.MonthlyRange = {0, Time(2011, 1, 1), Time(2011, 3, 1)};
   dlg::CPollParamsModel m(&q, 5, "Orvisto", 0x1, kNow);
   EXPECT_TRUE(m.Control(kNodes[0]).checked);
   EXPECT_FALSE(m.Control(kNodes[1]).checked);
@@ -185,10 +185,10 @@ void ExpectDayLimit(const DayLimitCase& c) {
   q.bNodes[0] = TRUE;
   dlg::CPollParamsModel m(&q, c.type, "Orvisto", c.flags, kNow);
   ASSERT_TRUE(m.Check(c.box, true));
-  SYSTEMTIME begin = Date(2023, 1, 1);
+  SYSTEMTIME begin = Time(2023, 1, 1);
   SYSTEMTIME end = begin;
   for (int i = 0; i < c.days; ++i) IncrementDay(&end);
-  ASSERT_TRUE(m.PickDate(c.from, c.days >= 0 ? begin : Date(2023, 1, 2)));
+  ASSERT_TRUE(m.PickDate(c.from, c.days >= 0 ? begin : Time(2023, 1, 2)));
   ASSERT_TRUE(m.PickDate(c.to, c.days >= 0 ? end : begin));
   CBoxes boxes;
   const bool accepted = m.OnOK(boxes.Ask());
@@ -250,7 +250,7 @@ TEST(PollParamsOk, DayRangesAreCheckedOnBothSidesOfEveryLimit) {
 
 // Months back from May 2024 to a month, as a year and month.
 SYSTEMTIME MonthsBack(int n) {
-  SYSTEMTIME t = Date(2024, 5, 1);
+  SYSTEMTIME t = Time(2024, 5, 1);
   for (int i = 0; i < n; ++i) DecrementMonth(&t);
   return t;
 }
@@ -287,7 +287,7 @@ TEST(PollParamsOk, MonthRangesAreCheckedOnBothSidesOfEveryLimit) {
     ASSERT_TRUE(m.Check(c.box, true));
     const bool ns = c.box == NS_MONTHLY;
     auto set = [&](int monthId, int yearId, int back) {
-      SYSTEMTIME t = back >= 0 ? MonthsBack(back) : Date(2024, 6, 1);
+      SYSTEMTIME t = back >= 0 ? MonthsBack(back) : Time(2024, 6, 1);
       ASSERT_TRUE(m.Choose(monthId, t.wMonth - 1));
       const auto& years = m.Control(yearId).items;
       const auto it = std::find(years.begin(), years.end(), std::to_string(t.wYear));
@@ -314,7 +314,7 @@ TEST(PollParamsOk, AMonthOrYearWithoutAChoiceIsRefusedAsWrong) {
   QUERY_PROP q = Zero();
   q.bNodes[0] = TRUE;
   q.bMonthly = TRUE;
-  q.MonthlyRange = {0, Date(2005, 2, 1), Date(2024, 3, 1)};  // 2005 is not listed
+  q.MonthlyRange = {0, Time(2005, 2, 1), Time(2024, 3, 1)};  // 2005 is not listed
   dlg::CPollParamsModel m(&q, 4, "Orvisto", 0x1, kNow);
   EXPECT_EQ(m.Control(MONTHLY_FROM_YEAR).index, -1);
   CBoxes boxes;

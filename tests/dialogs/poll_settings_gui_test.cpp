@@ -44,8 +44,8 @@ TEST(PollParamsWindow, FourModesLookAsModelled) {
     q.bHourly = q.bCurrent = TRUE;
     q.DailyRange.wKind = 5;
     q.DailyRange.stBegin.wDay = 30;
-    q.MonthlyRange = {0, dlgtest::Date(2023, 1, 1), dlgtest::Date(2023, 12, 1)};
-    q.NsMonthlyRange = {0, dlgtest::Date(2024, 1, 1), dlgtest::Date(2024, 4, 1)};
+    q.MonthlyRange = {0, testsupport::Time(2023, 1, 1), testsupport::Time(2023, 12, 1)};
+    q.NsMonthlyRange = {0, testsupport::Time(2024, 1, 1), testsupport::Time(2024, 4, 1)};
     dlg::CPollParamsModel model(&q, c.type, "Orvisto", c.flags, kNow);
     CPollParamsDialog dialog(model);
     dialog.show();
@@ -194,7 +194,7 @@ TEST(PollSettingsHandle, OkReturnsTheRecordAndTheChangedFlagCancelLeavesEverythi
 TEST(PollSettingsHandle, DisplayRangeFlagsRunOnlyTheirRangeDialog) {
   QUERY_PROP q = Zero();
   q.DailyRange = {3, {}, {}};
-  q.MonthlyRange = {0, dlgtest::Date(2009, 1, 1), dlgtest::Date(2010, 1, 1)};
+  q.MonthlyRange = {0, testsupport::Time(2009, 1, 1), testsupport::Time(2010, 1, 1)};
   q.bCurrent = TRUE;
   {
     CPollSettingsDialog handle(&q, 0, "Orvisto", 0x20);
@@ -236,7 +236,7 @@ TEST(PollSettingsHandle, DisplayRangeFlagsRunOnlyTheirRangeDialog) {
 
 TEST(RangeWindows, EditsRefuseWhatTheModelRefusesAndShowTheStoredYears) {
   testsupport::CScriptedMessageBoxes boxes;
-  ARCHIVE_RANGE r{0, dlgtest::Date(2012, 3, 1), dlgtest::Date(2011, 2, 1)};
+  ARCHIVE_RANGE r{0, testsupport::Time(2012, 3, 1), testsupport::Time(2011, 2, 1)};
   dlg::CMonthRangeModel model(r, TRUE, kNow);
   CMonthRangeDialog dialog(model);
   dialog.show();

@@ -247,9 +247,9 @@ protected:
     engine = std::make_unique<CPollEngine>(services);
     engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
     engine->m_strMonitorConnect = folder.SqliteConnect("Monitoring.sqlite");
-    engine->m_strLogPath = folder.Path() / "LOG" / "log.txt";
-    engine->m_nPollTimeout = 2;
-    engine->m_nMonitorTimeout = 2;
+    engine->m_strLogPath = folder.path() / "LOG" / "log.txt";
+    enginetest::SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollTimeout, 2);
+    enginetest::SetSetting(*engine, &PROGRAM_SETTINGS::m_nMonitorTimeout, 2);
     engine->m_CloseSettleTime = 1ms;
     ASSERT_TRUE(engine->OpenLogFile());
   }
@@ -262,7 +262,7 @@ protected:
     return out;
   }
 
-  enginetest::TempFolder folder;
+  enginetest::DataFolder folder;
   CPollProgressWindowFactory factory;
   enginetest::MemoryConfiguration config;
   std::unique_ptr<CPollEngine> engine;

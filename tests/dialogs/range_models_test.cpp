@@ -14,14 +14,13 @@ namespace {
 
 using namespace dlg;
 using dlgtest::CBoxes;
-using dlgtest::Date;
+using testsupport::Time;
 using dlgtest::Utf8;
 
 const osfs::LocalClock kNow = dlgtest::FixedClock(2024, 5, 15);
 const char* kWrong = "Архивный диапазон задан некорректно!";
 
 ARCHIVE_RANGE Range(WORD kind, SYSTEMTIME begin = {}, SYSTEMTIME end = {}) { return ARCHIVE_RANGE{kind, begin, end}; }
-SYSTEMTIME MonthDay(WORD month, WORD day) { return SYSTEMTIME{0, month, 0, day, 0, 0, 0, 0}; }
 
 TEST(DayRange, OpensOnEachKindWithItsInputsFilledAndOnlyThoseEnabled) {
   struct Case {
@@ -31,21 +30,21 @@ TEST(DayRange, OpensOnEachKindWithItsInputsFilledAndOnlyThoseEnabled) {
     std::vector<int> enabled;
   };
   const Case cases[] = {
-      {Range(1, MonthDay(1, 20), MonthDay(0, 5)), dayid::DAYS,
+      {Range(1, Time(0, 1, 20), Time(0, 0, 5)), dayid::DAYS,
        {{dayid::K1_FROM_DAY, 19}, {dayid::K1_FROM_MONTH, 1}, {dayid::K1_TO_DAY, 4}, {dayid::K1_TO_MONTH, 0},
         {dayid::K2_FROM_DAY, 0}, {dayid::K2_FROM_MONTH, 1}, {dayid::K2_COUNT, 0}, {dayid::K5_COUNT, 0}},
        {dayid::K1_FROM_DAY, dayid::K1_FROM_MONTH, dayid::K1_TO_DAY, dayid::K1_TO_MONTH}},
-      {Range(2, MonthDay(0, 3), MonthDay(0, 10)), dayid::FOR_DAYS,
+      {Range(2, Time(0, 0, 3), Time(0, 0, 10)), dayid::FOR_DAYS,
        {{dayid::K2_FROM_DAY, 2}, {dayid::K2_FROM_MONTH, 0}, {dayid::K2_COUNT, 9}, {dayid::K1_FROM_DAY, 0},
         {dayid::K1_FROM_MONTH, 1}, {dayid::K1_TO_MONTH, 0}},
        {dayid::K2_FROM_DAY, dayid::K2_FROM_MONTH, dayid::K2_COUNT}},
       {Range(3), dayid::PREV_MONTH, {}, {}},
       {Range(4), dayid::PREV_DECADE, {}, {}},
-      {Range(5, MonthDay(0, 90), MonthDay(0, 1)), dayid::LAST_DAYS, {{dayid::K5_COUNT, 89}},
+      {Range(5, Time(0, 0, 90), Time(0, 0, 1)), dayid::LAST_DAYS, {{dayid::K5_COUNT, 89}},
        {dayid::K5_COUNT, dayid::K5_TODAY}},
-      {Range(5, MonthDay(0, 0), MonthDay(0, 0)), dayid::LAST_DAYS, {{dayid::K5_COUNT, 0}},
+      {Range(5, Time(0, 0, 0), Time(0, 0, 0)), dayid::LAST_DAYS, {{dayid::K5_COUNT, 0}},
        {dayid::K5_COUNT, dayid::K5_TODAY}},
-      {Range(0, Date(2023, 2, 3), Date(2023, 3, 4)), dayid::DATES, {}, {dayid::FROM, dayid::TO}},
+      {Range(0, Time(2023, 2, 3), Time(2023, 3, 4)), dayid::DATES, {}, {dayid::FROM, dayid::TO}},
       {Range(9), 0, {}, {}},  // a kind the dialog does not know: no radio, nothing enabled
   };
   const int radios[] = {dayid::DATES, dayid::DAYS, dayid::FOR_DAYS, dayid::PREV_MONTH, dayid::PREV_DECADE,
@@ -66,7 +65,7 @@ TEST(DayRange, OpensOnEachKindWithItsInputsFilledAndOnlyThoseEnabled) {
 }
 
 TEST(DayRange, PickersShowTheStoredDatesOrThePreviousMonthsFirstDayToTheCurrentMonths) {
-  CDayRangeModel stored(Range(0, Date(2023, 2, 3), Date(2023, 3, 4)), TRUE, kNow);
+  CDayRangeModel stored(Range(0, Time(2023, 2, 3), Time(2023, 3, 4)), TRUE, kNow);
   EXPECT_EQ(stored.Control(dayid::FROM).date.wDay, 3);
   EXPECT_EQ(stored.Control(dayid::TO).date.wMonth, 3);
   for (const ARCHIVE_RANGE& r : {Range(0), Range(4)}) {
@@ -123,7 +122,7 @@ TEST(DayRange, OkStoresEachKindInItsFieldsAndChecksWhatTheKindAsks) {
       EXPECT_EQ(m.Range().wKind, 3);  // the range stays as it was
       continue;
     }
-    EXPECT_TRUE(SameRecord(m.Range(), Range(1, MonthDay(c.m1, c.d1), MonthDay(c.m2, c.d2))));
+    EXPECT_TRUE(SameRecord(m.Range(), Range(1, Time(0, c.m1, c.d1), Time(0, c.m2, c.d2))));
   }
 }
 
@@ -135,10 +134,10 @@ TEST(DayRange, KindsTwoToFiveGiveTheirFieldsAndNothingElse) {
   ASSERT_TRUE(two.Choose(dayid::K2_FROM_MONTH, 0));
   ASSERT_TRUE(two.Choose(dayid::K2_COUNT, 30));
   ASSERT_TRUE(two.OnOK(boxes.Ask()));
-  EXPECT_TRUE(SameRecord(two.Range(), Range(2, MonthDay(0, 10), MonthDay(0, 31))));
+  EXPECT_TRUE(SameRecord(two.Range(), Range(2, Time(0, 0, 10), Time(0, 0, 31))));
 
   for (int kind : {3, 4}) {
-    CDayRangeModel m(Range(0, Date(2023, 1, 1), Date(2023, 1, 2)), TRUE, kNow);
+    CDayRangeModel m(Range(0, Time(2023, 1, 1), Time(2023, 1, 2)), TRUE, kNow);
     ASSERT_TRUE(m.Check(kind == 3 ? dayid::PREV_MONTH : dayid::PREV_DECADE, true));
     ASSERT_TRUE(m.OnOK(boxes.Ask()));
     EXPECT_TRUE(SameRecord(m.Range(), Range(static_cast<WORD>(kind))));
@@ -150,27 +149,27 @@ TEST(DayRange, KindsTwoToFiveGiveTheirFieldsAndNothingElse) {
   ASSERT_TRUE(five.Choose(dayid::K5_COUNT, 89));
   ASSERT_TRUE(five.Check(dayid::K5_TODAY, true));
   ASSERT_TRUE(five.OnOK(boxes.Ask()));
-  EXPECT_TRUE(SameRecord(five.Range(), Range(5, MonthDay(0, 90), MonthDay(0, 1))));
+  EXPECT_TRUE(SameRecord(five.Range(), Range(5, Time(0, 0, 90), Time(0, 0, 1))));
 
   // Kind 0: the picker dates with day of week and time of day 0.
   CDayRangeModel zero(Range(3), TRUE, kNow);
   ASSERT_TRUE(zero.Check(dayid::DATES, true));
   ASSERT_TRUE(zero.PickDate(dayid::FROM, SYSTEMTIME{2024, 3, 5, 8, 13, 14, 15, 16}));
   ASSERT_TRUE(zero.OnOK(boxes.Ask()));
-  EXPECT_TRUE(SameRecord(zero.Range(), Range(0, Date(2024, 3, 8), Date(2024, 5, 1))));
+  EXPECT_TRUE(SameRecord(zero.Range(), Range(0, Time(2024, 3, 8), Time(2024, 5, 1))));
   EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST(DayRange, ABoxWithoutAChoiceIsNoNumber) {
   // Stored values the lists do not hold leave their boxes without a choice.
-  const ARCHIVE_RANGE kind2 = Range(2, MonthDay(0, 40), MonthDay(0, 3));
+  const ARCHIVE_RANGE kind2 = Range(2, Time(0, 0, 40), Time(0, 0, 3));
   CDayRangeModel two(kind2, FALSE, kNow);
   EXPECT_EQ(two.Control(dayid::K2_FROM_DAY).index, -1);
   CBoxes boxes;
   EXPECT_FALSE(two.OnOK(boxes.Ask()));  // kind 2 is always checked
   EXPECT_EQ(boxes.Only(), kWrong);
 
-  const ARCHIVE_RANGE kind1 = Range(1, MonthDay(7, 4), MonthDay(0, 40));
+  const ARCHIVE_RANGE kind1 = Range(1, Time(0, 7, 4), Time(0, 0, 40));
   CDayRangeModel checked(kind1, TRUE, kNow);
   boxes.Clear();
   EXPECT_FALSE(checked.OnOK(boxes.Ask()));
@@ -199,7 +198,7 @@ int YearIndex(const CMonthRangeModel& m, int id, int year) {
 }
 
 TEST(MonthRange, OpensOnTheStoredKindWithItsBoxes) {
-  CMonthRangeModel months(Range(0, Date(2009, 4, 1), Date(2010, 7, 1)), TRUE, kNow);
+  CMonthRangeModel months(Range(0, Time(2009, 4, 1), Time(2010, 7, 1)), TRUE, kNow);
   EXPECT_EQ(Utf8(months.Title()), "Диапазон месяцев");
   EXPECT_TRUE(months.Control(monthid::MONTHS).checked);
   EXPECT_EQ(months.Control(monthid::FROM_YEAR).index, YearIndex(months, monthid::FROM_YEAR, 2009));
@@ -210,7 +209,7 @@ TEST(MonthRange, OpensOnTheStoredKindWithItsBoxes) {
   EXPECT_FALSE(months.Control(monthid::COUNT).enabled);
   EXPECT_TRUE(months.Control(monthid::FROM_YEAR).enabled);
 
-  CMonthRangeModel last(Range(6, MonthDay(12, 0), MonthDay(1, 0)), TRUE, kNow);
+  CMonthRangeModel last(Range(6, Time(0, 12, 0), Time(0, 1, 0)), TRUE, kNow);
   EXPECT_TRUE(last.Control(monthid::LAST_MONTHS).checked);
   EXPECT_EQ(last.Control(monthid::COUNT).index, 11);
   EXPECT_TRUE(last.Control(monthid::CURRENT).checked);
@@ -237,7 +236,7 @@ TEST(MonthRange, YearsRunToTheYearAfterNowSoTheCurrentYearCanBeEntered) {
     ASSERT_TRUE(m.Choose(monthid::TO_YEAR, YearIndex(m, monthid::TO_YEAR, year)));
     CBoxes boxes;
     ASSERT_TRUE(m.OnOK(boxes.Ask()));
-    EXPECT_TRUE(SameRecord(m.Range(), Range(0, Date(year, 1, 1), Date(year, 6, 1))));
+    EXPECT_TRUE(SameRecord(m.Range(), Range(0, Time(year, 1, 1), Time(year, 6, 1))));
   }
 }
 
@@ -256,8 +255,8 @@ TEST(MonthRange, ExplicitMonthsAreCheckedOnlyForAConcreteRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.check << " " << c.y1 << "-" << c.m1 << " .. " << c.y2 << "-" << c.m2);
-    const ARCHIVE_RANGE stored = Range(0, Date(static_cast<WORD>(c.y1), static_cast<WORD>(c.m1), 1),
-                                       Date(static_cast<WORD>(c.y2), static_cast<WORD>(c.m2), 1));
+    const ARCHIVE_RANGE stored = Range(0, Time(static_cast<WORD>(c.y1), static_cast<WORD>(c.m1), 1),
+                                       Time(static_cast<WORD>(c.y2), static_cast<WORD>(c.m2), 1));
     CMonthRangeModel m(stored, c.check, kNow);
     CBoxes boxes;
     EXPECT_EQ(m.OnOK(boxes.Ask()), c.accepted);
@@ -270,7 +269,7 @@ TEST(MonthRange, ExplicitMonthsAreCheckedOnlyForAConcreteRange) {
 
 TEST(MonthRange, HiddenBoxesWithoutAChoiceKeepTheStoredValue) {
   // 2030 is not listed in May 2024: the box has no choice, and the standing setting keeps 2030.
-  const ARCHIVE_RANGE stored = Range(0, Date(2030, 2, 1), Date(2030, 0, 1));
+  const ARCHIVE_RANGE stored = Range(0, Time(2030, 2, 1), Time(2030, 0, 1));
   CMonthRangeModel standing(stored, FALSE, kNow);
   EXPECT_EQ(standing.Control(monthid::FROM_YEAR).index, -1);
   EXPECT_EQ(standing.Control(monthid::TO_MONTH).index, -1);
@@ -283,14 +282,14 @@ TEST(MonthRange, HiddenBoxesWithoutAChoiceKeepTheStoredValue) {
 }
 
 TEST(MonthRange, TheLastMonthsGiveTheCountAndTheCurrentMonthFlag) {
-  CMonthRangeModel m(Range(0, Date(2020, 1, 1), Date(2020, 2, 1)), TRUE, kNow);
+  CMonthRangeModel m(Range(0, Time(2020, 1, 1), Time(2020, 2, 1)), TRUE, kNow);
   ASSERT_TRUE(m.Check(monthid::LAST_MONTHS, true));
   EXPECT_FALSE(m.Control(monthid::MONTHS).checked);
   ASSERT_TRUE(m.Choose(monthid::COUNT, 47));
   ASSERT_TRUE(m.Check(monthid::CURRENT, true));
   CBoxes boxes;
   ASSERT_TRUE(m.OnOK(boxes.Ask()));
-  EXPECT_TRUE(SameRecord(m.Range(), Range(6, MonthDay(48, 0), MonthDay(1, 0))));
+  EXPECT_TRUE(SameRecord(m.Range(), Range(6, Time(0, 48, 0), Time(0, 1, 0))));
 }
 
 TEST(RangeTexts, EachKindReadsAsTheRowsOfThePollDialogShowIt) {
@@ -299,14 +298,14 @@ TEST(RangeTexts, EachKindReadsAsTheRowsOfThePollDialogShowIt) {
     const char* text;
   };
   const Case cases[] = {
-      {Range(1, MonthDay(1, 20), MonthDay(0, 5)), "с 20-го числа предыдущего месяца по 5-е число текущего месяца"},
-      {Range(1, MonthDay(0, 1), MonthDay(1, 2)), "с 1-го числа текущего месяца по 2-е число предыдущего месяца"},
-      {Range(2, MonthDay(0, 3), MonthDay(0, 10)), "с 3-го числа текущего месяца за 10 суток"},
+      {Range(1, Time(0, 1, 20), Time(0, 0, 5)), "с 20-го числа предыдущего месяца по 5-е число текущего месяца"},
+      {Range(1, Time(0, 0, 1), Time(0, 1, 2)), "с 1-го числа текущего месяца по 2-е число предыдущего месяца"},
+      {Range(2, Time(0, 0, 3), Time(0, 0, 10)), "с 3-го числа текущего месяца за 10 суток"},
       {Range(3), "За предыдущий месяц"},
       {Range(4), "За предыдущую декаду"},
-      {Range(5, MonthDay(0, 30), MonthDay(0, 0)), "За последние 30 суток (не включая текущие сутки)"},
-      {Range(6, MonthDay(3, 0), MonthDay(1, 0)), "За последние 3 месяцев (включая текущий месяц)"},
-      {Range(0, Date(2020, 1, 1), Date(2020, 2, 1)), ""},
+      {Range(5, Time(0, 0, 30), Time(0, 0, 0)), "За последние 30 суток (не включая текущие сутки)"},
+      {Range(6, Time(0, 3, 0), Time(0, 1, 0)), "За последние 3 месяцев (включая текущий месяц)"},
+      {Range(0, Time(2020, 1, 1), Time(2020, 2, 1)), ""},
       {Range(7), ""},
   };
   for (const Case& c : cases) {

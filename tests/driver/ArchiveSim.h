@@ -14,19 +14,11 @@
 #include "tests/support/ScopedExchangeTiming.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
+#include "tests/support/SystemTime.h"
 
 namespace archivetest {
 
-inline SYSTEMTIME At(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0) {
-  SYSTEMTIME t{};
-  t.wYear = year;
-  t.wMonth = month;
-  t.wDay = day;
-  t.wHour = hour;
-  t.wMinute = minute;
-  t.wSecond = second;
-  return t;
-}
+using testsupport::Time;
 
 inline TIME_SPAN Span(const SYSTEMTIME& begin, const SYSTEMTIME& end) {
   TIME_SPAN s{};

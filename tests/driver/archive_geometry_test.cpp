@@ -5,28 +5,14 @@
 
 #include "driver/detail/Type2to6ArchiveGeometry.h"
 #include "platform/calendar/CalendarMath.h"
+#include "tests/support/SystemTime.h"
 
 using namespace archive26;
 
 namespace {
 
-SYSTEMTIME At(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0) {
-  SYSTEMTIME t{};
-  t.wYear = year;
-  t.wMonth = month;
-  t.wDay = day;
-  t.wHour = hour;
-  t.wMinute = minute;
-  t.wSecond = second;
-  return t;
-}
-
-TIME_SPAN Span(const SYSTEMTIME& b, const SYSTEMTIME& e) {
-  TIME_SPAN s{};
-  s.stBegin = b;
-  s.stEnd = e;
-  return s;
-}
+using testsupport::Span;
+using testsupport::Time;
 
 }  // namespace
 
@@ -163,7 +149,7 @@ TEST(ArchiveGeometry, ErrorResultsForKindAndRangeAreInvalidArgument) {
 
 TEST(ArchiveGeometry, DailyPiecesOnEarlyFirmware) {
   // 70 days on a model-'F' version 5: eight pieces of 8 days and one of 6, 8 days apart.
-  const auto pieces = PlanPieces(ARCHIVE_DAILY, At(2026, 1, 28), 70, RecordsPerRequest({2, 'F', 5}));
+  const auto pieces = PlanPieces(ARCHIVE_DAILY, Time(2026, 1, 28), 70, RecordsPerRequest({2, 'F', 5}));
   ASSERT_EQ(pieces.size(), 9u);
   struct Expect { BYTE day, month, count; DWORD first; };
   const Expect expect[] = {{28, 1, 8, 0},  {5, 2, 8, 8},   {13, 2, 8, 16}, {21, 2, 8, 24}, {1, 3, 8, 32},
@@ -178,7 +164,7 @@ TEST(ArchiveGeometry, DailyPiecesOnEarlyFirmware) {
 }
 
 TEST(ArchiveGeometry, MonthlyPiecesCrossTheYear) {
-  const auto pieces = PlanPieces(ARCHIVE_MONTHLY, At(2025, 11, 1), 12, 8);
+  const auto pieces = PlanPieces(ARCHIVE_MONTHLY, Time(2025, 11, 1), 12, 8);
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(pieces[0].first, 11);
   EXPECT_EQ(pieces[0].second, 25);
@@ -187,20 +173,20 @@ TEST(ArchiveGeometry, MonthlyPiecesCrossTheYear) {
   EXPECT_EQ(pieces[1].second, 26);
   EXPECT_EQ(pieces[1].count, 4);
   EXPECT_EQ(pieces[1].firstRecord, 8u);
-  EXPECT_TRUE(PlanPieces(ARCHIVE_DAILY, At(2026, 1, 1), 0, 63).empty());
+  EXPECT_TRUE(PlanPieces(ARCHIVE_DAILY, Time(2026, 1, 1), 0, 63).empty());
 }
 
 TEST(ArchiveGeometry, HourlyPlanSlicesEachDay) {
   struct Case { TIME_SPAN range; bool ok; DWORD records; std::vector<WORD> slices; };  // first, last per day
   const Case cases[] = {
       // 22:00 yesterday to 01:00 today: hours 22, 23 of the first reply, 0, 1 of the second.
-      {Span(At(2026, 2, 28, 22), At(2026, 3, 1, 1)), true, 4, {22, 23, 0, 1}},
-      {Span(At(2026, 3, 1, 5), At(2026, 3, 1, 5)), true, 1, {5, 5}},
-      {Span(At(2026, 3, 1, 0), At(2026, 3, 3, 23)), true, 72, {0, 23, 0, 23, 0, 23}},
+      {Span(Time(2026, 2, 28, 22), Time(2026, 3, 1, 1)), true, 4, {22, 23, 0, 1}},
+      {Span(Time(2026, 3, 1, 5), Time(2026, 3, 1, 5)), true, 1, {5, 5}},
+      {Span(Time(2026, 3, 1, 0), Time(2026, 3, 3, 23)), true, 72, {0, 23, 0, 23, 0, 23}},
       // The start after the end within one day, or on an earlier day: no hour at all.
-      {Span(At(2026, 3, 1, 14), At(2026, 3, 1, 9)), false, 0, {}},
-      {Span(At(2026, 3, 2, 0), At(2026, 3, 1, 9)), false, 0, {}},
-      {Span(At(2026, 3, 1, 24), At(2026, 3, 2, 9)), false, 0, {}},
+      {Span(Time(2026, 3, 1, 14), Time(2026, 3, 1, 9)), false, 0, {}},
+      {Span(Time(2026, 3, 2, 0), Time(2026, 3, 1, 9)), false, 0, {}},
+      {Span(Time(2026, 3, 1, 24), Time(2026, 3, 2, 9)), false, 0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.range.stBegin.wDay << " " << c.range.stBegin.wHour << " .. "
@@ -220,7 +206,7 @@ TEST(ArchiveGeometry, HourlyPlanSlicesEachDay) {
   }
   std::vector<HourlyRequest> plan;
   DWORD records;
-  ASSERT_TRUE(PlanHourlyRequests(Span(At(2026, 2, 28, 22), At(2026, 3, 1, 1)), &plan, &records));
+  ASSERT_TRUE(PlanHourlyRequests(Span(Time(2026, 2, 28, 22), Time(2026, 3, 1, 1)), &plan, &records));
   EXPECT_EQ(plan[0].day.wDay, 28);
   EXPECT_EQ(plan[0].day.wMonth, 2);
   EXPECT_EQ(plan[1].day.wDay, 1);
@@ -229,7 +215,7 @@ TEST(ArchiveGeometry, HourlyPlanSlicesEachDay) {
 
 TEST(ArchiveGeometry, DepthBoundaries) {
   // Daily depth 64 on type 4: 63 days back is the oldest day; 64 is outside; tomorrow is ahead.
-  const SYSTEMTIME now = At(2026, 3, 10, 12);
+  const SYSTEMTIME now = Time(2026, 3, 10, 12);
   const long depth = ArchiveDepth({4, 'P', 10}, ARCHIVE_DAILY);
   struct Case { SYSTEMTIME begin, end; bool ok; };
   SYSTEMTIME oldest = now, beyond, tomorrow = now;
@@ -251,7 +237,7 @@ TEST(ArchiveGeometry, DepthBoundaries) {
     EXPECT_EQ(DistancesWithin(d, depth - 1), c.ok);
   }
   // Monthly distances count months from day 1.
-  const auto m = DistancesFromNow(ARCHIVE_MONTHLY, Span(At(2025, 3, 31), At(2026, 2, 1)), now, 0);
+  const auto m = DistancesFromNow(ARCHIVE_MONTHLY, Span(Time(2025, 3, 31), Time(2026, 2, 1)), now, 0);
   EXPECT_EQ(m.begin, 12);
   EXPECT_EQ(m.end, 1);
 }
@@ -380,15 +366,15 @@ TEST(ArchiveGeometry, IntervalRecordsDecodeTheirOwnByteOrder) {
 }
 
 TEST(ArchiveGeometry, IntervalRangeIncludesBothEnds) {
-  const TIME_SPAN range = Span(At(2026, 3, 1, 0, 0, 0), At(2026, 3, 31, 23, 59, 59));
+  const TIME_SPAN range = Span(Time(2026, 3, 1, 0, 0, 0), Time(2026, 3, 31, 23, 59, 59));
   struct Case { SYSTEMTIME begin, end; bool in; };
   const Case cases[] = {
-      {At(2026, 2, 28, 23, 0, 0), At(2026, 3, 1, 0, 0, 0), true},  // end on the range's start
-      {At(2026, 3, 31, 23, 59, 59), At(2026, 4, 1, 1, 0, 0), true},
-      {At(2026, 2, 1), At(2026, 2, 28, 23, 59, 59), false},
-      {At(2026, 4, 1), At(2026, 4, 2), false},
-      {At(2026, 2, 1), At(2026, 4, 2), false},  // spans the range, neither end within it
-      {At(2026, 3, 5, 1), At(2026, 3, 5, 2), true},
+      {Time(2026, 2, 28, 23, 0, 0), Time(2026, 3, 1, 0, 0, 0), true},  // end on the range's start
+      {Time(2026, 3, 31, 23, 59, 59), Time(2026, 4, 1, 1, 0, 0), true},
+      {Time(2026, 2, 1), Time(2026, 2, 28, 23, 59, 59), false},
+      {Time(2026, 4, 1), Time(2026, 4, 2), false},
+      {Time(2026, 2, 1), Time(2026, 4, 2), false},  // spans the range, neither end within it
+      {Time(2026, 3, 5, 1), Time(2026, 3, 5, 2), true},
   };
   for (const auto& c : cases) {
     INTARCHIVE_VALUE v{};

@@ -38,7 +38,7 @@ TEST(GetArchive, LongDailyRangeOnEarlyFirmwareIsReadInPiecesJoinedInOrder) {
   ArchiveSim sim(2, 'F', 5, Clock(2026, 12, 18, 12));
   ArchiveResult r(sim.Protocol());
   const std::vector<PARAM_DESCRIPTION> params = {{PARAM_KIND_CHANNEL, 0, PC_P}, {PARAM_KIND_NODE, 1, PC_Wt}};
-  ASSERT_EQ(r.Read(ARCHIVE_DAILY, Span(At(2026, 10, 9), At(2026, 12, 17)), params), S_OK) << r.error;
+  ASSERT_EQ(r.Read(ARCHIVE_DAILY, Span(Time(2026, 10, 9), Time(2026, 12, 17)), params), S_OK) << r.error;
   EXPECT_EQ(r.error, 0u);
   ASSERT_EQ(r.arrays.Records(), 70u);
   const auto requests = sim.RequestsOf(kDaily);
@@ -56,7 +56,7 @@ TEST(GetArchive, LongDailyRangeOnEarlyFirmwareIsReadInPiecesJoinedInOrder) {
     EXPECT_EQ(requests[i + 9][2], 0x82) << "selector of node 1";
     EXPECT_EQ(requests[i + 9][3], 5);
   }
-  SYSTEMTIME day = At(2026, 10, 9);
+  SYSTEMTIME day = Time(2026, 10, 9);
   for (DWORD rec = 0; rec < r.arrays.Records(); ++rec, IncrementDay(&day)) {
     SCOPED_TRACE(rec);
     EXPECT_EQ(FloatOf(r.Value(rec, 0)), ArchiveValue(kDaily, 1, 25, day.wYear, day.wMonth, day.wDay, 0));
@@ -70,7 +70,7 @@ TEST(GetArchive, LongDailyRangeOnEarlyFirmwareIsReadInPiecesJoinedInOrder) {
 TEST(GetArchive, HourlyRangeAcrossMidnightTakesTheHoursOfEachDay) {
   ArchiveSim sim(4, 'P', 10, Clock(2026, 12, 18, 12));
   ArchiveResult r(sim.Protocol());
-  ASSERT_EQ(r.Read(ARCHIVE_HOURLY, Span(At(2026, 12, 17, 22), At(2026, 12, 18, 1)), {{PARAM_KIND_NODE, 3, PC_Wt}}), S_OK)
+  ASSERT_EQ(r.Read(ARCHIVE_HOURLY, Span(Time(2026, 12, 17, 22), Time(2026, 12, 18, 1)), {{PARAM_KIND_NODE, 3, PC_Wt}}), S_OK)
       << r.error;
   ASSERT_EQ(r.arrays.Records(), 4u);
   const auto requests = sim.RequestsOf(kHourly);
@@ -86,27 +86,27 @@ TEST(GetArchive, HourlyRangeAcrossMidnightTakesTheHoursOfEachDay) {
 
 TEST(GetArchive, RangesOutsideTheArchiveFailWith1008BeforeAnyArchiveRequest) {
   // Type 4: hourly depth 46 days, daily 64 days, monthly 49 months; the clock at 12:xx.
-  const SYSTEMTIME now = At(2026, 12, 18, 12);
+  const SYSTEMTIME now = Time(2026, 12, 18, 12);
   struct Case { const char* what; WORD kind; SYSTEMTIME begin, end; RESULT result; DWORD records; };
   const Case cases[] = {
       {"hourly oldest day", ARCHIVE_HOURLY, DaysBefore(now, 45), DaysBefore(now, 45), S_OK, 1},
       {"hourly one day too old", ARCHIVE_HOURLY, DaysBefore(now, 46), DaysBefore(now, 45), E_INVALIDARG, 0},
-      {"hourly up to this hour", ARCHIVE_HOURLY, At(2026, 12, 18, 10), At(2026, 12, 18, 12), S_OK, 3},
-      {"hourly end after this hour", ARCHIVE_HOURLY, At(2026, 12, 18, 10), At(2026, 12, 18, 13), E_INVALIDARG, 0},
-      {"hourly start after end", ARCHIVE_HOURLY, At(2026, 12, 18, 9), At(2026, 12, 18, 3), E_INVALIDARG, 0},
-      {"hourly start after end yesterday", ARCHIVE_HOURLY, At(2026, 12, 17, 23), At(2026, 12, 17, 0), E_INVALIDARG, 0},
-      {"hourly hour 24", ARCHIVE_HOURLY, At(2026, 12, 17, 24), At(2026, 12, 18, 1), E_INVALIDARG, 0},
+      {"hourly up to this hour", ARCHIVE_HOURLY, Time(2026, 12, 18, 10), Time(2026, 12, 18, 12), S_OK, 3},
+      {"hourly end after this hour", ARCHIVE_HOURLY, Time(2026, 12, 18, 10), Time(2026, 12, 18, 13), E_INVALIDARG, 0},
+      {"hourly start after end", ARCHIVE_HOURLY, Time(2026, 12, 18, 9), Time(2026, 12, 18, 3), E_INVALIDARG, 0},
+      {"hourly start after end yesterday", ARCHIVE_HOURLY, Time(2026, 12, 17, 23), Time(2026, 12, 17, 0), E_INVALIDARG, 0},
+      {"hourly hour 24", ARCHIVE_HOURLY, Time(2026, 12, 17, 24), Time(2026, 12, 18, 1), E_INVALIDARG, 0},
       {"daily oldest", ARCHIVE_DAILY, DaysBefore(now, 63), DaysBefore(now, 63), S_OK, 1},
       {"daily too old", ARCHIVE_DAILY, DaysBefore(now, 64), now, E_INVALIDARG, 0},
-      {"daily tomorrow", ARCHIVE_DAILY, now, At(2026, 12, 19), E_INVALIDARG, 0},
-      {"daily end before begin", ARCHIVE_DAILY, At(2026, 12, 10), At(2026, 12, 9), E_INVALIDARG, 0},
+      {"daily tomorrow", ARCHIVE_DAILY, now, Time(2026, 12, 19), E_INVALIDARG, 0},
+      {"daily end before begin", ARCHIVE_DAILY, Time(2026, 12, 10), Time(2026, 12, 9), E_INVALIDARG, 0},
       // The node's archive day begins at 9 (the simulator's contract hour): earlier hours belong to the
       // day or month before.
-      {"daily oldest before the contract hour", ARCHIVE_DAILY, At(2026, 10, 16, 8), now, E_INVALIDARG, 0},
-      {"monthly oldest", ARCHIVE_MONTHLY, At(2022, 12, 1, 9), At(2022, 12, 1, 9), S_OK, 1},
-      {"monthly oldest before the contract hour", ARCHIVE_MONTHLY, At(2022, 12, 1, 8), At(2022, 12, 1, 9), E_INVALIDARG, 0},
-      {"monthly too old", ARCHIVE_MONTHLY, At(2022, 11, 1, 12), At(2022, 12, 1), E_INVALIDARG, 0},
-      {"monthly next month", ARCHIVE_MONTHLY, At(2026, 12, 1), At(2027, 1, 1), E_INVALIDARG, 0},
+      {"daily oldest before the contract hour", ARCHIVE_DAILY, Time(2026, 10, 16, 8), now, E_INVALIDARG, 0},
+      {"monthly oldest", ARCHIVE_MONTHLY, Time(2022, 12, 1, 9), Time(2022, 12, 1, 9), S_OK, 1},
+      {"monthly oldest before the contract hour", ARCHIVE_MONTHLY, Time(2022, 12, 1, 8), Time(2022, 12, 1, 9), E_INVALIDARG, 0},
+      {"monthly too old", ARCHIVE_MONTHLY, Time(2022, 11, 1, 12), Time(2022, 12, 1), E_INVALIDARG, 0},
+      {"monthly next month", ARCHIVE_MONTHLY, Time(2026, 12, 1), Time(2027, 1, 1), E_INVALIDARG, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,7 +128,7 @@ TEST(GetArchive, RangesOutsideTheArchiveFailWith1008BeforeAnyArchiveRequest) {
 
 TEST(GetArchive, UnsupportedParametersGetStatus4AndAllUnsupportedFailsWith1004) {
   ArchiveSim sim(2, 'A', 30, Clock(2026, 12, 18, 12));
-  const TIME_SPAN span = Span(At(2026, 12, 15), At(2026, 12, 17));
+  const TIME_SPAN span = Span(Time(2026, 12, 15), Time(2026, 12, 17));
   {
     ArchiveResult r(sim.Protocol());
     // dP is not kept daily; channel 9 does not exist; V is a model-'F' number; T is kept.
@@ -159,7 +159,7 @@ TEST(GetArchive, IntegerMaskAndMinuteValuesAreDecodedByTheirForms) {
     ArchiveSim sim(6, 'I', 12, Clock(2026, 12, 18, 12));
     sim.Device().EditArchives([](calcsim::ArchiveStore& a) { a.SetWord(kDaily, 0, 18, 2026, 12, 17, -1, 30); });
     ArchiveResult r(sim.Protocol());
-    ASSERT_EQ(r.Read(ARCHIVE_DAILY, Span(At(2026, 12, 17), At(2026, 12, 17)), {{PARAM_KIND_DEVICE, 0, PC_PP}}), S_OK)
+    ASSERT_EQ(r.Read(ARCHIVE_DAILY, Span(Time(2026, 12, 17), Time(2026, 12, 17)), {{PARAM_KIND_DEVICE, 0, PC_PP}}), S_OK)
         << r.error;
     EXPECT_EQ(r.Value(0, 0).dwValue, 1800u);
   }
@@ -171,7 +171,7 @@ TEST(GetArchive, IntegerMaskAndMinuteValuesAreDecodedByTheirForms) {
     a.SetWord(kDaily, 0x81, 33, 2026, 12, 16, -1, 7200);     // first daily time counter of node 0 (F8)
   });
   ArchiveResult r(sim.Protocol());
-  ASSERT_EQ(r.Read(ARCHIVE_DAILY, Span(At(2026, 12, 16), At(2026, 12, 17)),
+  ASSERT_EQ(r.Read(ARCHIVE_DAILY, Span(Time(2026, 12, 16), Time(2026, 12, 17)),
                    {{PARAM_KIND_DEVICE, 0, PC_PP}, {PARAM_KIND_CHANNEL, 0, PC_NS}, {PARAM_KIND_NODE, 0, 50}}),
             S_OK)
       << r.error;
@@ -190,10 +190,10 @@ TEST(GetArchive, Code91DurationsComeFromThePreviousAndCurrentMonth) {
   // Type 5 node 1 (selector 0x82): previous month 13001..13003, current month 13011..13013.
   struct Case { const char* what; SYSTEMTIME begin, end; RESULT result; std::vector<std::vector<DWORD>> records; };
   const Case cases[] = {
-      {"previous month", At(2026, 11, 1), At(2026, 11, 30), S_OK, {{13001, 13002, 13003}}},
-      {"current month", At(2026, 12, 1), At(2026, 12, 18), S_OK, {{13011, 13012, 13013}}},
-      {"both", At(2026, 11, 5), At(2026, 12, 2), S_OK, {{13001, 13002, 13003}, {13011, 13012, 13013}}},
-      {"two months back", At(2026, 10, 1), At(2026, 11, 1), E_INVALIDARG, {}},
+      {"previous month", Time(2026, 11, 1), Time(2026, 11, 30), S_OK, {{13001, 13002, 13003}}},
+      {"current month", Time(2026, 12, 1), Time(2026, 12, 18), S_OK, {{13011, 13012, 13013}}},
+      {"both", Time(2026, 11, 5), Time(2026, 12, 2), S_OK, {{13001, 13002, 13003}, {13011, 13012, 13013}}},
+      {"two months back", Time(2026, 10, 1), Time(2026, 11, 1), E_INVALIDARG, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,9 +226,9 @@ TEST(GetArchive, ExtendedModelsReadCode91FromMasksWhereFunction57CannotServeIt) 
   // situations (code 90) and one duration parameter 100 + k per situation.
   struct Case { const char* what; WORD kind; std::uint8_t function, maskParam; SYSTEMTIME days[3]; };
   const Case cases[] = {
-      {"daily", ARCHIVE_DAILY, kDaily, 40, {At(2026, 12, 14), At(2026, 12, 15), At(2026, 12, 16)}},
+      {"daily", ARCHIVE_DAILY, kDaily, 40, {Time(2026, 12, 14), Time(2026, 12, 15), Time(2026, 12, 16)}},
       {"monthly, three to five months back", ARCHIVE_MONTHLY, kMonthly, 39,
-       {At(2026, 8, 1), At(2026, 9, 1), At(2026, 10, 1)}},
+       {Time(2026, 8, 1), Time(2026, 9, 1), Time(2026, 10, 1)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,7 +301,7 @@ TEST(GetArchive, MonthChangeDuringACode91ReadRepeatsTheReadOnce) {
       };
     });
     ArchiveResult r(sim.Protocol());
-    ASSERT_EQ(r.Read(ARCHIVE_MONTHLY, Span(At(2026, 11, 1), At(2026, 11, 30)),
+    ASSERT_EQ(r.Read(ARCHIVE_MONTHLY, Span(Time(2026, 11, 1), Time(2026, 11, 30)),
                      {{PARAM_KIND_DEVICE, 0, PC_NST}, {PARAM_KIND_CHANNEL, 2, PC_NST}, {PARAM_KIND_NODE, 0, PC_Wt}}),
               S_OK)
         << r.error;
@@ -338,10 +338,10 @@ TEST(GetArchive, RepliesOfAnotherLengthAreFailedAttemptsNeverValues) {
     ASSERT_TRUE(sim.Device().Faults().Add(c.fault, &reason)) << reason;
     if (c.emptyNst) sim.Device().EditArchives([](calcsim::ArchiveStore& a) { a.SetNst(0, {}); });
     ArchiveResult r(sim.Protocol());
-    const SYSTEMTIME day = At(2026, 12, 17, c.kind == ARCHIVE_HOURLY ? 3 : 0);
+    const SYSTEMTIME day = Time(2026, 12, 17, c.kind == ARCHIVE_HOURLY ? 3 : 0);
     const PARAM_DESCRIPTION p = c.kind == ARCHIVE_MONTHLY ? PARAM_DESCRIPTION{PARAM_KIND_DEVICE, 0, PC_NST}
                                                           : PARAM_DESCRIPTION{PARAM_KIND_CHANNEL, 0, PC_P};
-    EXPECT_EQ(r.Read(c.kind, Span(c.kind == ARCHIVE_MONTHLY ? At(2026, 12, 1) : day, day), {p}), c.result);
+    EXPECT_EQ(r.Read(c.kind, Span(c.kind == ARCHIVE_MONTHLY ? Time(2026, 12, 1) : day, day), {p}), c.result);
     EXPECT_EQ(r.error, c.error);
     const std::uint8_t fn = c.kind == ARCHIVE_HOURLY ? kHourly : c.kind == ARCHIVE_DAILY ? kDaily : kNst;
     EXPECT_EQ(sim.RequestsOf(fn).size(), c.requests);
@@ -356,7 +356,7 @@ TEST(GetArchive, RepliesOfAnotherLengthAreFailedAttemptsNeverValues) {
 }
 
 TEST(GetArchive, KindsAndArgumentsTheDeviceCannotServe) {
-  const TIME_SPAN span = Span(At(2026, 12, 16), At(2026, 12, 17));
+  const TIME_SPAN span = Span(Time(2026, 12, 16), Time(2026, 12, 17));
   const std::vector<PARAM_DESCRIPTION> ctrl = {{PARAM_KIND_DEVICE, 0, PC_CTRL_TIME}, {PARAM_KIND_CHANNEL, 0, PC_Q}};
   struct Case { const char* what; int type; std::uint8_t model; int version; WORD kind; RESULT result; DWORD error; };
   const Case cases[] = {

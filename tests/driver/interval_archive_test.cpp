@@ -24,7 +24,7 @@ SimTime Now() {
 // The n-th record the simulator writes (MakeIntervalRecord): start and end, 5 minutes apart.
 SYSTEMTIME RecordStart(int n) {
   const int hours = n * 5, day = hours / 24;
-  return At(2026, static_cast<WORD>((day / 28) % 12 + 1), static_cast<WORD>(day % 28 + 1), static_cast<WORD>(hours % 24),
+  return Time(2026, static_cast<WORD>((day / 28) % 12 + 1), static_cast<WORD>(day % 28 + 1), static_cast<WORD>(hours % 24),
             static_cast<WORD>((n * 7) % 55), static_cast<WORD>(n % 60));
 }
 SYSTEMTIME RecordEnd(int n) {
@@ -181,7 +181,7 @@ TEST(GetIntervalArchive, RangeTakesRecordsWithStartOrEndWithin) {
   ASSERT_EQ(r.count, 11u);
   for (DWORD i = 0; i < r.count; ++i) ExpectRecord(r.values[i], INTARCHIVE_POWER, 10 + int(i));
 
-  const TIME_SPAN none = Span(At(2025, 1, 1), At(2025, 12, 31));
+  const TIME_SPAN none = Span(Time(2025, 1, 1), Time(2025, 12, 31));
   IntervalResult empty(sim.Protocol());
   EXPECT_EQ(empty.Read(INTARCHIVE_POWER, &none), S_OK);
   EXPECT_EQ(empty.count, 0u);

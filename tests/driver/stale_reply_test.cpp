@@ -17,6 +17,7 @@
 #include "tests/support/ScopedExchangeTiming.h"
 #include "tools/calcsim/Type2to6Device.h"
 #include "tools/calcsim/Type741Device.h"
+#include "tests/support/SystemTime.h"
 
 namespace {
 
@@ -123,15 +124,6 @@ constexpr DWORD kSendPauseMs = 30;
 constexpr DWORD kSecondMs = 10;
 constexpr WORD kFirstByteSeconds = 5;
 
-SYSTEMTIME Day(WORD year, WORD month, WORD day) {
-  SYSTEMTIME t{};
-  t.wYear = year;
-  t.wMonth = month;
-  t.wDay = day;
-  t.wHour = 12;
-  return t;
-}
-
 // One simulated device on a loopback port with a driver connected to it.
 class Bench {
 public:
@@ -185,7 +177,7 @@ public:
       case Read::DailyArchive:
         // Days before the device's today (18 December): pressure, temperature and mass of channels,
         // the heat of a node.
-        Daily(m_driver, TIME_SPAN{Day(2026, 12, 14), Day(2026, 12, 16)},
+        Daily(m_driver, TIME_SPAN{testsupport::Time(2026, 12, 14, 12), testsupport::Time(2026, 12, 16, 12)},
               {{PARAM_KIND_CHANNEL, 0, PC_P}, {PARAM_KIND_CHANNEL, 0, PC_T}, {PARAM_KIND_CHANNEL, 1, PC_M},
                {PARAM_KIND_NODE, 0, PC_Wt}},
               out);
@@ -253,7 +245,7 @@ public:
       case Read::Structure: Structures(m_driver, 2, 1, out); break;
       case Read::Config: Configs(m_driver, 2, out); break;
       case Read::DailyArchive:
-        Daily(m_driver, TIME_SPAN{Day(2026, 3, 10), Day(2026, 3, 12)},
+        Daily(m_driver, TIME_SPAN{testsupport::Time(2026, 3, 10, 12), testsupport::Time(2026, 3, 12, 12)},
               {{PARAM_KIND_DEVICE, 0, PC_Tint}, {PARAM_KIND_CHANNEL, 0, PC_T}, {PARAM_KIND_CHANNEL, 1, PC_V},
                {PARAM_KIND_NODE, 0, PC_Vs}},
               out);

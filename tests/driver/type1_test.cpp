@@ -20,7 +20,7 @@ using Fault = calcsim::CType1Device::Fault;
 
 namespace {
 
-SYSTEMTIME At(int y, int mo, int d, int h, int mi = 0) {
+SYSTEMTIME Time(int y, int mo, int d, int h, int mi = 0) {
   SYSTEMTIME t = {};
   t.wYear = static_cast<WORD>(y);
   t.wMonth = static_cast<WORD>(mo);
@@ -156,7 +156,7 @@ TEST_F(Type1Test, AClockThatIsNoCalendarTimeFailsWith1003) {
   // The archive read takes the clock as now and fails with it, before asking for any value.
   device.SetClock(CivilTime{2026, 3, 15, 25, 0, 0});
   Archive a;
-  Read(a, ARCHIVE_HOURLY, At(2026, 3, 14, 10), At(2026, 3, 14, 12), {{PARAM_KIND_CHANNEL, 0, 11}});
+  Read(a, ARCHIVE_HOURLY, Time(2026, 3, 14, 10), Time(2026, 3, 14, 12), {{PARAM_KIND_CHANNEL, 0, 11}});
   EXPECT_EQ(a.result, E_FAIL);
   EXPECT_EQ(a.error, static_cast<DWORD>(ERR_CHECKSUM));
   EXPECT_EQ(device.Requests(0xA2), 0);
@@ -297,7 +297,7 @@ TEST_F(Type1Test, CurrentValueRequestOfOnlyAnUnsupportedCodeGivesStatus4) {
 TEST_F(Type1Test, ThirtyHourRangeIsReadWithTwoRequestsTwentyFourHoursApart) {
   // Now is 12:30 on the 15th: 06:00 on the 14th is 30 hours back, 11:00 today 1 hour back.
   Archive a;
-  Read(a, ARCHIVE_HOURLY, At(2026, 3, 14, 6), At(2026, 3, 15, 11), {{1, 0, PC_P}, {2, 0, PC_Wt}, {1, 0, PC_V}});
+  Read(a, ARCHIVE_HOURLY, Time(2026, 3, 14, 6), Time(2026, 3, 15, 11), {{1, 0, PC_P}, {2, 0, PC_Wt}, {1, 0, PC_V}});
   ASSERT_EQ(a.result, S_FALSE);
   ASSERT_EQ(a.arrays.Records(), 30u);
   EXPECT_EQ(a.arrays.ParamStatus(0), VALUE_STATUS_GOOD);
@@ -307,7 +307,7 @@ TEST_F(Type1Test, ThirtyHourRangeIsReadWithTwoRequestsTwentyFourHoursApart) {
   for (const auto& r : device.RequestLog())
     if (r[1] == 0xA2 && r[3] == 43) distances.push_back(r[4] << 8 | r[5]);
   EXPECT_EQ(distances, (std::vector<int>{30, 6}));
-  SYSTEMTIME t = At(2026, 3, 14, 6);
+  SYSTEMTIME t = Time(2026, 3, 14, 6);
   for (DWORD r = 0; r < a.arrays.Records(); ++r, IncrementHour(&t)) {
     SCOPED_TRACE(r);
     EXPECT_EQ(a.arrays.RecordStatus(r), VALUE_STATUS_GOOD);
@@ -322,14 +322,14 @@ TEST_F(Type1Test, HourlyReadRestartsAParameterWhenTheClockHourTurns) {
     if (function == 0xA2 && ++hourly == 1) device.AdvanceClock(3600);
   });
   Archive a;
-  Read(a, ARCHIVE_HOURLY, At(2026, 3, 14, 6), At(2026, 3, 15, 11), {{1, 2, PC_T}});
+  Read(a, ARCHIVE_HOURLY, Time(2026, 3, 14, 6), Time(2026, 3, 15, 11), {{1, 2, PC_T}});
   ASSERT_EQ(a.result, S_OK);
   std::vector<int> distances;
   for (const auto& r : device.RequestLog())
     if (r[1] == 0xA2) distances.push_back(r[4] << 8 | r[5]);
   // 30 and 6 before the hour turned, 31 and 7 after it.
   EXPECT_EQ(distances, (std::vector<int>{30, 6, 31, 7}));
-  SYSTEMTIME t = At(2026, 3, 14, 6);
+  SYSTEMTIME t = Time(2026, 3, 14, 6);
   for (DWORD r = 0; r < a.arrays.Records(); ++r, IncrementHour(&t)) EXPECT_FLOAT_EQ(a.arrays.Values()[r].fValue, HourValue(t)) << r;
 }
 
@@ -338,7 +338,7 @@ TEST_F(Type1Test, AClockThatTurnsOnEveryRequestEndsTheReadWith1009) {
     if (function == 0xA2) device.AdvanceClock(3600);
   });
   Archive a;
-  Read(a, ARCHIVE_HOURLY, At(2026, 3, 15, 2), At(2026, 3, 15, 11), {{1, 0, PC_P}});
+  Read(a, ARCHIVE_HOURLY, Time(2026, 3, 15, 2), Time(2026, 3, 15, 11), {{1, 0, PC_P}});
   EXPECT_EQ(a.result, E_FAIL);
   EXPECT_EQ(a.error, static_cast<DWORD>(ERR_MOVING_ARCHIVE));
   EXPECT_EQ(a.arrays.Values(), nullptr);
@@ -351,11 +351,11 @@ TEST_F(Type1Test, ArchiveRangesOutsideTheDepthFailWith1008) {
     SYSTEMTIME begin, end;
   };
   const Case cases[] = {
-      {ARCHIVE_HOURLY, At(2026, 3, 15, 10), At(2026, 3, 15, 12)},  // ends in the current hour
-      {ARCHIVE_HOURLY, At(2026, 1, 4, 0), At(2026, 3, 15, 10)},    // more than 959 hours back
-      {ARCHIVE_DAILY, At(2026, 3, 10, 0), At(2026, 3, 15, 0)},     // ends today
-      {ARCHIVE_DAILY, At(2026, 1, 10, 0), At(2026, 3, 14, 0)},     // more than 63 days back
-      {ARCHIVE_MONTHLY, At(2026, 1, 1, 0), At(2026, 3, 1, 0)},     // two months back
+      {ARCHIVE_HOURLY, Time(2026, 3, 15, 10), Time(2026, 3, 15, 12)},  // ends in the current hour
+      {ARCHIVE_HOURLY, Time(2026, 1, 4, 0), Time(2026, 3, 15, 10)},    // more than 959 hours back
+      {ARCHIVE_DAILY, Time(2026, 3, 10, 0), Time(2026, 3, 15, 0)},     // ends today
+      {ARCHIVE_DAILY, Time(2026, 1, 10, 0), Time(2026, 3, 14, 0)},     // more than 63 days back
+      {ARCHIVE_MONTHLY, Time(2026, 1, 1, 0), Time(2026, 3, 1, 0)},     // two months back
   };
   for (const auto& c : cases) {
     Archive a;
@@ -365,11 +365,11 @@ TEST_F(Type1Test, ArchiveRangesOutsideTheDepthFailWith1008) {
     EXPECT_EQ(a.arrays.Values(), nullptr);
   }
   Archive missing;
-  Read(missing, ARCHIVE_DAILY, At(2026, 3, 10, 0), At(2026, 3, 14, 0), {{1, 0, PC_P}}, true);
+  Read(missing, ARCHIVE_DAILY, Time(2026, 3, 10, 0), Time(2026, 3, 14, 0), {{1, 0, PC_P}}, true);
   EXPECT_EQ(missing.result, E_INVALIDARG);
   EXPECT_EQ(missing.error, static_cast<DWORD>(ERR_ARGUMENT));
   Archive other;
-  Read(other, ARCHIVE_CONTROL, At(2026, 3, 10, 0), At(2026, 3, 14, 0), {{1, 0, PC_P}});
+  Read(other, ARCHIVE_CONTROL, Time(2026, 3, 10, 0), Time(2026, 3, 14, 0), {{1, 0, PC_P}});
   EXPECT_EQ(other.result, E_INVALIDARG);
   EXPECT_EQ(other.error, static_cast<DWORD>(ERR_ARCHIVE_KIND));
 }
@@ -380,7 +380,7 @@ TEST_F(Type1Test, DailyValuesAreIndexedBackFromTheEndAndMinutesBecomeSeconds) {
     return parameter == 24 ? 15.0f : static_cast<float>(day.month * 100 + day.day);
   });
   Archive a;
-  Read(a, ARCHIVE_DAILY, At(2026, 3, 10, 0), At(2026, 3, 14, 0), {{0, 0, PC_PP}, {1, 3, PC_T}, {0, 0, PC_Tn}});
+  Read(a, ARCHIVE_DAILY, Time(2026, 3, 10, 0), Time(2026, 3, 14, 0), {{0, 0, PC_PP}, {1, 3, PC_T}, {0, 0, PC_Tn}});
   ASSERT_EQ(a.result, S_FALSE);
   ASSERT_EQ(a.arrays.Records(), 5u);
   for (DWORD r = 0; r < 5; ++r) {
@@ -398,7 +398,7 @@ TEST_F(Type1Test, DailyReadStartsOverWhenTheArchiveDayTurns) {
     if (function == 0xA1 && ++daily == 1) device.AdvanceClock(24 * 3600);
   });
   Archive a;
-  Read(a, ARCHIVE_DAILY, At(2026, 3, 10, 12), At(2026, 3, 12, 12), {{1, 0, PC_P}, {1, 1, PC_P}});
+  Read(a, ARCHIVE_DAILY, Time(2026, 3, 10, 12), Time(2026, 3, 12, 12), {{1, 0, PC_P}, {1, 1, PC_P}});
   ASSERT_EQ(a.result, S_OK);
   EXPECT_EQ(daily, 3);  // the first parameter twice, the second once
   for (DWORD r = 0; r < 3; ++r)
@@ -410,7 +410,7 @@ TEST_F(Type1Test, MonthlySituationDurationsComeFromTheMonthBits) {
   device.SetSituation(1, 4, 0x04, 30, 40);   // last month only
   device.SetSituation(1, 5, 0x02, 50, 60);   // this month only
   Archive a;
-  Read(a, ARCHIVE_MONTHLY, At(2026, 2, 1, 0), At(2026, 3, 1, 0), {{1, 0, PC_NST}, {1, 0, PC_P}});
+  Read(a, ARCHIVE_MONTHLY, Time(2026, 2, 1, 0), Time(2026, 3, 1, 0), {{1, 0, PC_NST}, {1, 0, PC_P}});
   ASSERT_EQ(a.result, S_FALSE);
   ASSERT_EQ(a.arrays.Records(), 2u);
   struct Expect {
@@ -430,7 +430,7 @@ TEST_F(Type1Test, MonthlySituationDurationsComeFromTheMonthBits) {
 
 TEST_F(Type1Test, ArchiveOfOnlyUnsupportedParametersFailsAndIntervalArchivesAreUnavailable) {
   Archive a;
-  Read(a, ARCHIVE_HOURLY, At(2026, 3, 15, 6), At(2026, 3, 15, 11), {{0, 0, PC_PP}, {2, 0, PC_V}});
+  Read(a, ARCHIVE_HOURLY, Time(2026, 3, 15, 6), Time(2026, 3, 15, 11), {{0, 0, PC_PP}, {2, 0, PC_V}});
   EXPECT_EQ(a.result, E_FAIL);
   EXPECT_EQ(a.error, static_cast<DWORD>(ERR_ARGUMENT));
   EXPECT_EQ(a.arrays.Values(), nullptr);
@@ -450,7 +450,7 @@ TEST_F(Type1Test, ArchiveTooLargeToHoldFailsWithMemoryInsteadOfAWrappedBlock) {
   std::vector<PARAM_DESCRIPTION> list(params, PARAM_DESCRIPTION{2, 0, PC_V});
   list[0] = {1, 0, PC_P};
   Archive a;
-  Read(a, ARCHIVE_HOURLY, At(2026, 2, 6, 0), At(2026, 3, 15, 11), std::move(list));
+  Read(a, ARCHIVE_HOURLY, Time(2026, 2, 6, 0), Time(2026, 3, 15, 11), std::move(list));
   EXPECT_EQ(a.result, E_FAIL);
   EXPECT_EQ(a.error, static_cast<DWORD>(ERR_MEMORY));
   EXPECT_EQ(a.arrays.Records(), 0u);
@@ -488,7 +488,7 @@ TEST_F(Type1Test, AContractHourNoDayHasFailsWith1003AndIsNotKept) {
     ASSERT_EQ(p->GetConfig(PARAM_KIND_DEVICE, 0, &count, &list, &error), S_OK);
     CMeterProtocol().FreeMemoryForConfig(&list, count);
     Archive a;
-    TIME_SPAN span = {At(2026, 3, 10, 0), At(2026, 3, 12, 0)};
+    TIME_SPAN span = {Time(2026, 3, 10, 0), Time(2026, 3, 12, 0)};
     const PARAM_DESCRIPTION params[] = {{PARAM_KIND_CHANNEL, 0, 11}};
     a.result = a.arrays.Read(*p, ARCHIVE_DAILY, &span, 1, params, &a.error);
     EXPECT_EQ(a.result, E_FAIL);

@@ -21,7 +21,7 @@ using Fault = CType741Device::Fault;
 
 namespace {
 
-SYSTEMTIME At(int y, int mo, int d, int h = 0) {
+SYSTEMTIME Time(int y, int mo, int d, int h = 0) {
   SYSTEMTIME t = {};
   t.wYear = static_cast<WORD>(y);
   t.wMonth = static_cast<WORD>(mo);
@@ -439,7 +439,7 @@ TEST_F(Type741Test, MissingArchiveDayGetsStatus0WhileTheOthersKeep192) {
     device.SetRecord(CType741Device::ArchiveKind::Daily, CivilTime{2026, 3, day, 0, 0, 0}, record);
   }
   Archive a;
-  Read(a, ARCHIVE_DAILY, At(2026, 3, 10), At(2026, 3, 14),
+  Read(a, ARCHIVE_DAILY, Time(2026, 3, 10), Time(2026, 3, 14),
        {{0, 0, PC_Tint}, {0, 0, PC_NS}, {1, 0, PC_P}, {1, 0, PC_T}, {1, 0, PC_Vs}, {2, 0, PC_Vs}, {1, 0, PC_dP}});
   ASSERT_EQ(a.result, S_FALSE);
   ASSERT_EQ(a.arrays.Records(), 5u);
@@ -471,7 +471,7 @@ TEST_F(Type741Test, MissingArchiveDayGetsStatus0WhileTheOthersKeep192) {
 
 TEST_F(Type741Test, HourlyRecordsAreAskedForByTheEndOfTheirHour) {
   Archive a;
-  Read(a, ARCHIVE_HOURLY, At(2026, 3, 14, 22), At(2026, 3, 15, 1), {{1, 1, PC_T}});
+  Read(a, ARCHIVE_HOURLY, Time(2026, 3, 14, 22), Time(2026, 3, 15, 1), {{1, 1, PC_T}});
   ASSERT_EQ(a.result, S_OK);
   ASSERT_EQ(a.arrays.Records(), 4u);
   std::vector<std::vector<int>> asked;
@@ -483,19 +483,19 @@ TEST_F(Type741Test, HourlyRecordsAreAskedForByTheEndOfTheirHour) {
   for (DWORD r = 0; r < 4; ++r) EXPECT_EQ(a.arrays.RecordStatus(r), 0);
 
   Archive deep;
-  Read(deep, ARCHIVE_MONTHLY, At(2022, 1, 1), At(2026, 3, 1), {{1, 0, PC_T}});
+  Read(deep, ARCHIVE_MONTHLY, Time(2022, 1, 1), Time(2026, 3, 1), {{1, 0, PC_T}});
   EXPECT_EQ(deep.result, E_INVALIDARG);
   EXPECT_EQ(deep.error, static_cast<DWORD>(ERR_ARCHIVE_RANGE));
   Archive missing;
-  Read(missing, ARCHIVE_DAILY, At(2026, 3, 1), At(2026, 3, 2), {{1, 0, PC_T}}, true);
+  Read(missing, ARCHIVE_DAILY, Time(2026, 3, 1), Time(2026, 3, 2), {{1, 0, PC_T}}, true);
   EXPECT_EQ(missing.result, E_INVALIDARG);
   EXPECT_EQ(missing.error, static_cast<DWORD>(ERR_ARGUMENT));
   Archive control;
-  Read(control, ARCHIVE_CONTROL, At(2026, 3, 1), At(2026, 3, 2), {{1, 0, PC_T}});
+  Read(control, ARCHIVE_CONTROL, Time(2026, 3, 1), Time(2026, 3, 2), {{1, 0, PC_T}});
   EXPECT_EQ(control.result, E_INVALIDARG);
   EXPECT_EQ(control.error, static_cast<DWORD>(ERR_ARCHIVE_KIND));
   Archive monthly;
-  Read(monthly, ARCHIVE_MONTHLY, At(2026, 1, 1), At(2026, 3, 1), {{2, 0, PC_Vs}});
+  Read(monthly, ARCHIVE_MONTHLY, Time(2026, 1, 1), Time(2026, 3, 1), {{2, 0, PC_Vs}});
   ASSERT_EQ(monthly.result, S_OK);
   EXPECT_EQ(monthly.arrays.Records(), 3u);
   std::vector<std::vector<int>> months;
@@ -503,7 +503,7 @@ TEST_F(Type741Test, HourlyRecordsAreAskedForByTheEndOfTheirHour) {
     if (r[2] == 'M') months.push_back({r[3] + 1900, r[4], r[5], r[6]});
   EXPECT_EQ(months, (std::vector<std::vector<int>>{{2026, 1, 0, 0}, {2026, 2, 0, 0}, {2026, 3, 0, 0}}));
   Archive none;
-  Read(none, ARCHIVE_DAILY, At(2026, 3, 1), At(2026, 3, 2), {{1, 0, PC_Q}, {2, 0, PC_P}});
+  Read(none, ARCHIVE_DAILY, Time(2026, 3, 1), Time(2026, 3, 2), {{1, 0, PC_Q}, {2, 0, PC_P}});
   EXPECT_EQ(none.result, E_FAIL);
   EXPECT_EQ(none.error, static_cast<DWORD>(ERR_ARGUMENT));
 }
@@ -515,7 +515,7 @@ TEST_F(Type741Test, ArchiveTooLargeToHoldFailsWithMemoryInsteadOfAWrappedBlock) 
   std::vector<PARAM_DESCRIPTION> list(params, PARAM_DESCRIPTION{1, 0, PC_Q});
   list[0] = {1, 0, PC_T};
   Archive a;
-  Read(a, ARCHIVE_HOURLY, At(2026, 2, 6, 0), At(2026, 3, 15, 11), std::move(list));
+  Read(a, ARCHIVE_HOURLY, Time(2026, 2, 6, 0), Time(2026, 3, 15, 11), std::move(list));
   EXPECT_EQ(a.result, E_FAIL);
   EXPECT_EQ(a.error, static_cast<DWORD>(ERR_MEMORY));
   EXPECT_EQ(a.arrays.Records(), 0u);
@@ -539,7 +539,7 @@ TEST_F(Type741Test, IntervalArchiveDropsInvalidRecordsAndKeepsTheirOrder) {
 
   DWORD count = 0, error = 1;
   INTARCHIVE_VALUE* entries = nullptr;
-  TIME_SPAN ignored = {At(2030, 1, 1), At(2030, 1, 2)};
+  TIME_SPAN ignored = {Time(2030, 1, 1), Time(2030, 1, 2)};
   ASSERT_EQ(protocol->GetIntervalArchive(INTARCHIVE_ABNORMAL, &ignored, &count, &entries, &error), S_OK);
   ASSERT_EQ(count, 3u);
   EXPECT_EQ(entries[0].wCode, 4);

@@ -18,6 +18,8 @@
 #include "program/engine/PollEngine.h"
 #include "program/storage/DatabaseConnection.h"
 #include "program/storage/TableRecordset.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
 
@@ -187,27 +189,16 @@ inline COUNTER_RECORD TcpCounter(WORD id, const char* utf8Name, int deviceType, 
   return r;
 }
 
-class TempFolder {
+// A data folder as the program ships it (LOG/log.txt exists), with the SQLite databases in it.
+class DataFolder : public testsupport::TempFolder {
 public:
-  TempFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_path = std::filesystem::temp_directory_path() /
-             ("orvisto-engine-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path / "LOG");
-    std::ofstream(m_path / "LOG" / "log.txt") << "";
+  DataFolder() : testsupport::TempFolder("orvisto-engine") {
+    std::filesystem::create_directories(path() / "LOG");
+    std::ofstream(path() / "LOG" / "log.txt") << "";
   }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::filesystem::path& Path() const { return m_path; }
   std::string SqliteConnect(const char* file) const {
-    return "DRIVER={SQLite3};Database=" + (m_path / file).string() + ";";
+    return "DRIVER={SQLite3};Database=" + (path() / file).string() + ";";
   }
-
-private:
-  std::filesystem::path m_path;
 };
 
 inline std::string U(const char* cp) { return cp1251::ToUtf8(cp); }
@@ -223,15 +214,15 @@ inline long CountRows(const std::string& connect, const std::string& table) {
   return n;
 }
 
-// Waits (bounded) until the predicate holds.
-template <typename F>
-bool WaitUntil(F f, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!f()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+using testsupport::WaitUntil;
+
+// Changes one engine setting as the settings dialogs do: through the settings record.
+template <typename T, typename V>
+void SetSetting(CPollEngine& engine, T PROGRAM_SETTINGS::*member, V value) {
+  PROGRAM_SETTINGS s;
+  engine.CopySettingsTo(&s);
+  s.*member = static_cast<T>(value);
+  engine.ApplySettings(s);
 }
 
 }  // namespace enginetest

@@ -16,6 +16,11 @@ public:
     int ready[2];
     if (::pipe(ready) != 0) return;
     const pid_t pid = ::fork();
+    if (pid < 0) {  // no holder: Holds() says so, and nothing waits for one
+      ::close(ready[0]);
+      ::close(ready[1]);
+      return;
+    }
     if (pid == 0) {
       osfs::CLockFile lock(path);
       const char ok = lock.TryLock() ? '1' : '0';

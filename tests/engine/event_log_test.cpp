@@ -7,6 +7,8 @@
 
 #include "platform/text/Cp1251.h"
 #include "program/engine/EventLog.h"
+#include "tests/support/SystemTime.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,24 +21,14 @@ std::string ReadAll(const fs::path& p) {
   return s.str();
 }
 
-fs::path TempDir() {
-  fs::path dir = fs::temp_directory_path() / ("orvisto-log-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-SYSTEMTIME Time() {
-  SYSTEMTIME t{};
-  t.wYear = 2026; t.wMonth = 3; t.wDay = 7; t.wHour = 9; t.wMinute = 5; t.wSecond = 1;
-  return t;
-}
+// The time of every line these tests write.
+constexpr SYSTEMTIME kLineTime = testsupport::Time(2026, 3, 7, 9, 5, 1);
 
 }  // namespace
 
 TEST(EventLog, MissingFileIsRefusedAndNotCreated) {
-  const fs::path dir = TempDir();
+  const testsupport::TempFolder folder("orvisto-log");
+  const fs::path& dir = folder.path();
   engine::CEventLog log;
   EXPECT_FALSE(log.Open(dir / "log.txt"));
   EXPECT_FALSE(fs::exists(dir / "log.txt"));
@@ -44,13 +36,14 @@ TEST(EventLog, MissingFileIsRefusedAndNotCreated) {
 }
 
 TEST(EventLog, FirstOpenEmptiesTheFileAndLinesHaveTheExactFormat) {
-  const fs::path dir = TempDir();
+  const testsupport::TempFolder folder("orvisto-log");
+  const fs::path& dir = folder.path();
   { std::ofstream(dir / "log.txt") << "old run\r\n"; }
   engine::CEventLog log;
   ASSERT_TRUE(log.Open(dir / "log.txt"));
   EXPECT_TRUE(log.Open(dir / "log.txt"));  // already open: nothing is emptied again
-  log.WriteLine(Time(), "Запуск ручного опроса..."_cp);
-  log.WriteLine(Time(), "second");
+  log.WriteLine(kLineTime, "Запуск ручного опроса..."_cp);
+  log.WriteLine(kLineTime, "second");
   EXPECT_EQ(ReadAll(dir / "log.txt"),
             "07.03.2026  09:05:01  Запуск ручного опроса...\r\n07.03.2026  09:05:01  second\r\n");
 }
@@ -59,18 +52,20 @@ TEST(EventLog, AFailedWriteClosesTheLogUntilTheNextOpen) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   engine::CEventLog log;
   ASSERT_TRUE(log.Open("/dev/full"));
-  log.WriteLine(Time(), "lost");
+  log.WriteLine(kLineTime, "lost");
   EXPECT_FALSE(log.IsOpen());
-  log.WriteLine(Time(), "goes nowhere");  // must not touch a reused descriptor
-  const fs::path dir = TempDir();
+  log.WriteLine(kLineTime, "goes nowhere");  // must not touch a reused descriptor
+  const testsupport::TempFolder folder("orvisto-log");
+  const fs::path& dir = folder.path();
   { std::ofstream(dir / "log.txt") << "x"; }
   ASSERT_TRUE(log.Open(dir / "log.txt"));
-  log.WriteLine(Time(), "back");
+  log.WriteLine(kLineTime, "back");
   EXPECT_EQ(ReadAll(dir / "log.txt"), "07.03.2026  09:05:01  back\r\n");
 }
 
 TEST(EventLog, LinesFromManyThreadsNeverInterleave) {
-  const fs::path dir = TempDir();
+  const testsupport::TempFolder folder("orvisto-log");
+  const fs::path& dir = folder.path();
   { std::ofstream(dir / "log.txt") << ""; }
   engine::CEventLog log;
   ASSERT_TRUE(log.Open(dir / "log.txt"));
@@ -78,7 +73,7 @@ TEST(EventLog, LinesFromManyThreadsNeverInterleave) {
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([&log, t] {
       const std::string text(200, static_cast<char>('a' + t));
-      for (int i = 0; i < 200; ++i) log.WriteLine(Time(), text.c_str());
+      for (int i = 0; i < 200; ++i) log.WriteLine(kLineTime, text.c_str());
     });
   for (auto& t : threads) t.join();
   std::istringstream in(ReadAll(dir / "log.txt"));

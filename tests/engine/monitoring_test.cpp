@@ -26,8 +26,8 @@ protected:
     engine = std::make_unique<CPollEngine>(services);
     engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
     engine->m_strMonitorConnect = folder.SqliteConnect("Monitoring.sqlite");
-    engine->m_strLogPath = folder.Path() / "LOG" / "log.txt";
-    engine->m_nMonitorTimeout = 2;
+    engine->m_strLogPath = folder.path() / "LOG" / "log.txt";
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nMonitorTimeout, 2);
     engine->m_CloseSettleTime = 1ms;
   }
 
@@ -63,7 +63,7 @@ protected:
     engine->WaitForMonitoringEnd();
   }
 
-  TempFolder folder;
+  DataFolder folder;
   RecordingWindows windows;
   MemoryConfiguration config;
   std::unique_ptr<CPollEngine> engine;
@@ -108,7 +108,7 @@ TEST_F(MonitoringTest, ConnectionsPerCycleKeepTheParallelLimitInEveryCycle) {
     sims.back().device->OnRequest([](std::uint8_t) { std::this_thread::sleep_for(10ms); });
     ids.push_back(AddMonitored(static_cast<WORD>(i + 1), "К", sims.back().server->Port()).wCounterId);
   }
-  engine->m_nMonitorParallel = 2;
+  SetSetting(*engine, &PROGRAM_SETTINGS::m_nMonitorParallel, 2);
   ASSERT_TRUE(engine->StartMonitoring(5, ids.data(), FALSE));
   for (int cycle = 0; cycle < 3; ++cycle) Cycle();
   EXPECT_EQ(timeline->MaxAtOnce(), 2);
@@ -369,7 +369,13 @@ TEST_F(MonitoringTest, ACalculatorThreadThatCannotStartEndsMonitoring) {
 TEST_F(MonitoringTest, AFailedLatestValueWriteLeavesAJournalLine) {
   SimType1 sim = StartType1();
   AddMonitored(1, "К", sim.server->Port());
-  engine->m_strArchiveConnect = "DRIVER={SQLite3};Database=/nonexistent/dir/x.sqlite;";
+  const std::string unreachable = "DRIVER={SQLite3};Database=/nonexistent/dir/x.sqlite;";
+  engine->m_strArchiveConnect = unreachable;
+  // The line is the reason the connection gives for that database.
+  CDatabaseConnection probe;
+  ASSERT_FALSE(probe.Open(unreachable.c_str()));
+  const std::string reason = U(probe.m_strLastError.c_str());
+  ASSERT_FALSE(reason.empty());
   WORD id = 1;
   ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
   Cycle();
@@ -377,9 +383,7 @@ TEST_F(MonitoringTest, AFailedLatestValueWriteLeavesAJournalLine) {
   // The values themselves were read and stored in the monitoring database.
   EXPECT_EQ(windows.Monitor()->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
   EXPECT_GE(texts.size(), 2u);
-  bool errorLine = false;
-  for (const std::string& t : texts) errorLine |= t.find("вычислителя") == std::string::npos && !t.empty();
-  EXPECT_TRUE(errorLine) << Journal();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), reason), 1) << reason << "\n" << Journal();
   Stop();
 }
 

@@ -17,6 +17,7 @@
 #include "program/storage/TableRecordset.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/LockHolder.h"
+#include "tests/support/ReservedPort.h"
 
 using namespace enginetest;
 using namespace std::chrono_literals;
@@ -25,16 +26,19 @@ namespace {
 
 class PollEngineTest : public ::testing::Test {
 protected:
-  void SetUp() override {
+  void SetUp() override { MakeEngine(folder.path() / "opc.lock"); }
+
+  void MakeEngine(const std::filesystem::path& opcLock) {
+    engine.reset();
     ENGINE_SERVICES services;
     services.pWindows = &windows;
     services.pConfiguration = &config;
-    services.opcLockPath = folder.Path() / "opc.lock";
+    services.opcLockPath = opcLock;
     engine = std::make_unique<CPollEngine>(services);
     engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
     engine->m_strMonitorConnect = folder.SqliteConnect("Monitoring.sqlite");
-    engine->m_strLogPath = folder.Path() / "LOG" / "log.txt";
-    engine->m_nPollTimeout = 2;
+    engine->m_strLogPath = folder.path() / "LOG" / "log.txt";
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollTimeout, 2);
     engine->m_CloseSettleTime = 1ms;
     ASSERT_TRUE(engine->OpenLogFile());
     // The shared tables, as the program's first start makes them.
@@ -64,7 +68,7 @@ protected:
     return true;
   }
 
-  TempFolder folder;
+  DataFolder folder;
   RecordingWindows windows;
   MemoryConfiguration config;
   std::unique_ptr<CPollEngine> engine;
@@ -93,7 +97,7 @@ TEST_F(PollEngineTest, PollsOneCalculatorAndStoresWhatItRead) {
   EXPECT_FALSE(engine->IsPollRunning());
   EXPECT_FALSE(w->Indication());
   // The log holds the same journal, line for line.
-  std::ifstream log(folder.Path() / "LOG" / "log.txt", std::ios::binary);
+  std::ifstream log(folder.path() / "LOG" / "log.txt", std::ios::binary);
   std::string first;
   std::getline(log, first);
   EXPECT_EQ(first.substr(22), "Запуск ручного опроса...\r");
@@ -151,7 +155,7 @@ TEST_F(PollEngineTest, ParallelLimitAndSharedChannels) {
         ids.push_back(r.wCounterId);
       }
     }
-    engine->m_nPollParallel = c.limit;
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollParallel, c.limit);
     ASSERT_TRUE(RunPoll(ids));
     for (WORD id : ids) EXPECT_EQ(windows.Poll()->Status(id), engine::POLL_STATUS_SUCCEEDED) << Journal();
     if (c.sharedPty) {
@@ -165,21 +169,10 @@ TEST_F(PollEngineTest, ParallelLimitAndSharedChannels) {
   }
 }
 
-// A loopback port nobody listens on: bound, noted and closed.
-std::uint16_t FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
 TEST_F(PollEngineTest, ACalculatorThatNeverConnectsGetsEveryAttemptLogged) {
-  COUNTER_RECORD r = TcpCounter(3, "Насосная", 2, FreePort());
+  const testsupport::ReservedPort nobody;  // held, never listening: every connect is refused
+  ASSERT_NE(nobody.Port(), 0);
+  COUNTER_RECORD r = TcpCounter(3, "Насосная", 2, nobody.Port());
   r.QueryProp = Query();
   config.counters[3] = r;
   ASSERT_TRUE(RunPoll({3}));
@@ -214,7 +207,7 @@ TEST_F(PollEngineTest, AThreadThatCannotStartFailsOnlyItsCalculator) {
   };
   engine = std::make_unique<CPollEngine>(services);
   engine->m_strArchiveConnect = folder.SqliteConnect("Database.sqlite");
-  engine->m_nPollParallel = 1;
+  SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollParallel, 1);
   engine->m_CloseSettleTime = 1ms;
   ASSERT_TRUE(RunPoll(ids));
   RecordingWindow* w = windows.Poll();
@@ -237,7 +230,7 @@ TEST_F(PollEngineTest, CalculatorsWithoutAGroupShowAnEmptyGroupName) {
     r.QueryProp = Query();
     config.counters[id] = r;
   }
-  engine->m_nPollParallel = 1;
+  SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollParallel, 1);
   ASSERT_TRUE(RunPoll({1, 2, 3}));
   EXPECT_EQ(windows.Poll()->Group(1), "");
   EXPECT_EQ(windows.Poll()->Group(2), "North");
@@ -259,7 +252,7 @@ TEST_F(PollEngineTest, RefusesAPollWhileOneRunsOrWithNothingToPoll) {
 
 
 TEST_F(PollEngineTest, WaitsForTheOpcServerAndResumesIt) {
-  LockHolder holder(folder.Path() / "opc.lock");
+  LockHolder holder(folder.path() / "opc.lock");
   ASSERT_TRUE(holder.Holds());
   SimCalculator sim = StartTcpCalculator(2);
   COUNTER_RECORD r = TcpCounter(1, "К", 2, sim.server->Port());
@@ -277,7 +270,7 @@ TEST_F(PollEngineTest, WaitsForTheOpcServerAndResumesIt) {
   EXPECT_EQ(w->Count("Работа программы \"Velmora OPC-сервер\" возобновлена."), 1) << Journal();
   EXPECT_EQ(w->Status(1), engine::POLL_STATUS_SUCCEEDED);
   // The lock is free again for the other program.
-  osfs::CLockFile other(folder.Path() / "opc.lock");
+  osfs::CLockFile other(folder.path() / "opc.lock");
   EXPECT_TRUE(other.TryLock());
 }
 
@@ -290,14 +283,29 @@ TEST_F(PollEngineTest, WithAFreeOpcServerNoSuspensionLinesAreWritten) {
   for (const auto& l : windows.Poll()->Lines()) EXPECT_EQ(l.text.find("OPC"), std::string::npos) << l.text;
 }
 
+TEST_F(PollEngineTest, AnOpcLockThatCannotBeOpenedDoesNotHoldThePoll) {
+  // No folder for the lock file: nobody can hold it, so there is no other program to wait for.
+  MakeEngine(folder.path() / "missing" / "opc.lock");
+  SimCalculator sim = StartTcpCalculator(2);
+  COUNTER_RECORD r = TcpCounter(1, "К", 2, sim.server->Port());
+  r.QueryProp = Query();
+  config.counters[1] = r;
+  WORD id = 1;
+  ASSERT_TRUE(engine->StartPoll(1, &id, FALSE, nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return !engine->IsPollRunning(); }, 10s)) << Journal();
+  engine->WaitForPollEnd();
+  EXPECT_EQ(windows.Poll()->Status(1), engine::POLL_STATUS_SUCCEEDED) << Journal();
+  for (const auto& l : windows.Poll()->Lines()) EXPECT_EQ(l.text.find("OPC"), std::string::npos) << l.text;
+}
+
 TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
   enum Phase { OpcWait, Open, Reading };
   for (Phase phase : {OpcWait, Open, Reading}) {
     SCOPED_TRACE(phase);
-    for (const char* f : {"Database.sqlite", "Database.sqlite-wal", "Database.sqlite-shm"}) std::filesystem::remove(folder.Path() / f);
+    for (const char* f : {"Database.sqlite", "Database.sqlite-wal", "Database.sqlite-shm"}) std::filesystem::remove(folder.path() / f);
     std::unique_ptr<LockHolder> holder;
     if (phase == OpcWait) {
-      holder = std::make_unique<LockHolder>(folder.Path() / "opc.lock");
+      holder = std::make_unique<LockHolder>(folder.path() / "opc.lock");
       ASSERT_TRUE(holder->Holds());
     }
     SimCalculator sim = StartTcpCalculator(2);
@@ -310,17 +318,18 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
     }
     config.counters.clear();
     COUNTER_RECORD r = TcpCounter(1, "К", 2, sim.server->Port());
+    const testsupport::ReservedPort serverPort;
     if (phase == Open) {
       // The computer as server: the open waits for the calculator to call in, which it never does.
       r.DeviceProp.ConnectionProp.wConnectType = CONNECT_TCP_SERVER;
-      r.DeviceProp.ConnectionProp.wNetPort = FreePort();
+      r.DeviceProp.ConnectionProp.wNetPort = serverPort.Port();
       std::memset(r.DeviceProp.ConnectionProp.byIpAddress, 0, 4);
     }
     r.QueryProp = Query(phase == Reading);
     config.counters[1] = r;
     config.counters[2] = TcpCounter(2, "Второй", 2, sim.server->Port());
-    engine->m_nPollParallel = 1;
-    engine->m_nPollTimeout = 30;
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollParallel, 1);
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollTimeout, 30);
     WORD ids[] = {1, 2};
     ASSERT_TRUE(engine->StartPoll(2, ids, FALSE, nullptr));
     RecordingWindow* w = windows.Poll();
@@ -371,7 +380,7 @@ TEST_F(PollEngineTest, SettingsStoredWhileAPollRunsReachItWithoutARace) {
     config.counters[id] = r;
     ids.push_back(id);
   }
-  engine->m_nPollParallel = 1;
+  SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollParallel, 1);
   ASSERT_TRUE(engine->StartPoll(3, ids.data(), FALSE, nullptr));
   // The communication settings dialog stores its values on the user-interface thread meanwhile.
   PROGRAM_SETTINGS s;
@@ -393,11 +402,17 @@ TEST(PollEngineSettings, StartWithTheStoredDefaultsAndRoundTripThroughTheSetting
   ENGINE_SERVICES services;
   services.pWindows = &windows;
   CPollEngine engine(services);
-  EXPECT_EQ(engine.m_nPollAttempts, 3u);
-  EXPECT_EQ(engine.m_nPollParallel, 10u);
-  EXPECT_EQ(engine.m_nMonitorPeriod, 60u);
-  EXPECT_TRUE(engine.m_bKeepMonitorConnections);
-  EXPECT_TRUE(engine.m_bAutoPollMaximize);
+  PROGRAM_SETTINGS now;
+  now.m_nPollAttempts = now.m_nPollParallel = now.m_nMonitorPeriod = 0;
+  now.m_bKeepMonitorConnections = now.m_bAutoPollMaximize = FALSE;
+  now.nDataSource = 4;
+  engine.CopySettingsTo(&now);
+  EXPECT_EQ(now.m_nPollAttempts, 3u);
+  EXPECT_EQ(now.m_nPollParallel, 10u);
+  EXPECT_EQ(now.m_nMonitorPeriod, 60u);
+  EXPECT_TRUE(now.m_bKeepMonitorConnections);
+  EXPECT_TRUE(now.m_bAutoPollMaximize);
+  EXPECT_EQ(now.nDataSource, 4u) << "a row that is not the engine's stays the caller's";
   PROGRAM_SETTINGS s;
   s.m_nPollAttempts = 7;
   s.m_nMonitorParallel = 55;
@@ -548,7 +563,7 @@ TEST_F(PollEngineTest, ACalculatorsPollEndsWithTheLineOfItsOutcome) {
     EXPECT_EQ(w->Count("Запрос конфигурации вычислителя \"К\" ..."), c.automatic ? 1 : 0) << Journal();
     EXPECT_EQ(w->Count("Запрос текущих значений вычислителя \"К\" ..."), c.automatic || c.brokenTable ? 0 : 1)
         << Journal();
-    std::ifstream log(folder.Path() / "LOG" / "log.txt", std::ios::binary);
+    std::ifstream log(folder.path() / "LOG" / "log.txt", std::ios::binary);
     const std::string logText((std::istreambuf_iterator<char>(log)), {});
     EXPECT_NE(logText.find("  " + texts.back() + "\r\n"), std::string::npos);
   }
@@ -603,7 +618,9 @@ TEST_F(PollEngineTest, ACalculatorThatCallsInIsTakenByTheLastFourCharactersOfIts
   for (const Case& c : {Case{"1234", engine::POLL_STATUS_SUCCEEDED}, Case{"4321", engine::POLL_STATUS_FAILED}}) {
     SCOPED_TRACE(c.serial);
     SimCalculator sim = StartTcpCalculator(2);
-    const std::uint16_t port = FreePort();
+    const testsupport::ReservedPort serverPort;  // the engine's server listens there
+    ASSERT_NE(serverPort.Port(), 0);
+    const std::uint16_t port = serverPort.Port();
     COUNTER_RECORD r = TcpCounter(1, "К", 2, port);
     CONNECTION_PROP& p = r.DeviceProp.ConnectionProp;
     p.wConnectType = CONNECT_TCP_SERVER;
@@ -612,8 +629,8 @@ TEST_F(PollEngineTest, ACalculatorThatCallsInIsTakenByTheLastFourCharactersOfIts
     CopyText(p.szSerial, c.serial);
     r.QueryProp = Query();
     config.counters[1] = r;
-    engine->m_nPollTimeout = 1;
-    engine->m_nPollAttempts = 1;
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollTimeout, 1);
+    SetSetting(*engine, &PROGRAM_SETTINGS::m_nPollAttempts, 1);
     CallingCalculator caller(port, sim.server->Port());
     ASSERT_TRUE(RunPoll({1}));
     EXPECT_EQ(windows.Poll()->Status(1), c.status) << Journal();
@@ -629,7 +646,7 @@ TEST_F(PollEngineTest, ABorrowedConnectionThatFailsThePollIsClosedAndTheNextCycl
   r.MonitorProp = DeviceMonitoring();
   r.QueryProp = Query();
   config.counters[1] = r;
-  engine->m_nMonitorTimeout = 2;
+  SetSetting(*engine, &PROGRAM_SETTINGS::m_nMonitorTimeout, 2);
   WORD id = 1;
   ASSERT_TRUE(engine->StartMonitoring(1, &id, TRUE));
   auto cycle = [&] {

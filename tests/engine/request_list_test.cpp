@@ -4,7 +4,7 @@
 
 #include "tests/engine/StructBuilders.h"
 
-#include "program/engine/RequestList.h"
+#include "program/engine/detail/RequestList.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "platform/text/CNumber.h"
 
@@ -57,6 +59,50 @@ TEST(CNumber, ParsesWholeTextsOnly) {
   EXPECT_EQ(l, -42);
   EXPECT_FALSE(cnum::ParseLong("4 2", l));
   EXPECT_FALSE(cnum::ParseLong("99999999999999999999999", l));
+}
+
+TEST(CNumber, ParsesFiniteDecimalNumbersOnly) {
+  RussianLocale ru;
+  struct Case { const char* text; bool number; double value; };
+  const Case cases[] = {
+      {"nan", false, 0},  {"inf", false, 0},     {"-inf", false, 0},  {"1e999", false, 0},   {"0x10", false, 0},
+      {" 12", true, 12},  {"12abc", false, 0},   {"1,5", false, 0},   {"1.5", true, 1.5},    {"NaN", false, 0},
+      {"-1e308", true, -1e308}, {"-2.5e-3", true, -0.0025}, {".5", true, 0.5}, {"5.", true, 5}, {".", false, 0},
+      {"1e", false, 0},   {"+7", true, 7},       {"--1", false, 0},   {"infinity", false, 0}, {"1e+2", true, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    double d = -77;
+    EXPECT_EQ(cnum::ParseDouble(c.text, d), c.number);
+    EXPECT_DOUBLE_EQ(d, c.number ? c.value : -77) << "a text that is no number leaves the value alone";
+  }
+}
+
+TEST(CNumber, AWholeNumberIsTakenOnlyWhenTheTypeHoldsIt) {
+  struct Case { double number; bool taken; long long value; };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const Case longs[] = {{12.9, true, 12}, {-12.9, true, -12}, {nan, false, 0}, {inf, false, 0}, {-inf, false, 0},
+                        {9.3e18, false, 0}, {-9.2233720368547758e18, true, std::numeric_limits<long>::min()},
+                        {9.2233720368547758e18, false, 0}};
+  for (const Case& c : longs) {
+    SCOPED_TRACE(c.number);
+    long l = 5;
+    EXPECT_EQ(cnum::ToWhole(c.number, l), c.taken);
+    EXPECT_EQ(l, c.taken ? c.value : 5);
+  }
+  struct Narrow { double number; bool taken; };
+  const Narrow words[] = {{65535.9, true}, {65536, false}, {-0.5, true}, {-1, false}};
+  for (const Narrow& c : words) {
+    SCOPED_TRACE(c.number);
+    std::uint16_t w = 1;
+    EXPECT_EQ(cnum::ToWhole(c.number, w), c.taken);
+  }
+  int i = 0;
+  EXPECT_TRUE(cnum::ToWhole(2147483647.5, i));
+  EXPECT_EQ(i, 2147483647);
+  EXPECT_FALSE(cnum::ToWhole(2147483648.0, i));
+  EXPECT_TRUE(cnum::ToWhole(-2147483648.0, i));
+  EXPECT_EQ(i, -2147483647 - 1);
 }
 
 TEST(CNumber, FormatToCutsLikeSnprintf) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunTool.h"
 #include "include/ReportProp.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
@@ -329,34 +330,8 @@ inline std::string ReadFile(const fs::path& path) {
 }
 
 // Runs a tool with its arguments (no shell), its standard output and error together.
-struct ToolResult {
-  int status = -1;
-  std::string output;
-};
-inline ToolResult RunTool(const std::vector<std::string>& args) {
-  ToolResult result;
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeFds[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipeFds[0]);
-  if (spawned != 0) return result;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
-}
+using ToolResult = testsupport::TOOL_RESULT;
+inline ToolResult RunTool(const std::vector<std::string>& args) { return testsupport::RunTool(args, true); }
 
 // qpdf's check of a file: clean means no error and no warning.
 inline void ExpectCleanPdf(const fs::path& file) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunTool.h"
+
 extern char** environ;
 
 namespace xlsxtest {
@@ -63,33 +65,13 @@ inline std::vector<std::string> SplitTabs(const std::string& line) {
 inline std::string RunReader(const std::vector<std::filesystem::path>& files) {
   std::vector<std::string> args{ORVISTO_PYTHON3, XLSX_DUMP_SCRIPT};
   for (const auto& f : files) args.push_back(f.string());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe";
-    return {};
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, ORVISTO_PYTHON3, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  std::string text;
-  char buffer[65536];
-  for (ssize_t n; spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  ::close(out[0]);
-  if (spawned != 0) {
+  const testsupport::TOOL_RESULT r = testsupport::RunTool(args);
+  if (!r.started) {
     ADD_FAILURE() << "cannot start " << ORVISTO_PYTHON3;
     return {};
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ADD_FAILURE() << "openpyxl could not read the workbooks";
-  return text;
+  if (r.status != 0) ADD_FAILURE() << "openpyxl could not read the workbooks";
+  return r.output;
 }
 
 // The workbooks as openpyxl reads them, in the order given.

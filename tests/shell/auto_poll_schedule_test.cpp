@@ -3,22 +3,14 @@
 #include "program/shell/control/AutoPollSchedule.h"
 #include "program/shell/control/PollControl.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/support/SystemTime.h"
 
 using namespace shell;
 using namespace shelltest;
 
 namespace {
 
-SYSTEMTIME At(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second = 0) {
-  SYSTEMTIME t{};
-  t.wYear = year;
-  t.wMonth = month;
-  t.wDay = day;
-  t.wHour = hour;
-  t.wMinute = minute;
-  t.wSecond = second;
-  return t;
-}
+using testsupport::Time;
 
 SYSTEMTIME Schedule(WORD day, WORD hour, WORD minute) {
   SYSTEMTIME s{};
@@ -58,15 +50,15 @@ std::vector<SYSTEMTIME> DueTicks(CAutoPollSchedule& schedule, const SYSTEMTIME& 
 TEST(AutoPollSchedule, MatchesByDayHourAndMinute) {
   struct Case { const char* what; SYSTEMTIME schedule; SYSTEMTIME now; bool matches; };
   const Case cases[] = {
-      {"every day 10:30 at 10:30", Schedule(0, 10, 30), At(2024, 3, 7, 10, 30), true},
-      {"every day 10:30 at 11:30", Schedule(0, 10, 30), At(2024, 3, 7, 11, 30), false},
-      {"every day 10:30 at 10:31", Schedule(0, 10, 30), At(2024, 3, 7, 10, 31), false},
-      {"every hour :15 at 03:15", Schedule(255, 10, 15), At(2024, 3, 7, 3, 15), true},
-      {"every hour :15 at 23:15", Schedule(255, 0, 15), At(2024, 3, 31, 23, 15), true},
-      {"every hour :15 at 03:16", Schedule(255, 10, 15), At(2024, 3, 7, 3, 16), false},
-      {"the 15th 08:00 on the 15th", Schedule(15, 8, 0), At(2024, 2, 15, 8, 0), true},
-      {"the 15th 08:00 on the 16th", Schedule(15, 8, 0), At(2024, 2, 16, 8, 0), false},
-      {"the 15th 08:00 on the 15th at 09:00", Schedule(15, 8, 0), At(2024, 2, 15, 9, 0), false},
+      {"every day 10:30 at 10:30", Schedule(0, 10, 30), Time(2024, 3, 7, 10, 30), true},
+      {"every day 10:30 at 11:30", Schedule(0, 10, 30), Time(2024, 3, 7, 11, 30), false},
+      {"every day 10:30 at 10:31", Schedule(0, 10, 30), Time(2024, 3, 7, 10, 31), false},
+      {"every hour :15 at 03:15", Schedule(255, 10, 15), Time(2024, 3, 7, 3, 15), true},
+      {"every hour :15 at 23:15", Schedule(255, 0, 15), Time(2024, 3, 31, 23, 15), true},
+      {"every hour :15 at 03:16", Schedule(255, 10, 15), Time(2024, 3, 7, 3, 16), false},
+      {"the 15th 08:00 on the 15th", Schedule(15, 8, 0), Time(2024, 2, 15, 8, 0), true},
+      {"the 15th 08:00 on the 16th", Schedule(15, 8, 0), Time(2024, 2, 16, 8, 0), false},
+      {"the 15th 08:00 on the 15th at 09:00", Schedule(15, 8, 0), Time(2024, 2, 15, 9, 0), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,10 +69,10 @@ TEST(AutoPollSchedule, MatchesByDayHourAndMinute) {
 TEST(AutoPollSchedule, DueAtTheFirstTickOfAMatchingMinuteAndNotAgainWithinIt) {
   struct Case { const char* what; SYSTEMTIME schedule; SYSTEMTIME from; int seconds; int step; int dues; };
   const Case cases[] = {
-      {"every day 10:30, ten minutes around it", Schedule(0, 10, 30), At(2024, 3, 7, 10, 25), 600, 1, 1},
-      {"every hour :15, three hours", Schedule(255, 7, 15), At(2024, 3, 7, 1, 0), 3 * 3600, 1, 3},
-      {"the 15th 08:00, from the 14th for two days", Schedule(15, 8, 0), At(2024, 3, 14, 0, 0), 2 * 86400, 5, 1},
-      {"every day 10:30, ticks 7 s apart", Schedule(0, 10, 30), At(2024, 3, 7, 10, 28), 300, 7, 1},
+      {"every day 10:30, ten minutes around it", Schedule(0, 10, 30), Time(2024, 3, 7, 10, 25), 600, 1, 1},
+      {"every hour :15, three hours", Schedule(255, 7, 15), Time(2024, 3, 7, 1, 0), 3 * 3600, 1, 3},
+      {"the 15th 08:00, from the 14th for two days", Schedule(15, 8, 0), Time(2024, 3, 14, 0, 0), 2 * 86400, 5, 1},
+      {"every day 10:30, ticks 7 s apart", Schedule(0, 10, 30), Time(2024, 3, 7, 10, 28), 300, 7, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,11 +86,11 @@ TEST(AutoPollSchedule, DueAtTheFirstTickOfAMatchingMinuteAndNotAgainWithinIt) {
 TEST(AutoPollSchedule, AMinuteThatFellBetweenTwoTicksStillMakesThePollDue) {
   struct Case { const char* what; SYSTEMTIME before; SYSTEMTIME after; SYSTEMTIME schedule; bool due; };
   const Case cases[] = {
-      {"10:29:59 then 10:31:02", At(2024, 3, 7, 10, 29, 59), At(2024, 3, 7, 10, 31, 2), Schedule(0, 10, 30), true},
-      {"hourly :00 across midnight", At(2024, 3, 7, 23, 58), At(2024, 3, 8, 0, 3), Schedule(255, 0, 0), true},
-      {"the 8th 00:01 across midnight", At(2024, 3, 7, 23, 59), At(2024, 3, 8, 0, 2), Schedule(8, 0, 1), true},
-      {"across a month end", At(2024, 2, 29, 23, 59), At(2024, 3, 1, 0, 5), Schedule(1, 0, 2), true},
-      {"the gap does not hold the minute", At(2024, 3, 7, 10, 31), At(2024, 3, 7, 10, 40), Schedule(0, 10, 30), false},
+      {"10:29:59 then 10:31:02", Time(2024, 3, 7, 10, 29, 59), Time(2024, 3, 7, 10, 31, 2), Schedule(0, 10, 30), true},
+      {"hourly :00 across midnight", Time(2024, 3, 7, 23, 58), Time(2024, 3, 8, 0, 3), Schedule(255, 0, 0), true},
+      {"the 8th 00:01 across midnight", Time(2024, 3, 7, 23, 59), Time(2024, 3, 8, 0, 2), Schedule(8, 0, 1), true},
+      {"across a month end", Time(2024, 2, 29, 23, 59), Time(2024, 3, 1, 0, 5), Schedule(1, 0, 2), true},
+      {"the gap does not hold the minute", Time(2024, 3, 7, 10, 31), Time(2024, 3, 7, 10, 40), Schedule(0, 10, 30), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,31 +107,31 @@ TEST(AutoPollSchedule, SwitchedOnItLooksOnlyAtTheCurrentMinuteAndSwitchedOffItFr
   {
     SCOPED_TRACE("on at 10:40 after being off since 10:00: 10:30 is past");
     CAutoPollSchedule schedule;
-    schedule.Tick(At(2024, 3, 7, 10, 0), TRUE, s);
-    schedule.Tick(At(2024, 3, 7, 10, 1), FALSE, s);
-    schedule.Tick(At(2024, 3, 7, 10, 40), TRUE, s);
+    schedule.Tick(Time(2024, 3, 7, 10, 0), TRUE, s);
+    schedule.Tick(Time(2024, 3, 7, 10, 1), FALSE, s);
+    schedule.Tick(Time(2024, 3, 7, 10, 40), TRUE, s);
     EXPECT_FALSE(schedule.IsDue());
   }
   {
     SCOPED_TRACE("on within the minute itself");
     CAutoPollSchedule schedule;
-    schedule.Tick(At(2024, 3, 7, 10, 30, 20), TRUE, s);
+    schedule.Tick(Time(2024, 3, 7, 10, 30, 20), TRUE, s);
     EXPECT_TRUE(schedule.IsDue());
   }
   {
     SCOPED_TRACE("due, then off: it stays due and the memory of the minute stays");
     CAutoPollSchedule schedule;
-    schedule.Tick(At(2024, 3, 7, 10, 30), TRUE, s);
+    schedule.Tick(Time(2024, 3, 7, 10, 30), TRUE, s);
     ASSERT_TRUE(schedule.IsDue());
-    schedule.Tick(At(2024, 3, 7, 10, 45), FALSE, s);
+    schedule.Tick(Time(2024, 3, 7, 10, 45), FALSE, s);
     EXPECT_TRUE(schedule.IsDue());
     EXPECT_EQ(schedule.LastTimerMinute(), 30);
   }
   {
     SCOPED_TRACE("the clock set back keeps to the current minute");
     CAutoPollSchedule schedule;
-    schedule.Tick(At(2024, 3, 7, 11, 0), TRUE, s);
-    schedule.Tick(At(2024, 3, 7, 10, 30), TRUE, s);
+    schedule.Tick(Time(2024, 3, 7, 11, 0), TRUE, s);
+    schedule.Tick(Time(2024, 3, 7, 10, 30), TRUE, s);
     EXPECT_TRUE(schedule.IsDue());
   }
 }
@@ -159,7 +151,7 @@ protected:
     disk.Add(marked);
   }
   void TickAt(WORD hour, WORD minute, WORD second = 0) {
-    now = At(2024, 3, 7, hour, minute, second);
+    now = Time(2024, 3, 7, hour, minute, second);
     control.OnTimer1();
   }
   ConfigOnDisk disk;

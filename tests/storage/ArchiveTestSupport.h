@@ -12,22 +12,21 @@
 #include "program/storage/CounterArchive.h"
 #include "program/storage/TableRecordset.h"
 #include "tests/storage/DbTestSupport.h"
+#include "tests/support/SystemTime.h"
+
+// The scratch state of an archive object, which only its own tests look at.
+struct CounterArchiveTestAccess {
+  static std::vector<std::string>& RowColumns(CCounterArchive& a) { return a.m_RowColumns; }
+  static std::vector<std::string>& RowValues(CCounterArchive& a) { return a.m_RowValues; }
+  static CTableRecordset& Recordset(CCounterArchive& a) { return a.m_Recordset; }
+};
 
 namespace archivetest {
 
 using dbtest::Backend;
+using testsupport::Span;
+using testsupport::Time;
 using Row = std::vector<std::string>;
-
-inline SYSTEMTIME Time(WORD y, WORD m, WORD d, WORD hh = 0, WORD mm = 0, WORD ss = 0) {
-  SYSTEMTIME t{};
-  t.wYear = y;
-  t.wMonth = m;
-  t.wDay = d;
-  t.wHour = hh;
-  t.wMinute = mm;
-  t.wSecond = ss;
-  return t;
-}
 
 // A value as the tests compare it: NULL, a whole number, a float with 3 decimals, a time, a text.
 inline std::string VariantText(const CDBVariant& v) {

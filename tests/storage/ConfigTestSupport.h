@@ -37,7 +37,10 @@ inline DatabaseDump Dump(CDatabaseConnection& db) {
     CTableRecordset rs(&db);
     EXPECT_TRUE(rs.Open(table.c_str(), nullptr, nullptr)) << rs.m_strLastError;
     rs.CacheColumnInfo();
-    for (WORD i = 0; i < rs.m_nFieldCount; ++i) t.columns.push_back(rs.m_pColumnDescs[i].m_strName);
+    for (short i = 0; i < rs.GetODBCFieldCount(); ++i) {
+      CODBCFieldInfo info;
+      if (rs.GetODBCFieldInfo(i, &info)) t.columns.push_back(info.m_strName);
+    }
     for (; !rs.IsEOF(); rs.MoveNext()) {
       std::vector<std::string> row;
       for (const auto& name : t.columns) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program/storage/DatabaseConnection.h"
+#include "tests/support/TempFolder.h"
 
 namespace dbtest {
 
@@ -18,25 +19,7 @@ enum class Backend { Sqlite, Postgres };
 
 inline const char* BackendName(Backend b) { return b == Backend::Sqlite ? "Sqlite" : "Postgres"; }
 
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvisto-storage-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data())) m_path = buffer.data();
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return m_path; }
-
-private:
-  std::filesystem::path m_path;
-};
+using testsupport::TempFolder;
 
 inline std::string SqliteConnectionString(const std::filesystem::path& file) {
   return "DRIVER={SQLite3};Database=" + file.string() + ";";

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunTool.h"
 #include "platform/text/CNumber.h"
 
 extern char** environ;
@@ -30,35 +31,13 @@ inline constexpr const char* kNull = "<NULL>";
 // Runs a program found on PATH with its arguments (no shell) and returns what it wrote; a failure to
 // start or a non-zero exit fails the test.
 inline std::string RunTool(std::vector<std::string> args) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe";
-    return {};
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  std::string text;
-  if (spawned == 0) {
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(out[0]);
-  if (spawned != 0) {
+  const testsupport::TOOL_RESULT r = testsupport::RunTool(args);
+  if (!r.started) {
     ADD_FAILURE() << "cannot start " << args[0];
     return {};
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << " failed: " << text;
-  return text;
+  EXPECT_EQ(r.status, 0) << args[0] << " failed: " << r.output;
+  return r.output;
 }
 
 // A number written with a point or an exponent, as any reader writes it, with 17 digits: the same

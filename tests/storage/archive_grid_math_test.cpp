@@ -8,20 +8,12 @@
 
 #include "program/storage/ArchiveGridPeriods.h"
 #include "program/storage/ArchiveTotals.h"
-#include "program/storage/StoredStructText.h"
+#include "program/storage/detail/StoredStructText.h"
+#include "tests/support/SystemTime.h"
 
 namespace {
 
-SYSTEMTIME Time(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0) {
-  SYSTEMTIME t{};
-  t.wYear = y;
-  t.wMonth = mo;
-  t.wDay = d;
-  t.wHour = h;
-  t.wMinute = mi;
-  t.wSecond = s;
-  return t;
-}
+using testsupport::Time;
 
 TEST(StoredStructText, NodeTextsReadLikeTheWriterWroteThemWithBlanksIgnored) {
   struct Case { const char* text; NODE_STRUCT want; };

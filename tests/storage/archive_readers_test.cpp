@@ -1,6 +1,7 @@
 // The structure, serial number, configuration, current-value and interval-archive readers read back
 // what the writers stored, on SQLite and PostgreSQL, whatever order the database keeps the rows in.
 #include <cstring>
+#include <limits>
 
 #include "program/storage/SqlLiterals.h"
 #include "program/storage/StoredNumber.h"
@@ -317,6 +318,37 @@ TEST(StoredNumber, EveryNumericFormADriverGivesIsAValue) {
   EXPECT_EQ(ToParamValue({1, 0, -1}, PC_PP).dwValue, 0xFFFFFFFFu);
   EXPECT_EQ(ToParamValue({1, 0, 3600}, PC_NST).dwValue, 3600u);
   EXPECT_FLOAT_EQ(ToParamValue({1, 1, 54.25}, PC_T).fValue, 54.25f);
+}
+
+TEST(StoredNumber, ATextThatIsNoFiniteDecimalNumberIsNoValueAndNoCastOverflows) {
+  for (const char* text : {"nan", "inf", "-inf", "1e999", "0x10", "12abc", "1,5"}) {
+    SCOPED_TRACE(text);
+    CDBVariant v = Variant(DBVT_STRING);
+    v.m_strVal = text;
+    EXPECT_FALSE(ToStoredNumber(v, SQL_NUMERIC).bPresent);
+    EXPECT_EQ(VariantToLong(v), 0);
+    EXPECT_EQ(VariantToDouble(v), 0.0);
+  }
+  // Numbers a long cannot hold are no whole number either, whatever form they come in.
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (double d : {nan, inf, -inf, 1e300}) {
+    SCOPED_TRACE(d);
+    CDBVariant v = Variant(DBVT_DOUBLE);
+    v.m_dblVal = d;
+    EXPECT_EQ(VariantToLong(v), 0);
+    v = Variant(DBVT_SINGLE);
+    v.m_fltVal = static_cast<float>(d == 1e300 ? 1e30 : d);
+    EXPECT_EQ(VariantToLong(v), 0);
+  }
+  CDBVariant text = Variant(DBVT_STRING);
+  text.m_strVal = "1e300";
+  EXPECT_EQ(VariantToLong(text), 0);
+  text.m_strVal = " 12.7";
+  EXPECT_EQ(VariantToLong(text), 12);
+  // A whole-number code of a stored NaN reads as 0; one beyond 32 bits as the nearest DWORD.
+  EXPECT_EQ(ToParamValue({1, 1, nan}, PC_PP).dwValue, 0u);
+  EXPECT_EQ(ToParamValue({1, 1, 1e20}, PC_NST).dwValue, 0xFFFFFFFFu);
+  EXPECT_EQ(ToParamValue({1, 1, -1e20}, PC_NST).dwValue, 0x80000000u);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Tables and columns of one calculator: names, creation on demand, indexes, the row operation.
-#include "program/storage/ArchiveColumns.h"
+#include "program/storage/detail/ArchiveColumns.h"
 #include "tests/storage/ArchiveTestSupport.h"
 
 namespace archivetest {
+
+using Access = CounterArchiveTestAccess;
+
 namespace {
 
 class ArchiveTables : public ArchiveDatabase {};
@@ -14,15 +17,15 @@ TEST(ArchiveTableNames, AreTheIdWithAtLeastFourDigitsAndTheSuffix) {
   for (const auto& c : cases) {
     CCounterArchive a(c.id, &db, 0);
     a.SetTableName(c.suffix);
-    EXPECT_EQ(a.m_strTableName, c.name);
+    EXPECT_EQ(a.GetTableName(), c.name);
   }
   CCounterArchive a(7, &db, 0);
   const PARAM_DESCRIPTION time{1, 0, 7}, ns{2, 2, 90}, pp{0, 0, 1}, none{0, 0, 9};
-  EXPECT_EQ(a.GetColumnName(&time, 1), "Time_Stamp DATETIME");
-  EXPECT_EQ(a.GetColumnName(&ns, 1), "NS_ND3 varchar(64)");
-  EXPECT_EQ(a.GetColumnName(&pp, 1), "PP_Sys INTEGER");
-  EXPECT_EQ(a.GetColumnName(&none, 1), "");
-  EXPECT_EQ(a.GetColumnName(&none, 0), "");
+  EXPECT_EQ(a.GetColumnName(&time, kColumnWithType), "Time_Stamp DATETIME");
+  EXPECT_EQ(a.GetColumnName(&ns, kColumnWithType), "NS_ND3 varchar(64)");
+  EXPECT_EQ(a.GetColumnName(&pp, kColumnWithType), "PP_Sys INTEGER");
+  EXPECT_EQ(a.GetColumnName(&none, kColumnWithType), "");
+  EXPECT_EQ(a.GetColumnName(&none, kColumnNameOnly), "");
 }
 
 TEST(ArchiveTableStatements, CarryTheDialectsWordsAndOneColumnPerAlter) {
@@ -101,8 +104,8 @@ TEST(ArchiveTableStatements, AnUpdateSetsNoKeyValueItsConditionAlreadyHolds) {
   a.SetTableName("T");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
-    a.m_RowColumns = c.columns;
-    a.m_RowValues = c.values;
+    Access::RowColumns(a) = c.columns;
+    Access::RowValues(a) = c.values;
     recorder.statements.clear();
     EXPECT_EQ(a.UpdateRow(c.keyColumn, c.key), 0);
     ASSERT_EQ(recorder.statements.size(), 1u);
@@ -192,12 +195,12 @@ TEST_P(ArchiveTables, EveryLayoutGetsItsBaseColumnsAndAnIndexOnItsKey) {
     ASSERT_EQ(a.EnsureTable(0, nullptr, nullptr, c.layout, nullptr), 1);  // existing table: still fine
     std::vector<std::string> folded;
     for (const auto& n : c.columns) folded.push_back(Folded(db, n));
-    EXPECT_EQ(TableColumns(db, a.m_strTableName), folded);
-    EXPECT_EQ(TableIndexes(db, a.m_strTableName),
-              (std::vector<std::string>{Folded(db, "IX_" + a.m_strTableName + "_" + c.key)}));
+    EXPECT_EQ(TableColumns(db, a.GetTableName()), folded);
+    EXPECT_EQ(TableIndexes(db, a.GetTableName()),
+              (std::vector<std::string>{Folded(db, "IX_" + a.GetTableName() + "_" + c.key)}));
   }
   a.EnsureStructTable();
-  EXPECT_EQ(a.m_strTableName, "ID0007_STRUCT");
+  EXPECT_EQ(a.GetTableName(), "ID0007_STRUCT");
   EXPECT_EQ(TableColumns(db, "ID0007_STRUCT"),
             (std::vector<std::string>{Folded(db, "Time_Stamp"), Folded(db, "Channel_Node"), Folded(db, "Struct_Info")}));
   EXPECT_EQ(TableIndexes(db, "ID0007_STRUCT"), (std::vector<std::string>{Folded(db, "IX_ID0007_STRUCT_Channel_Node")}));
@@ -207,24 +210,24 @@ TEST_P(ArchiveTables, WriteRowReplacesTheRowWithTheKeyAndInsertsOtherwise) {
   CCounterArchive a(7, &db, 0);
   a.SetTableName("INT_PP");
   ASSERT_EQ(a.EnsureTable(0, nullptr, nullptr, TABLE_LAYOUT_INT_PP, nullptr), 1);
-  a.m_RowColumns = {"Time_Stamp", "Record_Index", "Date_Time1"};
-  a.m_RowValues = {"{ts'2008-03-05 10:00:00'}", "3", "{ts'2008-03-01 01:02:03'}"};
+  Access::RowColumns(a) = {"Time_Stamp", "Record_Index", "Date_Time1"};
+  Access::RowValues(a) = {"{ts'2008-03-05 10:00:00'}", "3", "{ts'2008-03-01 01:02:03'}"};
   ASSERT_EQ(a.WriteRow("Record_Index", "3"), 1) << a.m_strLastError;
-  a.m_RowColumns = {"Time_Stamp", "Record_Index", "Date_Time2"};
-  a.m_RowValues = {"{ts'2008-03-06 10:00:00'}", "3", "{ts'2008-03-02 00:00:00'}"};
+  Access::RowColumns(a) = {"Time_Stamp", "Record_Index", "Date_Time2"};
+  Access::RowValues(a) = {"{ts'2008-03-06 10:00:00'}", "3", "{ts'2008-03-02 00:00:00'}"};
   ASSERT_EQ(a.WriteRow("Record_Index", "3"), 1) << a.m_strLastError;
   ASSERT_EQ(a.WriteRow("Record_Index", "3"), 1) << a.m_strLastError;
   // One row: the listed columns replaced, the unlisted one kept.
   EXPECT_EQ(ReadRows(db, "ID0007_INT_PP", {"Time_Stamp", "Record_Index", "Date_Time1", "Date_Time2"}, nullptr),
             (std::vector<Row>{{"2008-03-06 10:00:00", "3", "2008-03-01 01:02:03", "2008-03-02 00:00:00"}}));
 
-  a.m_RowValues = {"{ts'2008-03-06 10:00:00'}", "4", "NULL"};
+  Access::RowValues(a) = {"{ts'2008-03-06 10:00:00'}", "4", "NULL"};
   ASSERT_EQ(a.WriteRow("Record_Index", "4"), 1);
   EXPECT_EQ(CountRows(db, "ID0007_INT_PP"), 2);
 
   // A statement the database refuses comes back with its text.
-  a.m_RowValues = {"{ts'2008-03-06 10:00:00'}", "5", "NULL"};
-  a.m_RowColumns[2] = "No_Such_Column";
+  Access::RowValues(a) = {"{ts'2008-03-06 10:00:00'}", "5", "NULL"};
+  Access::RowColumns(a)[2] = "No_Such_Column";
   EXPECT_EQ(a.WriteRow("Record_Index", "5"), 0);
   EXPECT_FALSE(a.m_strLastError.empty());
   a.SetTableName("NOPE");
@@ -247,13 +250,13 @@ TEST_P(ArchiveTables, NodeParametersKeepTheColumnsOfTheOpenTable) {
   channel.wFlowKind = 1;
   channel.wAttr1 = channel.wAttr2 = 1;
   a.m_Channels = {channel};
-  ASSERT_TRUE(a.m_Recordset.Open(a.m_strTableName.c_str(), nullptr, nullptr)) << a.m_Recordset.m_strLastError;
+  ASSERT_TRUE(Access::Recordset(a).Open(a.GetTableName().c_str(), nullptr, nullptr)) << Access::Recordset(a).m_strLastError;
   ASSERT_EQ(a.BuildNodeParameters(0, 0, 6, NODE_UNIT_SETTINGS{1, 1, 1}), 1);
-  a.m_Recordset.Close();
+  Access::Recordset(a).Close();
   std::vector<std::string> codes;
   for (const auto& p : a.m_Columns) codes.push_back(GetParamColumnName(p));
   EXPECT_EQ(codes, (std::vector<std::string>{"PP_Sys", "M_ND1", "T_CH1", "P_CH1"}));
-  EXPECT_EQ(a.m_RowColumns, (std::vector<std::string>{Folded(db, "PP_Sys"), Folded(db, "M_ND1"), Folded(db, "T_CH1"),
+  EXPECT_EQ(Access::RowColumns(a), (std::vector<std::string>{Folded(db, "PP_Sys"), Folded(db, "M_ND1"), Folded(db, "T_CH1"),
                                                      Folded(db, "P_CH1")}));
   EXPECT_EQ(a.m_UnitVariants, (std::vector<WORD>{2, 0, 0, 0}));
 

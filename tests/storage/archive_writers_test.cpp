@@ -25,8 +25,6 @@ PARAM_VALUE List(WORD* items, DWORD bytes) {
   return v;
 }
 
-TIME_SPAN Span(SYSTEMTIME b, SYSTEMTIME e) { return {b, e}; }
-
 TEST_P(ArchiveWriters, StructureRowsAreKeyedByChannelAndNode) {
   CCounterArchive a(7, &db, 0);
   const SYSTEMTIME t1 = Time(2008, 3, 5, 10), t2 = Time(2008, 3, 6, 11);

@@ -8,19 +8,12 @@
 
 #include "platform/text/Cp1251.h"
 #include "program/storage/CommonFunctions.h"
+#include "tests/support/SystemTime.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-SYSTEMTIME Date(WORD y, WORD m, WORD d, WORD hh = 0, WORD mm = 0, WORD ss = 0) {
-  SYSTEMTIME t{};
-  t.wYear = y;
-  t.wMonth = m;
-  t.wDay = d;
-  t.wHour = hh;
-  t.wMinute = mm;
-  t.wSecond = ss;
-  return t;
-}
+using testsupport::Time;
 
 std::string Text(const SYSTEMTIME& t) {
   char buf[48];
@@ -32,11 +25,11 @@ std::string Text(const SYSTEMTIME& t) {
 TEST(FormatDate, WritesFourOrTwoYearDigitsAndTheLetter) {
   struct Case { SYSTEMTIME t; WORD digits; BOOL letter; const char* text; };
   const Case cases[] = {
-      {Date(2008, 3, 5), 4, 0, "05.03.2008"},
-      {Date(2008, 3, 5), 2, 0, "05.03.08"},
-      {Date(2008, 3, 5), 4, 1, "05.03.2008г"_cp},
-      {Date(2008, 3, 5), 0, 1, "05.03.08г"_cp},
-      {Date(2031, 12, 31), 2, 0, "31.12.31"},
+      {Time(2008, 3, 5), 4, 0, "05.03.2008"},
+      {Time(2008, 3, 5), 2, 0, "05.03.08"},
+      {Time(2008, 3, 5), 4, 1, "05.03.2008г"_cp},
+      {Time(2008, 3, 5), 0, 1, "05.03.08г"_cp},
+      {Time(2031, 12, 31), 2, 0, "31.12.31"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -44,7 +37,7 @@ TEST(FormatDate, WritesFourOrTwoYearDigitsAndTheLetter) {
     EXPECT_EQ(out, c.text);
   }
   std::string out;
-  const SYSTEMTIME t = Date(2008, 3, 5, 14, 7, 9);
+  const SYSTEMTIME t = Time(2008, 3, 5, 14, 7, 9);
   FormatTime(&t, &out);
   EXPECT_EQ(out, "14:07:09");
   FormatDataTimeCaption(&t, &out);
@@ -54,9 +47,9 @@ TEST(FormatDate, WritesFourOrTwoYearDigitsAndTheLetter) {
 TEST(IsValidDate, ChecksYearMonthAndDayWithinTheMonth) {
   struct Case { SYSTEMTIME t; BOOL valid; };
   const Case cases[] = {
-      {Date(2008, 2, 29), 1}, {Date(2009, 2, 29), 0}, {Date(2000, 2, 29), 1}, {Date(2100, 2, 29), 0},
-      {Date(1999, 12, 31), 0}, {Date(2101, 1, 1), 0}, {Date(2008, 3, 0), 0}, {Date(2008, 4, 31), 0},
-      {Date(2008, 13, 1), 0}, {Date(2008, 0, 1), 0}, {Date(2100, 12, 31, 25, 61, 61), 1},
+      {Time(2008, 2, 29), 1}, {Time(2009, 2, 29), 0}, {Time(2000, 2, 29), 1}, {Time(2100, 2, 29), 0},
+      {Time(1999, 12, 31), 0}, {Time(2101, 1, 1), 0}, {Time(2008, 3, 0), 0}, {Time(2008, 4, 31), 0},
+      {Time(2008, 13, 1), 0}, {Time(2008, 0, 1), 0}, {Time(2100, 12, 31, 25, 61, 61), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Text(c.t));
@@ -94,30 +87,57 @@ TEST(GetArchiveTimeSpan, TurnsEveryKindIntoDatesAtMidnight) {
   struct Case { const char* what; ARCHIVE_RANGE range; SYSTEMTIME now; const char* begin; const char* end; };
   const Case cases[] = {
       // kind 1: days of this or the previous month
-      {"1 this month", Range(1, 0, 3, 0, 9), Date(2008, 3, 15, 13, 5), "2008-03-03 00:00:00", "2008-03-09 00:00:00"},
-      {"1 previous into this", Range(1, 1, 20, 0, 2), Date(2008, 1, 15), "2007-12-20 00:00:00", "2008-01-02 00:00:00"},
+      {"1 this month", Range(1, 0, 3, 0, 9), Time(2008, 3, 15, 13, 5), "2008-03-03 00:00:00", "2008-03-09 00:00:00"},
+      {"1 previous into this", Range(1, 1, 20, 0, 2), Time(2008, 1, 15), "2007-12-20 00:00:00", "2008-01-02 00:00:00"},
       // kind 2: a day and a number of days
-      {"2 crosses the month", Range(2, 1, 25, 0, 10), Date(2008, 3, 15), "2008-02-25 00:00:00", "2008-03-05 00:00:00"},
-      {"2 zero days is one", Range(2, 0, 4, 0, 0), Date(2008, 3, 15), "2008-03-04 00:00:00", "2008-03-04 00:00:00"},
+      {"2 crosses the month", Range(2, 1, 25, 0, 10), Time(2008, 3, 15), "2008-02-25 00:00:00", "2008-03-05 00:00:00"},
+      {"2 zero days is one", Range(2, 0, 4, 0, 0), Time(2008, 3, 15), "2008-03-04 00:00:00", "2008-03-04 00:00:00"},
+      // kinds 1 and 2: a day past the end of its month is that month's last day; a leap year first
+      {"1 the 29th of leap February", Range(1, 1, 29, 0, 2), Time(2008, 3, 15), "2008-02-29 00:00:00",
+       "2008-03-02 00:00:00"},
+      {"1 the 30th of leap February", Range(1, 1, 30, 0, 2), Time(2008, 3, 15), "2008-02-29 00:00:00",
+       "2008-03-02 00:00:00"},
+      {"1 the 31st of leap February", Range(1, 1, 31, 1, 31), Time(2008, 3, 15), "2008-02-29 00:00:00",
+       "2008-02-29 00:00:00"},
+      // ... then a common year and months of 30 and 31 days
+      {"1 the 29th of common February", Range(1, 1, 29, 0, 2), Time(2009, 3, 15), "2009-02-28 00:00:00",
+       "2009-03-02 00:00:00"},
+      {"1 the 31st of common February", Range(1, 1, 31, 1, 31), Time(2009, 3, 15), "2009-02-28 00:00:00",
+       "2009-02-28 00:00:00"},
+      {"1 the 31st of this February", Range(1, 0, 1, 0, 31), Time(2009, 2, 10), "2009-02-01 00:00:00",
+       "2009-02-28 00:00:00"},
+      {"1 the 31st of a 30-day month", Range(1, 1, 31, 0, 31), Time(2008, 5, 10), "2008-04-30 00:00:00",
+       "2008-05-31 00:00:00"},
+      {"1 the 31st of a 31-day month stays", Range(1, 1, 31, 0, 5), Time(2009, 1, 10), "2008-12-31 00:00:00",
+       "2009-01-05 00:00:00"},
+      {"1 a day no month has", Range(1, 0, 40, 0, 40), Time(2008, 4, 10), "2008-04-30 00:00:00",
+       "2008-04-30 00:00:00"},
+      // ... and kind 2 counts its days from that last day
+      {"2 from the 31st of leap February", Range(2, 1, 31, 0, 3), Time(2008, 3, 15), "2008-02-29 00:00:00",
+       "2008-03-02 00:00:00"},
+      {"2 from the 30th of common February", Range(2, 1, 30, 0, 3), Time(2009, 3, 15), "2009-02-28 00:00:00",
+       "2009-03-02 00:00:00"},
+      {"2 from the 31st of this April", Range(2, 0, 31, 0, 1), Time(2008, 4, 20), "2008-04-30 00:00:00",
+       "2008-04-30 00:00:00"},
       // kind 3: the previous month
-      {"3 leap February", Range(3, 0, 0, 0, 0), Date(2008, 3, 31), "2008-02-01 00:00:00", "2008-02-29 00:00:00"},
-      {"3 over the year", Range(3, 0, 0, 0, 0), Date(2009, 1, 1), "2008-12-01 00:00:00", "2008-12-31 00:00:00"},
+      {"3 leap February", Range(3, 0, 0, 0, 0), Time(2008, 3, 31), "2008-02-01 00:00:00", "2008-02-29 00:00:00"},
+      {"3 over the year", Range(3, 0, 0, 0, 0), Time(2009, 1, 1), "2008-12-01 00:00:00", "2008-12-31 00:00:00"},
       // kind 4: the last completed ten days
-      {"4 on the 10th, leap", Range(4, 0, 0, 0, 0), Date(2008, 3, 10), "2008-02-21 00:00:00", "2008-02-29 00:00:00"},
-      {"4 on the 10th", Range(4, 0, 0, 0, 0), Date(2009, 3, 10), "2009-02-21 00:00:00", "2009-02-28 00:00:00"},
-      {"4 on the 11th", Range(4, 0, 0, 0, 0), Date(2008, 3, 11), "2008-03-01 00:00:00", "2008-03-10 00:00:00"},
-      {"4 on the 31st", Range(4, 0, 0, 0, 0), Date(2008, 3, 31), "2008-03-11 00:00:00", "2008-03-20 00:00:00"},
-      {"4 in January", Range(4, 0, 0, 0, 0), Date(2009, 1, 1), "2008-12-21 00:00:00", "2008-12-31 00:00:00"},
+      {"4 on the 10th, leap", Range(4, 0, 0, 0, 0), Time(2008, 3, 10), "2008-02-21 00:00:00", "2008-02-29 00:00:00"},
+      {"4 on the 10th", Range(4, 0, 0, 0, 0), Time(2009, 3, 10), "2009-02-21 00:00:00", "2009-02-28 00:00:00"},
+      {"4 on the 11th", Range(4, 0, 0, 0, 0), Time(2008, 3, 11), "2008-03-01 00:00:00", "2008-03-10 00:00:00"},
+      {"4 on the 31st", Range(4, 0, 0, 0, 0), Time(2008, 3, 31), "2008-03-11 00:00:00", "2008-03-20 00:00:00"},
+      {"4 in January", Range(4, 0, 0, 0, 0), Time(2009, 1, 1), "2008-12-21 00:00:00", "2008-12-31 00:00:00"},
       // kind 5: the last N days, today or yesterday included
-      {"5 with today", Range(5, 0, 3, 0, 1), Date(2008, 3, 5), "2008-03-03 00:00:00", "2008-03-05 00:00:00"},
-      {"5 up to yesterday", Range(5, 0, 3, 0, 0), Date(2008, 3, 5), "2008-03-02 00:00:00", "2008-03-04 00:00:00"},
-      {"5 zero is one", Range(5, 0, 0, 0, 1), Date(2008, 3, 5), "2008-03-05 00:00:00", "2008-03-05 00:00:00"},
-      {"5 back over leap day", Range(5, 0, 2, 0, 0), Date(2008, 3, 1), "2008-02-28 00:00:00", "2008-02-29 00:00:00"},
+      {"5 with today", Range(5, 0, 3, 0, 1), Time(2008, 3, 5), "2008-03-03 00:00:00", "2008-03-05 00:00:00"},
+      {"5 up to yesterday", Range(5, 0, 3, 0, 0), Time(2008, 3, 5), "2008-03-02 00:00:00", "2008-03-04 00:00:00"},
+      {"5 zero is one", Range(5, 0, 0, 0, 1), Time(2008, 3, 5), "2008-03-05 00:00:00", "2008-03-05 00:00:00"},
+      {"5 back over leap day", Range(5, 0, 2, 0, 0), Time(2008, 3, 1), "2008-02-28 00:00:00", "2008-02-29 00:00:00"},
       // kind 6: the last N months
-      {"6 with this month", Range(6, 3, 0, 1, 0), Date(2008, 5, 20), "2008-03-01 00:00:00", "2008-05-01 00:00:00"},
-      {"6 up to last month", Range(6, 3, 0, 0, 0), Date(2008, 5, 20), "2008-02-01 00:00:00", "2008-04-01 00:00:00"},
-      {"6 over the year", Range(6, 2, 0, 0, 0), Date(2008, 1, 31), "2007-11-01 00:00:00", "2007-12-01 00:00:00"},
-      {"6 zero is one", Range(6, 0, 0, 1, 0), Date(2008, 1, 31), "2008-01-01 00:00:00", "2008-01-01 00:00:00"},
+      {"6 with this month", Range(6, 3, 0, 1, 0), Time(2008, 5, 20), "2008-03-01 00:00:00", "2008-05-01 00:00:00"},
+      {"6 up to last month", Range(6, 3, 0, 0, 0), Time(2008, 5, 20), "2008-02-01 00:00:00", "2008-04-01 00:00:00"},
+      {"6 over the year", Range(6, 2, 0, 0, 0), Time(2008, 1, 31), "2007-11-01 00:00:00", "2007-12-01 00:00:00"},
+      {"6 zero is one", Range(6, 0, 0, 1, 0), Time(2008, 1, 31), "2008-01-01 00:00:00", "2008-01-01 00:00:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,24 +150,25 @@ TEST(GetArchiveTimeSpan, TurnsEveryKindIntoDatesAtMidnight) {
 }
 
 TEST(GetArchiveTimeSpan, KindZeroKeepsTheRangeAndValidationRefusesBadDates) {
-  const SYSTEMTIME now = Date(2008, 3, 5, 10);
+  const SYSTEMTIME now = Time(2008, 3, 5, 10);
   ARCHIVE_RANGE range{};
-  range.stBegin = Date(2008, 3, 1, 7, 30, 15);
-  range.stEnd = Date(2008, 3, 4, 23, 0, 0);
+  range.stBegin = Time(2008, 3, 1, 7, 30, 15);
+  range.stEnd = Time(2008, 3, 4, 23, 0, 0);
   TIME_SPAN span;
   ASSERT_EQ(GetArchiveTimeSpan(&range, &now, &span, 1), 1);
   EXPECT_EQ(Text(span.stBegin), "2008-03-01 07:30:15");
   EXPECT_EQ(Text(span.stEnd), "2008-03-04 23:00:00");
 
-  range.stBegin = Date(2008, 4, 31);
+  range.stBegin = Time(2008, 4, 31);
   EXPECT_EQ(GetArchiveTimeSpan(&range, &now, &span, 1), 0);
   EXPECT_EQ(GetArchiveTimeSpan(&range, &now, &span, 0), 1);  // without validation it is the caller's
   EXPECT_EQ(span.stBegin.wDay, 31);
 
-  // Day 31 of a 30-day previous month only fails when validated.
+  // Day 31 of a 30-day previous month is its last day, so validation passes.
   const ARCHIVE_RANGE kind1 = Range(1, 1, 31, 0, 1);
-  const SYSTEMTIME may = Date(2008, 5, 10);
-  EXPECT_EQ(GetArchiveTimeSpan(&kind1, &may, &span, 1), 0);
+  const SYSTEMTIME may = Time(2008, 5, 10);
+  EXPECT_EQ(GetArchiveTimeSpan(&kind1, &may, &span, 1), 1);
+  EXPECT_EQ(Text(span.stBegin), "2008-04-30 00:00:00");
 
   const ARCHIVE_RANGE kind7 = Range(7, 0, 0, 0, 0);
   EXPECT_EQ(GetArchiveTimeSpan(&kind7, &now, &span, 0), 0);
@@ -159,14 +180,12 @@ TEST(GetArchiveTimeSpan, KindZeroKeepsTheRangeAndValidationRefusesBadDates) {
 class CreateFolderPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/orvisto-folders-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
     setenv("ORVISTO_HOME", (root_ / "home").c_str(), 1);
     std::filesystem::create_directory(root_ / "home");
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::filesystem::path root_;
+  testsupport::TempFolder folder_{"orvisto-folders"};
+  const std::filesystem::path& root_ = folder_.path();
 };
 
 TEST_F(CreateFolderPathTest, CreatesEveryLevelOfAbsoluteAndDataFolderPaths) {

@@ -6,8 +6,8 @@
 
 #include "platform/text/CNumber.h"
 #include "program/storage/Configuration.h"
-#include "program/storage/PropertyTexts.h"
 #include "program/storage/SqlLiterals.h"
+#include "program/storage/detail/PropertyTexts.h"
 #include "tests/storage/TemplateTestSupport.h"
 
 using dbtest::Backend;

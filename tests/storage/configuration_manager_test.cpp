@@ -7,8 +7,8 @@
 #include "RecordFill.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "program/storage/PropertyTexts.h"
 #include "program/storage/SqlLiterals.h"
+#include "program/storage/detail/PropertyTexts.h"
 
 using configtest::CountRows;
 using configtest::HasTable;
@@ -271,6 +271,77 @@ TEST_P(Manager, ACommaInAConnectionTextIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(kept.DeviceProp.ConnectionProp.szPhone[0], '\0');
   }
   EXPECT_EQ(CountRows(config.m_ConfigDb, "COUNTERS", ""), 2);
+}
+
+TEST_P(Manager, ATextTheRowCannotHoldRefusesAllFourCallsAndLeavesRowsAndMemory) {
+  const std::string unassigned = std::string("Узел "_cp) + "\x98" + " 1";
+  const std::string noByteMessage =
+      "Название и реквизиты вычислителя, строка инициализации модема, номер телефона и серийный номер не могут "
+      "содержать символ с кодом 0x98!"_cp;
+  const std::string commaMessage =
+      "Строка инициализации модема, номер телефона и серийный номер не могут содержать запятую!"_cp;
+  ASSERT_TRUE(config.AddGroup(&config.m_DefaultGroup)) << config.m_strLastError;
+  COUNTER_RECORD stored = HostileCounter(5, 1);
+  ASSERT_TRUE(config.AddCounter(&stored)) << config.m_strLastError;
+  stored = config.m_Counters[0];
+  const GROUP_RECORD storedGroup = config.m_Groups[0];
+  const COUNTER_RECORD defaultCounter = config.m_DefaultCounter;
+  const GROUP_RECORD defaultGroup = config.m_DefaultGroup;
+  const configtest::DatabaseDump before = configtest::Dump(config.m_ConfigDb);
+
+  enum Call { ADD_COUNTER, SET_COUNTER, SET_DEFAULT_COUNTER, ADD_GROUP, SET_GROUP, SET_DEFAULT_GROUP };
+  struct Case { const char* what; Call call; const char* field; bool comma; };
+  const Case cases[] = {
+      {"add, description", ADD_COUNTER, "description", false},
+      {"add, requisite", ADD_COUNTER, "person", false},
+      {"add, initialisation string", ADD_COUNTER, "init", false},
+      {"add, serial number", ADD_COUNTER, "serial", false},
+      {"add, a comma in the telephone", ADD_COUNTER, "phone", true},
+      {"set, description", SET_COUNTER, "description", false},
+      {"set, address", SET_COUNTER, "address", false},
+      {"set, telephone", SET_COUNTER, "phone", false},
+      {"set, a comma in the serial number", SET_COUNTER, "serial", true},
+      {"set the default, contract", SET_DEFAULT_COUNTER, "contract", false},
+      {"set the default, a comma in the initialisation string", SET_DEFAULT_COUNTER, "init", true},
+      {"add a group", ADD_GROUP, "name", false},
+      {"set a group", SET_GROUP, "name", false},
+      {"set the default group", SET_DEFAULT_GROUP, "name", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = c.comma ? "8,495" : unassigned;
+    const std::string f = c.field;
+    BOOL result = TRUE;
+    if (c.call == ADD_GROUP || c.call == SET_GROUP || c.call == SET_DEFAULT_GROUP) {
+      GROUP_RECORD g = c.call == SET_DEFAULT_GROUP ? defaultGroup : storedGroup;
+      CopyText(g.szName, text.c_str());
+      result = c.call == ADD_GROUP ? config.AddGroup(&g) : config.SetGroup(c.call == SET_GROUP ? 1 : 0, &g);
+      EXPECT_EQ(config.m_strLastError, "Название группы не может содержать символ с кодом 0x98!"_cp);
+    } else {
+      COUNTER_RECORD r = c.call == SET_DEFAULT_COUNTER ? defaultCounter : stored;
+      DEVICE_PROP& d = r.DeviceProp;
+      CONNECTION_PROP& p = d.ConnectionProp;
+      char* field = f == "description" ? d.szDescription
+                    : f == "person"    ? d.szPerson
+                    : f == "address"   ? d.szAddress
+                    : f == "contract"  ? d.szContract
+                    : f == "init"      ? p.szInitString
+                    : f == "phone"     ? p.szPhone
+                                       : p.szSerial;
+      std::strcpy(field, text.c_str());
+      result = c.call == ADD_COUNTER ? config.AddCounter(&r)
+                                     : config.SetCounter(c.call == SET_COUNTER ? stored.wCounterId : 0, &r);
+      EXPECT_EQ(config.m_strLastError, c.comma ? commaMessage : noByteMessage);
+    }
+    EXPECT_FALSE(result);
+    EXPECT_EQ(config.m_wCounterCount, 1);
+    EXPECT_EQ(config.m_wGroupCount, 1);
+    EXPECT_TRUE(SameRecord(config.m_Counters[0], stored));
+    EXPECT_TRUE(SameRecord(config.m_Groups[0], storedGroup));
+    EXPECT_TRUE(SameRecord(config.m_DefaultCounter, defaultCounter)) << "the default is refused in memory too";
+    EXPECT_TRUE(SameRecord(config.m_DefaultGroup, defaultGroup));
+    EXPECT_EQ(configtest::Dump(config.m_ConfigDb), before);
+  }
 }
 
 TEST_P(Manager, EveryFailingStatementOfAnAddLeavesMemoryAndTablesAsTheyWere) {

@@ -8,7 +8,7 @@
 #include "ConfigTestSupport.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
-#include "program/storage/PropertyTexts.h"
+#include "program/storage/detail/PropertyTexts.h"
 
 using configtest::Upper;
 using dbtest::Backend;
@@ -94,7 +94,8 @@ void ExpectFreshSchema(CDatabaseConnection& db) {
     ASSERT_TRUE(rs.CacheColumnInfo());
     ASSERT_EQ(rs.m_nFieldCount, table.columns.size());
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
-      const CODBCFieldInfo& info = rs.m_pColumnDescs[i];
+      CODBCFieldInfo info;
+      ASSERT_TRUE(rs.GetODBCFieldInfo(static_cast<short>(i), &info));
       SCOPED_TRACE(table.columns[i].name);
       EXPECT_EQ(Upper(info.m_strName), Upper(table.columns[i].name));
       EXPECT_TRUE(IsKind(info, table.columns[i].kind, table.columns[i].length))

@@ -76,9 +76,11 @@ std::vector<std::vector<std::string>> Rows(CDatabaseConnection& db, const char* 
   for (; !rs.IsEOF(); rs.MoveNext()) {
     rs.ReadRow();
     std::vector<std::string> row;
-    for (WORD i = 0; i < rs.m_nFieldCount; ++i) {
+    for (short i = 0; i < rs.GetODBCFieldCount(); ++i) {
+      CODBCFieldInfo info;
+      rs.GetODBCFieldInfo(i, &info);
       CDBVariant v;
-      rs.GetValue(rs.m_pColumnDescs[i].m_strName.c_str(), &v);
+      rs.GetValue(info.m_strName.c_str(), &v);
       row.push_back(Normalized(v, emptyIsNull));
     }
     rows.push_back(row);

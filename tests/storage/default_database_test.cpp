@@ -9,9 +9,9 @@
 #include "platform/text/Cp1251.h"
 #include "program/storage/Configuration.h"
 #include "program/storage/DefaultDatabase.h"
-#include "program/storage/PropertyTexts.h"
 #include "program/storage/SqlLiterals.h"
 #include "program/storage/TableRecordset.h"
+#include "program/storage/detail/PropertyTexts.h"
 
 TEST(DefaultDatabase, LivesInTheDataFolderAndRefusesPathsAConnectionStringCannotCarry) {
   dbtest::TempFolder home;

@@ -2,8 +2,8 @@
 // and unit variants, filtered by the columns the opened table really has.
 #include <gtest/gtest.h>
 
-#include "program/storage/ArchiveColumns.h"
 #include "program/storage/NodeParameters.h"
+#include "program/storage/detail/ArchiveColumns.h"
 
 namespace {
 

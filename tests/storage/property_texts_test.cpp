@@ -5,7 +5,7 @@
 #include "RecordFill.h"
 #include "platform/text/Cp1251.h"
 #include "program/storage/Configuration.h"
-#include "program/storage/PropertyTexts.h"
+#include "program/storage/detail/PropertyTexts.h"
 
 using namespace proptext;
 

@@ -9,15 +9,11 @@
 
 #include "platform/text/CNumber.h"
 #include "program/storage/SqlLiterals.h"
+#include "tests/support/SystemTime.h"
 
 namespace {
 
-SYSTEMTIME Time(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0, WORD ms = 0, WORD dow = 0) {
-  SYSTEMTIME t{};
-  t.wYear = y; t.wMonth = mo; t.wDay = d; t.wHour = h; t.wMinute = mi; t.wSecond = s; t.wMilliseconds = ms;
-  t.wDayOfWeek = dow;
-  return t;
-}
+using testsupport::Time;
 
 // The whole table of literals; run in the C locale and again under a locale with a decimal comma.
 void CheckLiteralTable() {

@@ -8,8 +8,10 @@
 #include "program/storage/DatabaseConnection.h"
 #include "program/storage/SqlLiterals.h"
 #include "program/storage/TableRecordset.h"
+#include "tests/support/SystemTime.h"
 
 using dbtest::Backend;
+using testsupport::Time;
 
 namespace {
 
@@ -38,12 +40,6 @@ protected:
 
   CDatabaseConnection db;
 };
-
-SYSTEMTIME Time(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
-  SYSTEMTIME t{};
-  t.wYear = y; t.wMonth = mo; t.wDay = d; t.wHour = h; t.wMinute = mi; t.wSecond = s;
-  return t;
-}
 
 }  // namespace
 

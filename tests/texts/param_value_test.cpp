@@ -113,11 +113,11 @@ const NumberCase kNumbers[] = {
     // A value that rounds to nothing carries no sign.
     {21, 0, 0, 0, 0, -0.000001f, "0.00000"},
     {21, 0, 0, 0, 2, -0.000001f, "0"},
-    // The cap keeps the sign; values that are no numbers are capped unsigned.
+    // The out-of-range marker carries no sign, for values that are no numbers neither.
     {21, 0, 0, 0, 0, 2.0e8f, "99999999"},
     {21, 0, 0, 0, 0, 1.0e8f, "99999999"},
-    {21, 0, 0, 0, 0, -1.0e8f, "-99999999"},
-    {33, 1, 0, 0, 0, -3.0e9f, "-99999999"},
+    {21, 0, 0, 0, 0, -1.0e8f, "99999999"},
+    {33, 1, 0, 0, 0, -3.0e9f, "99999999"},
     {21, 0, 0, 0, 0, 99999992.0f, "99999992"},
     {21, 0, 0, 0, 0, -99999992.0f, "-99999992"},
     {12, 0, 0, 0, 1, kNaN, "99999999"},

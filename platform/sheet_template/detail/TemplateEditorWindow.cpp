@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/Cp1251Validator.h"
+#include "platform/qt/DialogParts.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtText.h"
 #include "platform/text/CNumber.h"
@@ -41,16 +42,8 @@ namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString Id(int id) { return QString("id%1").arg(id); }
-
-template <typename W>
-W* Named(W* widget, int id) {
-  widget->setObjectName(Id(id));
-  return widget;
-}
-
 QDoubleSpinBox* Millimetres(QWidget* parent, int id, double max) {
-  auto* box = Named(new QDoubleSpinBox(parent), id);
+  auto* box = qtui::WithId(new QDoubleSpinBox(parent), id);
   box->setRange(0, max);
   box->setDecimals(1);
   box->setSingleStep(0.5);
@@ -59,7 +52,7 @@ QDoubleSpinBox* Millimetres(QWidget* parent, int id, double max) {
 }
 
 QComboBox* Alignments(QWidget* parent, int id, bool vertical) {
-  auto* box = Named(new QComboBox(parent), id);
+  auto* box = qtui::WithId(new QComboBox(parent), id);
   if (vertical) {
     box->addItem(Text("По верхнему краю"), REPORT_ALIGN_TOP);
     box->addItem(Text("По центру"), REPORT_ALIGN_VCENTER);
@@ -90,7 +83,7 @@ CTemplateEditorWindow::CTemplateEditorWindow(CTemplateEditorModel& model, Previe
     : QDialog(parent), m_Model(model), m_pPreview(preview) {
   setWindowTitle(Text("Шаблон отчета"));
   auto* layout = new QVBoxLayout(this);
-  auto* name = Named(new QLabel(this), 1301);
+  auto* name = qtui::WithId(new QLabel(this), 1301);
   name->setText(Text("Имя шаблона: ") + qtui::FromCp1251(m_Model.Record().szName));
   layout->addWidget(name);
   auto* tabs = new QTabWidget(this);
@@ -100,7 +93,7 @@ CTemplateEditorWindow::CTemplateEditorWindow(CTemplateEditorModel& model, Previe
   layout->addWidget(tabs, 1);
 
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* previewButton = Named(buttons->addButton(Text("Просмотр"), QDialogButtonBox::ActionRole), 1302);
+  QPushButton* previewButton = qtui::WithId(buttons->addButton(Text("Просмотр"), QDialogButtonBox::ActionRole), 1302);
   previewButton->setEnabled(m_pPreview != nullptr);
   connect(previewButton, &QPushButton::clicked, this, [this] {
     StoreTitleText();
@@ -108,9 +101,9 @@ CTemplateEditorWindow::CTemplateEditorWindow(CTemplateEditorModel& model, Previe
     CopyRecord(copy, m_Model.Record());
     if (m_pPreview) m_pPreview(&copy);
   });
-  QPushButton* ok = Named(buttons->addButton(Text("OK"), QDialogButtonBox::AcceptRole), 1);
+  QPushButton* ok = qtui::WithId(buttons->addButton(Text("OK"), QDialogButtonBox::AcceptRole), 1);
   ok->setDefault(true);
-  Named(buttons->addButton(Text("Отмена"), QDialogButtonBox::RejectRole), 2);
+  qtui::WithId(buttons->addButton(Text("Отмена"), QDialogButtonBox::RejectRole), 2);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
@@ -123,14 +116,14 @@ CTemplateEditorWindow::CTemplateEditorWindow(CTemplateEditorModel& model, Previe
 }
 
 void CTemplateEditorWindow::BuildFontControls(FontControls& font, int firstId, QWidget* parent) {
-  font.face = Named(new QComboBox(parent), firstId);
+  font.face = qtui::WithId(new QComboBox(parent), firstId);
   font.face->setEditable(true);
   font.face->addItems({"Arial", "Times New Roman", "Courier New", "Calibri"});
   qtui::LimitToCp1251(font.face->lineEdit(), static_cast<int>(sizeof(REPORT_FONT::szFaceName)) - 1);
-  font.size = Named(new QSpinBox(parent), firstId + 1);
+  font.size = qtui::WithId(new QSpinBox(parent), firstId + 1);
   font.size->setRange(1, 72);
-  font.bold = Named(new QCheckBox(Text("Жирный"), parent), firstId + 2);
-  font.italic = Named(new QCheckBox(Text("Курсив"), parent), firstId + 3);
+  font.bold = qtui::WithId(new QCheckBox(Text("Жирный"), parent), firstId + 2);
+  font.italic = qtui::WithId(new QCheckBox(Text("Курсив"), parent), firstId + 3);
 }
 
 void CTemplateEditorWindow::ConnectFont(FontControls& font, REPORT_FONT* (CTemplateEditorWindow::*target)()) {
@@ -155,17 +148,17 @@ QWidget* CTemplateEditorWindow::BuildPageTab() {
 
   auto* table = new QGroupBox(Text("Таблица"), page);
   auto* form = new QFormLayout(table);
-  m_pNode = Named(new QComboBox(table), 1001);
+  m_pNode = qtui::WithId(new QComboBox(table), 1001);
   m_pNode->addItem(Text("Выбирается при создании отчета"), 0);
   for (int n = 1; n <= kMaxNode; ++n) m_pNode->addItem(Text("Узел учета %1").arg(n), n);
-  auto* kind = Named(new QComboBox(table), 1002);
+  auto* kind = qtui::WithId(new QComboBox(table), 1002);
   kind->addItem(Text("Суточный архив"));
   kind->setEnabled(false);  // a template is always daily
   m_pTableTop = Millimetres(table, 1003, 297);
   m_pTableLeft = Millimetres(table, 1004, 210);
-  m_pCenter = Named(new QCheckBox(Text("Таблица по центру страницы"), table), 1005);
-  m_pCellLine = Named(new QSpinBox(table), 1006);
-  m_pOuterLine = Named(new QSpinBox(table), 1007);
+  m_pCenter = qtui::WithId(new QCheckBox(Text("Таблица по центру страницы"), table), 1005);
+  m_pCellLine = qtui::WithId(new QSpinBox(table), 1006);
+  m_pOuterLine = qtui::WithId(new QSpinBox(table), 1007);
   for (QSpinBox* line : {m_pCellLine, m_pOuterLine}) {
     line->setRange(0, 50);
     line->setSuffix(Text(" × 0,1 мм"));
@@ -202,14 +195,14 @@ QWidget* CTemplateEditorWindow::BuildPageTab() {
 
   auto* totals = new QGroupBox(Text("Итоги и блоки"), page);
   auto* totalsForm = new QFormLayout(totals);
-  m_pTotals = Named(new QCheckBox(Text("Строка итогов"), totals), 1018);
-  m_pTotalsText = Named(new QLineEdit(totals), 1019);
+  m_pTotals = qtui::WithId(new QCheckBox(Text("Строка итогов"), totals), 1018);
+  m_pTotalsText = qtui::WithId(new QLineEdit(totals), 1019);
   qtui::LimitToCp1251(m_pTotalsText, static_cast<int>(sizeof r.szTotalsText) - 1);
-  m_pWeightT = Named(new QCheckBox(Text("Температуры средневзвешенные по массе"), totals), 1020);
-  m_pWeightP = Named(new QCheckBox(Text("Давления средневзвешенные по массе"), totals), 1021);
-  m_pEnergyBlock = Named(new QCheckBox(Text("Блок энергии и массы на начало и конец"), totals), 1022);
+  m_pWeightT = qtui::WithId(new QCheckBox(Text("Температуры средневзвешенные по массе"), totals), 1020);
+  m_pWeightP = qtui::WithId(new QCheckBox(Text("Давления средневзвешенные по массе"), totals), 1021);
+  m_pEnergyBlock = qtui::WithId(new QCheckBox(Text("Блок энергии и массы на начало и конец"), totals), 1022);
   m_pEnergyDistance = Millimetres(totals, 1023, 297);
-  m_pTimeBlock = Named(new QCheckBox(Text("Блок времени счета"), totals), 1024);
+  m_pTimeBlock = qtui::WithId(new QCheckBox(Text("Блок времени счета"), totals), 1024);
   m_pTimeDistance = Millimetres(totals, 1025, 297);
   totalsForm->addRow(m_pTotals);
   totalsForm->addRow(Text("Текст итогов:"), m_pTotalsText);
@@ -265,13 +258,13 @@ QWidget* CTemplateEditorWindow::BuildTitlesTab() {
   auto* page = new QWidget;
   auto* layout = new QHBoxLayout(page);
   auto* left = new QVBoxLayout;
-  m_pTitles = Named(new QListWidget(page), 1101);
+  m_pTitles = qtui::WithId(new QListWidget(page), 1101);
   left->addWidget(m_pTitles, 1);
   auto* listButtons = new QGridLayout;
-  m_pTitleAdd = Named(new QPushButton(Text("Добавить"), page), 1102);
-  m_pTitleRemove = Named(new QPushButton(Text("Удалить"), page), 1103);
-  m_pTitleUp = Named(new QPushButton(Text("Вверх"), page), 1104);
-  m_pTitleDown = Named(new QPushButton(Text("Вниз"), page), 1105);
+  m_pTitleAdd = qtui::WithId(new QPushButton(Text("Добавить"), page), 1102);
+  m_pTitleRemove = qtui::WithId(new QPushButton(Text("Удалить"), page), 1103);
+  m_pTitleUp = qtui::WithId(new QPushButton(Text("Вверх"), page), 1104);
+  m_pTitleDown = qtui::WithId(new QPushButton(Text("Вниз"), page), 1105);
   listButtons->addWidget(m_pTitleAdd, 0, 0);
   listButtons->addWidget(m_pTitleRemove, 0, 1);
   listButtons->addWidget(m_pTitleUp, 1, 0);
@@ -290,15 +283,15 @@ QWidget* CTemplateEditorWindow::BuildTitlesTab() {
     boxGrid->addWidget(new QLabel(Text(boxLabels[i]), box), i / 2, (i % 2) * 2);
     boxGrid->addWidget(m_pBox[i], i / 2, (i % 2) * 2 + 1);
   }
-  m_pAnchorLeft = Named(new QCheckBox(Text("Слева и справа от левого края таблицы"), box), 1113);
-  m_pAnchorBottom = Named(new QCheckBox(Text("Сверху и снизу от нижнего края таблицы и блоков"), box), 1114);
+  m_pAnchorLeft = qtui::WithId(new QCheckBox(Text("Слева и справа от левого края таблицы"), box), 1113);
+  m_pAnchorBottom = qtui::WithId(new QCheckBox(Text("Сверху и снизу от нижнего края таблицы и блоков"), box), 1114);
   boxGrid->addWidget(m_pAnchorLeft, 2, 0, 1, 4);
   boxGrid->addWidget(m_pAnchorBottom, 3, 0, 1, 4);
   fields->addWidget(box);
 
   auto* look = new QGroupBox(Text("Оформление"), m_pTitleFields);
   auto* lookGrid = new QGridLayout(look);
-  m_pTitleFrame = Named(new QSpinBox(look), 1110);
+  m_pTitleFrame = qtui::WithId(new QSpinBox(look), 1110);
   m_pTitleFrame->setRange(0, 50);
   m_pTitleFrame->setSuffix(Text(" × 0,1 мм"));
   m_pTitleHorz = Alignments(look, 1111, false);
@@ -315,14 +308,14 @@ QWidget* CTemplateEditorWindow::BuildTitlesTab() {
   lookGrid->addWidget(m_TitleFont.italic, 3, 1);
   fields->addWidget(look);
 
-  m_pTitleText = Named(new QPlainTextEdit(m_pTitleFields), 1119);
+  m_pTitleText = qtui::WithId(new QPlainTextEdit(m_pTitleFields), 1119);
   qtui::LimitToCp1251(m_pTitleText, static_cast<int>(sizeof(REPORT_CELL::szText)) - 1);
   fields->addWidget(new QLabel(Text("Текст:"), m_pTitleFields));
   fields->addWidget(m_pTitleText, 1);
   auto* placeholders = new QGridLayout;
   const auto& names = TitlePlaceholders();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    auto* button = Named(new QPushButton(qtui::FromCp1251(names[i]), m_pTitleFields), 1120 + static_cast<int>(i));
+    auto* button = qtui::WithId(new QPushButton(qtui::FromCp1251(names[i]), m_pTitleFields), 1120 + static_cast<int>(i));
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, i] {
       m_pTitleText->insertPlainText(qtui::FromCp1251(TitlePlaceholders()[i]));
@@ -390,13 +383,13 @@ QWidget* CTemplateEditorWindow::BuildColumnsTab() {
   auto* page = new QWidget;
   auto* layout = new QHBoxLayout(page);
   auto* left = new QVBoxLayout;
-  m_pColumns = Named(new QListWidget(page), 1201);
+  m_pColumns = qtui::WithId(new QListWidget(page), 1201);
   left->addWidget(m_pColumns, 1);
   auto* listButtons = new QGridLayout;
-  m_pColumnAdd = Named(new QPushButton(Text("Добавить"), page), 1202);
-  m_pColumnRemove = Named(new QPushButton(Text("Удалить"), page), 1203);
-  m_pColumnUp = Named(new QPushButton(Text("Влево"), page), 1204);
-  m_pColumnDown = Named(new QPushButton(Text("Вправо"), page), 1205);
+  m_pColumnAdd = qtui::WithId(new QPushButton(Text("Добавить"), page), 1202);
+  m_pColumnRemove = qtui::WithId(new QPushButton(Text("Удалить"), page), 1203);
+  m_pColumnUp = qtui::WithId(new QPushButton(Text("Влево"), page), 1204);
+  m_pColumnDown = qtui::WithId(new QPushButton(Text("Вправо"), page), 1205);
   listButtons->addWidget(m_pColumnAdd, 0, 0);
   listButtons->addWidget(m_pColumnRemove, 0, 1);
   listButtons->addWidget(m_pColumnUp, 1, 0);
@@ -406,25 +399,25 @@ QWidget* CTemplateEditorWindow::BuildColumnsTab() {
 
   m_pColumnFields = new QWidget(page);
   auto* form = new QFormLayout(m_pColumnFields);
-  m_pHeader = Named(new QLineEdit(m_pColumnFields), 1206);
+  m_pHeader = qtui::WithId(new QLineEdit(m_pColumnFields), 1206);
   qtui::LimitToCp1251(m_pHeader, static_cast<int>(sizeof(REPORT_COLUMN::szHeader)) - 1);
   m_pWidth = Millimetres(m_pColumnFields, 1207, 210);
-  m_pKind = Named(new QComboBox(m_pColumnFields), 1208);
+  m_pKind = qtui::WithId(new QComboBox(m_pColumnFields), 1208);
   m_pKind->addItem(Text("Канал"), PARAM_KIND_CHANNEL);
   m_pKind->addItem(Text("Узел учета"), PARAM_KIND_NODE);
-  m_pIndex = Named(new QSpinBox(m_pColumnFields), 1209);
+  m_pIndex = qtui::WithId(new QSpinBox(m_pColumnFields), 1209);
   m_pIndex->setRange(1, 20);
-  m_pCode = Named(new QComboBox(m_pColumnFields), 1210);
-  m_pRole = Named(new QSpinBox(m_pColumnFields), 1211);
+  m_pCode = qtui::WithId(new QComboBox(m_pColumnFields), 1210);
+  m_pRole = qtui::WithId(new QSpinBox(m_pColumnFields), 1211);
   m_pRole->setRange(0, 65534);
   m_pRole->setSpecialValueText(Text("по номеру"));
-  m_pVariant = Named(new QSpinBox(m_pColumnFields), 1212);
+  m_pVariant = qtui::WithId(new QSpinBox(m_pColumnFields), 1212);
   m_pVariant->setRange(0, 2);
   m_pAlign = Alignments(m_pColumnFields, 1213, false);
-  m_pGroupSpan = Named(new QSpinBox(m_pColumnFields), 1214);
+  m_pGroupSpan = qtui::WithId(new QSpinBox(m_pColumnFields), 1214);
   m_pGroupSpan->setSpecialValueText(Text("нет"));
   m_pGroupHeight = Millimetres(m_pColumnFields, 1215, 297);
-  m_pGroupText = Named(new QLineEdit(m_pColumnFields), 1216);
+  m_pGroupText = qtui::WithId(new QLineEdit(m_pColumnFields), 1216);
   qtui::LimitToCp1251(m_pGroupText, static_cast<int>(sizeof(REPORT_COLUMN::szGroupText)) - 1);
   form->addRow(Text("Заголовок:"), m_pHeader);
   form->addRow(Text("Ширина:"), m_pWidth);

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/qt/DialogParts.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtText.h"
 #include "platform/text/CNumber.h"
@@ -37,7 +38,7 @@ CWatchSettingsWindow::CWatchSettingsWindow(CWatchSettingsModel& model, QWidget* 
 void CWatchSettingsWindow::BuildControls() {
   auto* layout = new QVBoxLayout(this);
   m_pEnabled = new QCheckBox(Text("Мониторинг разрешен"), this);
-  m_pEnabled->setObjectName("id1001");
+  qtui::WithId(m_pEnabled, 1001);
   m_pEnabled->setChecked(m_Model.IsEnabled());
   connect(m_pEnabled, &QCheckBox::toggled, this, [this](bool on) { m_Model.SetEnabled(on); });
   layout->addWidget(m_pEnabled);
@@ -47,7 +48,7 @@ void CWatchSettingsWindow::BuildControls() {
     auto* grid = new QGridLayout(nodes);
     for (int i = 0; i < m_Model.NodeCount(); ++i) {
       auto* box = new QCheckBox(qtui::FromCp1251(cnum::Format("%s %d", "Узел учета"_cp, i + 1)), nodes);
-      box->setObjectName(QString("id%1").arg(1100 + i));
+      qtui::WithId(box, 1100 + i);
       box->setChecked(m_Model.IsNodeChecked(i));
       connect(box, &QCheckBox::toggled, this, [this, i](bool on) { m_Model.SetNodeChecked(i, on); });
       grid->addWidget(box, i / 4, i % 4);
@@ -57,7 +58,7 @@ void CWatchSettingsWindow::BuildControls() {
   }
 
   m_pTable = new QTableWidget(0, 4, this);
-  m_pTable->setObjectName("id1002");
+  qtui::WithId(m_pTable, 1002);
   m_pTable->setHorizontalHeaderLabels(
       {Text("Параметр"), Text("Дисплей"), Text("Запись в архив"), Text("Последнее значение")});
   m_pTable->horizontalHeader()->setSectionResizeMode(kColumnQuantity, QHeaderView::Stretch);
@@ -70,9 +71,9 @@ void CWatchSettingsWindow::BuildControls() {
 
   auto* rowButtons = new QHBoxLayout;
   m_pAdd = new QPushButton(Text("Добавить"), this);
-  m_pAdd->setObjectName("id1003");
+  qtui::WithId(m_pAdd, 1003);
   m_pRemove = new QPushButton(Text("Удалить"), this);
-  m_pRemove->setObjectName("id1004");
+  qtui::WithId(m_pRemove, 1004);
   connect(m_pAdd, &QPushButton::clicked, this, [this] { OnAdd(); });
   connect(m_pRemove, &QPushButton::clicked, this, [this] { OnRemove(); });
   rowButtons->addWidget(m_pAdd);
@@ -82,10 +83,10 @@ void CWatchSettingsWindow::BuildControls() {
 
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* ok = buttons->addButton(Text("OK"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName("id1");
+  qtui::WithId(ok, 1);
   ok->setDefault(true);
   QPushButton* cancel = buttons->addButton(Text("Отмена"), QDialogButtonBox::RejectRole);
-  cancel->setObjectName("id2");
+  qtui::WithId(cancel, 2);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);

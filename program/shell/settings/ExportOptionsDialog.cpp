@@ -18,9 +18,9 @@ namespace {
 
 struct OPTION_BOX { EXPORT_OPTION option; int id; const char* text; };
 const OPTION_BOX kOptions[3] = {
-    {EXPORT_MACROS, 1143, "Макросы для форматирования отчетов"_cp},
-    {EXPORT_REQUISITES, 1144, "Реквизиты вычислителя"_cp},
-    {EXPORT_REQUISITE_NAMES, 1145, "Наименования реквизитов"_cp},
+    {EXPORT_OPTION_FORMATTED, 1143, "Макросы для форматирования отчетов"_cp},
+    {EXPORT_OPTION_REQUISITES, 1144, "Реквизиты вычислителя"_cp},
+    {EXPORT_OPTION_LABELS, 1145, "Наименования реквизитов"_cp},
 };
 
 }  // namespace

@@ -9,7 +9,7 @@ int g_nExportSource = 0;
 
 namespace {
 
-constexpr DWORD kBoxBits = EXPORT_MACROS | EXPORT_REQUISITES | EXPORT_REQUISITE_NAMES;
+constexpr DWORD kBoxBits = EXPORT_OPTION_FORMATTED | EXPORT_OPTION_REQUISITES | EXPORT_OPTION_LABELS;
 
 // For the settings in force and for a copy alike.
 template <typename Settings>
@@ -58,8 +58,8 @@ void CExportOptionsModel::ChooseFolder(ISettingsHost& host) {
 
 bool CExportOptionsModel::Ok(ISettingsHost& host) {
   g_nExportSource = m_nSource;
-  DWORD options = m_dwBoxes & (EXPORT_MACROS | EXPORT_REQUISITES);
-  if ((m_dwBoxes & EXPORT_REQUISITES) && (m_dwBoxes & EXPORT_REQUISITE_NAMES)) options |= EXPORT_REQUISITE_NAMES;
+  DWORD options = m_dwBoxes & (EXPORT_OPTION_FORMATTED | EXPORT_OPTION_REQUISITES);
+  if ((m_dwBoxes & EXPORT_OPTION_REQUISITES) && (m_dwBoxes & EXPORT_OPTION_LABELS)) options |= EXPORT_OPTION_LABELS;
   OptionsOf(host.Configuration().m_Settings, m_nSource) = options;
   return true;
 }

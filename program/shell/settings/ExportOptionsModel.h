@@ -10,12 +10,6 @@
 // The data source of the next export: 0 poll data, 1 monitoring data. Never stored.
 extern int g_nExportSource;
 
-enum EXPORT_OPTION : DWORD {
-  EXPORT_MACROS = 1,           // "Макросы для форматирования отчетов"
-  EXPORT_REQUISITES = 2,       // "Реквизиты вычислителя"
-  EXPORT_REQUISITE_NAMES = 4,  // "Наименования реквизитов", only with the requisites
-};
-
 class CExportOptionsModel {
 public:
   enum SOURCE { SOURCE_POLL = 0, SOURCE_MONITOR = 1 };
@@ -27,7 +21,7 @@ public:
   void SetSource(int source) { m_nSource = source == SOURCE_MONITOR ? SOURCE_MONITOR : SOURCE_POLL; }
   bool Option(EXPORT_OPTION option) const { return (m_dwBoxes & option) != 0; }
   void SetOption(EXPORT_OPTION option, bool on);
-  bool RequisiteNamesEnabled() const { return Option(EXPORT_REQUISITES); }
+  bool RequisiteNamesEnabled() const { return Option(EXPORT_OPTION_REQUISITES); }
 
   // CP1251 texts of the folder group: its title and the folder of the chosen source.
   const char* FolderTitle() const;

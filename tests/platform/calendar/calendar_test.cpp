@@ -6,22 +6,12 @@
 #include <cstring>
 #include <random>
 
+#include "tests/support/SystemTime.h"
+
 namespace {
 
 using namespace std::chrono;
-
-SYSTEMTIME Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int dow = 0) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(y);
-  t.wMonth = static_cast<WORD>(mo);
-  t.wDay = static_cast<WORD>(d);
-  t.wHour = static_cast<WORD>(h);
-  t.wMinute = static_cast<WORD>(mi);
-  t.wSecond = static_cast<WORD>(s);
-  t.wMilliseconds = static_cast<WORD>(ms);
-  t.wDayOfWeek = static_cast<WORD>(dow);
-  return t;
-}
+using testsupport::Time;
 
 void ExpectDate(const SYSTEMTIME& t, const year_month_day& want) {
   EXPECT_EQ(int(want.year()), t.wYear);
@@ -47,8 +37,8 @@ TEST(CalendarMath, RandomDatesAgreeWithChrono) {
     const year_month_day a{da}, b{db};
     const int ha = hourDist(rng), hb = hourDist(rng);
     const int mi = minuteDist(rng), ms = msDist(rng), dow = dowDist(rng);
-    const SYSTEMTIME ta = Make(int(a.year()), unsigned(a.month()), unsigned(a.day()), ha, mi, mi, ms, dow);
-    const SYSTEMTIME tb = Make(int(b.year()), unsigned(b.month()), unsigned(b.day()), hb, mi, 59 - mi, ms);
+    const SYSTEMTIME ta = Time(int(a.year()), unsigned(a.month()), unsigned(a.day()), ha, mi, mi, ms, dow);
+    const SYSTEMTIME tb = Time(int(b.year()), unsigned(b.month()), unsigned(b.day()), hb, mi, 59 - mi, ms);
     SCOPED_TRACE(testing::Message() << int(a.year()) << "-" << unsigned(a.month()) << "-" << unsigned(a.day())
                                     << " " << ha << "h");
 
@@ -96,18 +86,18 @@ TEST(CalendarMath, FebruaryOfLeapAndCommonYears) {
     SCOPED_TRACE(c.year);
     EXPECT_EQ(c.days, GetDaysInMonth(2, static_cast<WORD>(c.year)));
     // The day after February 28 is the 29th only in a leap year.
-    SYSTEMTIME t = Make(c.year, 2, 28, 5);
+    SYSTEMTIME t = Time(c.year, 2, 28, 5);
     IncrementDay(&t);
     EXPECT_EQ(c.days == 29 ? 2 : 3, t.wMonth);
     EXPECT_EQ(c.days == 29 ? 29 : 1, t.wDay);
     // The hour before March 1, 00:00 lies on the last day of February.
-    t = Make(c.year, 3, 1, 0);
+    t = Time(c.year, 3, 1, 0);
     DecrementHour(&t);
     EXPECT_EQ(2, t.wMonth);
     EXPECT_EQ(c.days, t.wDay);
     EXPECT_EQ(23, t.wHour);
     // Calendar days across the whole of February.
-    const SYSTEMTIME feb1 = Make(c.year, 2, 1), mar1 = Make(c.year, 3, 1);
+    const SYSTEMTIME feb1 = Time(c.year, 2, 1), mar1 = Time(c.year, 3, 1);
     EXPECT_EQ(long{c.days}, GetDayDelta(&feb1, &mar1, 0));
   }
   EXPECT_EQ(0, GetDaysInMonth(0, 2024));
@@ -121,23 +111,23 @@ TEST(CalendarMath, MonthMovesClampTheDayAndRollTheYear) {
     int (*fn)(SYSTEMTIME*);
     int year, month, day;
   } cases[] = {
-      {Make(2024, 1, 31), IncrementMonth, 2024, 2, 29},
-      {Make(2023, 1, 31), IncrementMonth, 2023, 2, 28},
-      {Make(2100, 1, 29), IncrementMonth, 2100, 2, 28},
-      {Make(2024, 3, 31), IncrementMonth, 2024, 4, 30},
-      {Make(2024, 12, 31), IncrementMonth, 2025, 1, 31},
-      {Make(2024, 12, 1), IncrementMonth, 2025, 1, 1},
-      {Make(2024, 3, 31), DecrementMonth, 2024, 2, 29},
-      {Make(2000, 3, 30), DecrementMonth, 2000, 2, 29},
-      {Make(1900, 3, 29), DecrementMonth, 1900, 2, 28},
-      {Make(2024, 5, 31), DecrementMonth, 2024, 4, 30},
-      {Make(2024, 1, 1), DecrementMonth, 2023, 12, 1},
-      {Make(2024, 1, 31), DecrementMonth, 2023, 12, 31},
-      {Make(2024, 3, 1), DecrementMonth, 2024, 2, 1},
-      {Make(2024, 12, 31, 23), IncrementDay, 2025, 1, 1},
-      {Make(2025, 1, 1), DecrementDay, 2024, 12, 31},
-      {Make(2024, 12, 31, 23), IncrementHour, 2025, 1, 1},
-      {Make(2025, 1, 1, 0), DecrementHour, 2024, 12, 31},
+      {Time(2024, 1, 31), IncrementMonth, 2024, 2, 29},
+      {Time(2023, 1, 31), IncrementMonth, 2023, 2, 28},
+      {Time(2100, 1, 29), IncrementMonth, 2100, 2, 28},
+      {Time(2024, 3, 31), IncrementMonth, 2024, 4, 30},
+      {Time(2024, 12, 31), IncrementMonth, 2025, 1, 31},
+      {Time(2024, 12, 1), IncrementMonth, 2025, 1, 1},
+      {Time(2024, 3, 31), DecrementMonth, 2024, 2, 29},
+      {Time(2000, 3, 30), DecrementMonth, 2000, 2, 29},
+      {Time(1900, 3, 29), DecrementMonth, 1900, 2, 28},
+      {Time(2024, 5, 31), DecrementMonth, 2024, 4, 30},
+      {Time(2024, 1, 1), DecrementMonth, 2023, 12, 1},
+      {Time(2024, 1, 31), DecrementMonth, 2023, 12, 31},
+      {Time(2024, 3, 1), DecrementMonth, 2024, 2, 1},
+      {Time(2024, 12, 31, 23), IncrementDay, 2025, 1, 1},
+      {Time(2025, 1, 1), DecrementDay, 2024, 12, 31},
+      {Time(2024, 12, 31, 23), IncrementHour, 2025, 1, 1},
+      {Time(2025, 1, 1, 0), DecrementHour, 2024, 12, 31},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from.wYear << "-" << c.from.wMonth << "-" << c.from.wDay);
@@ -148,7 +138,7 @@ TEST(CalendarMath, MonthMovesClampTheDayAndRollTheYear) {
     EXPECT_EQ(c.day, t.wDay);
   }
   // Stepping month by month from a clamped day does not climb back: the 31st is lost once.
-  SYSTEMTIME t = Make(2024, 1, 31);
+  SYSTEMTIME t = Time(2024, 1, 31);
   IncrementMonth(&t);
   IncrementMonth(&t);
   EXPECT_EQ(3, t.wMonth);
@@ -161,17 +151,17 @@ TEST(CalendarMath, ArchiveDaysBeginAtTheContractHour) {
     WORD contractHour;
     long delta;
   } cases[] = {
-      {Make(2024, 5, 10, 0), Make(2024, 5, 10, 23, 59, 59, 999), 0, 0},
-      {Make(2024, 5, 10, 23, 59, 59, 999), Make(2024, 5, 11, 0), 0, 1},
-      {Make(2024, 5, 11, 0), Make(2024, 5, 10, 23), 0, -1},
+      {Time(2024, 5, 10, 0), Time(2024, 5, 10, 23, 59, 59, 999), 0, 0},
+      {Time(2024, 5, 10, 23, 59, 59, 999), Time(2024, 5, 11, 0), 0, 1},
+      {Time(2024, 5, 11, 0), Time(2024, 5, 10, 23), 0, -1},
       // With a contract hour of 10 the day runs from 10:00 to 09:59 of the next day.
-      {Make(2024, 5, 10, 10), Make(2024, 5, 11, 9, 59, 59), 10, 0},
-      {Make(2024, 5, 10, 9, 59), Make(2024, 5, 10, 10), 10, 1},
-      {Make(2024, 5, 10, 9), Make(2024, 5, 11, 9), 10, 1},
-      {Make(2024, 5, 11, 10), Make(2024, 5, 10, 9), 10, -2},
-      {Make(2024, 3, 1, 5), Make(2024, 2, 29, 6), 6, 0},
-      {Make(2024, 12, 31, 23), Make(2025, 1, 1, 22), 23, 0},
-      {Make(2024, 12, 31, 23), Make(2025, 1, 1, 23), 23, 1},
+      {Time(2024, 5, 10, 10), Time(2024, 5, 11, 9, 59, 59), 10, 0},
+      {Time(2024, 5, 10, 9, 59), Time(2024, 5, 10, 10), 10, 1},
+      {Time(2024, 5, 10, 9), Time(2024, 5, 11, 9), 10, 1},
+      {Time(2024, 5, 11, 10), Time(2024, 5, 10, 9), 10, -2},
+      {Time(2024, 3, 1, 5), Time(2024, 2, 29, 6), 6, 0},
+      {Time(2024, 12, 31, 23), Time(2025, 1, 1, 22), 23, 0},
+      {Time(2024, 12, 31, 23), Time(2025, 1, 1, 23), 23, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from.wDay << " " << c.from.wHour << "h -> " << c.to.wDay << " "
@@ -188,23 +178,23 @@ TEST(CalendarMath, ArchiveMonthsBeginAtTheContractDayAndHour) {
     long delta;
   } cases[] = {
       // 0 and 1: year and month alone.
-      {Make(2024, 1, 31, 23), Make(2024, 2, 1, 0), 0, 1, 1},
-      {Make(2024, 1, 1, 0), Make(2024, 1, 31, 23), 0, 1, 0},
-      {Make(2023, 12, 15), Make(2025, 2, 1), 0, 1, 14},
-      {Make(2025, 2, 1), Make(2023, 12, 15), 0, 1, -14},
+      {Time(2024, 1, 31, 23), Time(2024, 2, 1, 0), 0, 1, 1},
+      {Time(2024, 1, 1, 0), Time(2024, 1, 31, 23), 0, 1, 0},
+      {Time(2023, 12, 15), Time(2025, 2, 1), 0, 1, 14},
+      {Time(2025, 2, 1), Time(2023, 12, 15), 0, 1, -14},
       // Day 0 counts as day 1.
-      {Make(2024, 1, 31, 23), Make(2024, 2, 1, 0), 0, 0, 1},
+      {Time(2024, 1, 31, 23), Time(2024, 2, 1, 0), 0, 0, 1},
       // Months from the 15th at 08:00.
-      {Make(2024, 3, 15, 7), Make(2024, 3, 15, 8), 8, 15, 1},
-      {Make(2024, 3, 15, 8), Make(2024, 4, 15, 7), 8, 15, 0},
-      {Make(2024, 3, 14, 23), Make(2024, 4, 14, 23), 8, 15, 1},
-      {Make(2024, 12, 20), Make(2025, 1, 10), 8, 15, 0},
-      {Make(2024, 12, 10), Make(2025, 1, 20), 8, 15, 2},
+      {Time(2024, 3, 15, 7), Time(2024, 3, 15, 8), 8, 15, 1},
+      {Time(2024, 3, 15, 8), Time(2024, 4, 15, 7), 8, 15, 0},
+      {Time(2024, 3, 14, 23), Time(2024, 4, 14, 23), 8, 15, 1},
+      {Time(2024, 12, 20), Time(2025, 1, 10), 8, 15, 0},
+      {Time(2024, 12, 10), Time(2025, 1, 20), 8, 15, 2},
       // A contract day the month lacks begins that month on its last day.
-      {Make(2024, 2, 28, 23), Make(2024, 2, 29, 0), 0, 31, 1},
-      {Make(2023, 2, 28, 0), Make(2023, 3, 30, 23), 0, 31, 0},
-      {Make(2023, 2, 27, 0), Make(2023, 3, 31, 0), 0, 31, 2},
-      {Make(2024, 4, 30, 10), Make(2024, 5, 30, 10), 10, 31, 0},
+      {Time(2024, 2, 28, 23), Time(2024, 2, 29, 0), 0, 31, 1},
+      {Time(2023, 2, 28, 0), Time(2023, 3, 30, 23), 0, 31, 0},
+      {Time(2023, 2, 27, 0), Time(2023, 3, 31, 0), 0, 31, 2},
+      {Time(2024, 4, 30, 10), Time(2024, 5, 30, 10), 10, 31, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from.wYear << "-" << c.from.wMonth << "-" << c.from.wDay << " "
@@ -219,8 +209,8 @@ TEST(CalendarMath, ArchiveMonthsBeginAtTheContractDayAndHour) {
 // The hourly poll walks an end set to "contract hour + 23" forward day by day until it lies on the
 // device's day; an hour of 24 or more must not roll the date inside the day count or the day move.
 TEST(CalendarMath, HoursOfADayWalkStayOutsideTheDate) {
-  const SYSTEMTIME device = Make(2024, 3, 1, 12);
-  SYSTEMTIME end = Make(2024, 2, 28, 10 + 23, 0, 0, 0, 4);
+  const SYSTEMTIME device = Time(2024, 3, 1, 12);
+  SYSTEMTIME end = Time(2024, 2, 28, 10 + 23, 0, 0, 0, 4);
   int steps = 0;
   while (GetDayDelta(&end, &device, 0) != 0 && end.wHour >= 24) {
     end.wHour -= 24;
@@ -233,7 +223,7 @@ TEST(CalendarMath, HoursOfADayWalkStayOutsideTheDate) {
   EXPECT_EQ(1, GetDayDelta(&end, &device, 0));
   EXPECT_EQ(4, end.wDayOfWeek);
 
-  SYSTEMTIME late = Make(2024, 2, 29, 30);
+  SYSTEMTIME late = Time(2024, 2, 29, 30);
   EXPECT_EQ(1, IncrementDay(&late));
   EXPECT_EQ(3, late.wMonth);
   EXPECT_EQ(1, late.wDay);
@@ -243,8 +233,8 @@ TEST(CalendarMath, HoursOfADayWalkStayOutsideTheDate) {
 
 TEST(CalendarMath, InvalidTimesAreLeftUntouched) {
   const SYSTEMTIME bad[] = {
-      Make(2024, 0, 1), Make(2024, 13, 1), Make(2024, 2, 30), Make(2023, 2, 29), Make(2024, 4, 0),
-      Make(0, 1, 1),    Make(2024, 4, 31), SYSTEMTIME{},
+      Time(2024, 0, 1), Time(2024, 13, 1), Time(2024, 2, 30), Time(2023, 2, 29), Time(2024, 4, 0),
+      Time(0, 1, 1),    Time(2024, 4, 31), SYSTEMTIME{},
   };
   int (*moves[])(SYSTEMTIME*) = {IncrementHour, IncrementDay, IncrementMonth,
                                  DecrementHour, DecrementDay, DecrementMonth};
@@ -257,23 +247,23 @@ TEST(CalendarMath, InvalidTimesAreLeftUntouched) {
   }
   for (auto move : moves) EXPECT_EQ(0, move(nullptr));
   // An hour outside the day cannot be stepped by the hour.
-  SYSTEMTIME t = Make(2024, 5, 1, 24);
+  SYSTEMTIME t = Time(2024, 5, 1, 24);
   EXPECT_EQ(0, IncrementHour(&t));
   EXPECT_EQ(0, DecrementHour(&t));
   EXPECT_EQ(24, t.wHour);
   // The first year cannot step back before itself, nor the last past itself.
-  t = Make(1, 1, 1);
+  t = Time(1, 1, 1);
   EXPECT_EQ(0, DecrementDay(&t));
   EXPECT_EQ(0, DecrementMonth(&t));
   EXPECT_EQ(0, DecrementHour(&t));
   EXPECT_EQ(1, t.wYear);
-  t = Make(30827, 12, 31, 23);
+  t = Time(30827, 12, 31, 23);
   EXPECT_EQ(0, IncrementDay(&t));
   EXPECT_EQ(0, IncrementMonth(&t));
   EXPECT_EQ(0, IncrementHour(&t));
   EXPECT_EQ(30827, t.wYear);
 
-  const SYSTEMTIME now = Make(2024, 5, 1);
+  const SYSTEMTIME now = Time(2024, 5, 1);
   EXPECT_EQ(0, GetHourDelta(nullptr, &now));
   EXPECT_EQ(0, GetDayDelta(&now, nullptr, 0));
   EXPECT_EQ(0, GetMonthDelta(nullptr, nullptr, 0, 1));

@@ -5,24 +5,83 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "include/DriverRecords.h"
+#include "platform/connection/Connection.h"
+#include "tests/support/WaitUntil.h"
 
 namespace testpeers {
 
+using namespace std::chrono_literals;
+using testsupport::WaitUntil;
 using Clock = std::chrono::steady_clock;
 
 inline long long MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
+
+// A call of a connection on a thread of its own, and whether that thread waits in the kernel (in
+// poll, where every wait of the connection is), so that another thread's Close is known to meet
+// the call while it waits, not before it began.
+class BlockedCall {
+public:
+  template <typename Call>
+  explicit BlockedCall(Call call)
+      : m_thread([this, call] {
+          m_tid = static_cast<pid_t>(::syscall(SYS_gettid));
+          DWORD e = 0;
+          const int r = call(&e);
+          error = e;
+          result = r;
+          ended = Clock::now();
+        }) {}
+  ~BlockedCall() { Join(); }
+  BlockedCall(const BlockedCall&) = delete;
+  BlockedCall& operator=(const BlockedCall&) = delete;
+
+  // Closes the connection from this thread once the call waits in poll, and waits for the call's end.
+  // False when the call never waited within the limit (it was closed all the same).
+  bool CloseWhileBlocked(CConnection& connection, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const bool waited =
+        WaitUntil([&] { return m_tid != 0 && InPoll(m_tid); }, limit, std::chrono::milliseconds(1));
+    closedAt = Clock::now();
+    DWORD ignored = 0;
+    connection.Close(&ignored, 0xFFFFFFFF);
+    Join();
+    return waited;
+  }
+  void Join() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+  long long MsFromCloseToEnd() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(ended - closedAt).count();
+  }
+
+  // Valid after the call has ended.
+  int result = -1;
+  DWORD error = 0;
+  Clock::time_point closedAt, ended;
+
+private:
+  static bool InPoll(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    in >> number;
+    return number == SYS_poll || number == SYS_ppoll;
+  }
+  std::atomic<pid_t> m_tid{0};
+  std::thread m_thread;
+};
 
 inline CONNECTION_PROP SerialProp(BYTE port, DWORD baud = 9600, WORD type = CONNECT_RS232) {
   CONNECTION_PROP p;
@@ -197,9 +256,7 @@ public:
 
   // Waits until the server closed this client.
   bool WaitClosed(int timeoutMs) const {
-    const auto start = Clock::now();
-    while (!m_closed && MsSince(start) < timeoutMs) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return m_closed;
+    return WaitUntil([&] { return m_closed.load(); }, std::chrono::milliseconds(timeoutMs));
   }
 
 private:

@@ -135,13 +135,12 @@ TEST(ModemOpen, CloseFromAnotherThreadEndsADialWithin200msAndCloseHangsUp) {
   CONNECTION_PROP p = ModemProp("1", 1);
   CConnection link(&p);
   ASSERT_NE(link.AsyncOpen(10000), 0);
-  const auto start = Clock::now();
-  while (modem.Dialled().empty() && MsSince(start) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  WaitUntil([&] { return !modem.Dialled().empty(); }, 2000ms);
   ASSERT_EQ(modem.Dialled().size(), 1u);
   DWORD error = 0;
   const auto closing = Clock::now();
   link.Close(&error, 0xFFFFFFFF);
-  while (!link.GetAsyncOpenResult(&error, 0) && MsSince(closing) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitUntil([&] { return link.GetAsyncOpenResult(&error, 0) != 0; }, 2000ms, 1ms);
   EXPECT_LT(MsSince(closing), 200);
   EXPECT_EQ(error, 204u);
 
@@ -151,8 +150,7 @@ TEST(ModemOpen, CloseFromAnotherThreadEndsADialWithin200msAndCloseHangsUp) {
   ASSERT_TRUE(link.Open(&error, 2000)) << error;
   EXPECT_TRUE(modem.InDataMode());
   link.Close(&error, 0xFFFFFFFF);
-  const auto hanging = Clock::now();
-  while (modem.Hangups() == 0 && MsSince(hanging) < 1000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  WaitUntil([&] { return modem.Hangups() != 0; }, 1000ms);
   EXPECT_EQ(modem.Hangups(), 1);
   EXPECT_FALSE(modem.InDataMode());
   ASSERT_TRUE(link.Open(&error, 2000)) << error;

@@ -8,10 +8,11 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/connection/SerialPort.h"
-#include "tests/platform/connection/Peers.h"
-#include "tools/fakemodem/PtyPair.h"
 #include "platform/connection/Connection.h"
+#include "platform/connection/detail/SerialPort.h"
+#include "tests/platform/connection/Peers.h"
+#include "tests/support/TempFolder.h"
+#include "tools/fakemodem/PtyPair.h"
 
 using namespace testpeers;
 namespace fs = std::filesystem;
@@ -21,20 +22,11 @@ namespace {
 // A data folder of this test's own.
 class DataFolder {
 public:
-  DataFolder() {
-    m_path = fs::temp_directory_path() / ("conn-test-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
-    fs::create_directories(m_path);
-    ::setenv("ORVISTO_HOME", m_path.c_str(), 1);
-  }
-  ~DataFolder() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  void Write(const std::string& name, const std::string& text) { std::ofstream(m_path / name) << text; }
+  DataFolder() { ::setenv("ORVISTO_HOME", m_folder.path().c_str(), 1); }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(m_folder.path() / name) << text; }
 
 private:
-  static inline int s_count = 0;
-  fs::path m_path;
+  testsupport::TempFolder m_folder{"conn-test"};
 };
 
 DWORD OpenError(const CONNECTION_PROP& p, DWORD timeoutMs = 1000) {
@@ -164,8 +156,7 @@ TEST(AsyncOpen, ReportsRunningThenTheResultAndCloseAbandonsItWithin200ms) {
   CConnection c(&p);
   DWORD error = 12345;
   ASSERT_NE(c.AsyncOpen(2000), 0);
-  const auto start = Clock::now();
-  while (!c.GetAsyncOpenResult(&error, 0) && MsSince(start) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitUntil([&] { return c.GetAsyncOpenResult(&error, 0) != 0; }, 2000ms, 10ms);
   EXPECT_EQ(error, 0u);
   EXPECT_NE(c.IsOpen(), 0);
   c.Close(&error, 0xFFFFFFFF);
@@ -180,7 +171,7 @@ TEST(AsyncOpen, ReportsRunningThenTheResultAndCloseAbandonsItWithin200ms) {
   EXPECT_EQ(hanging.AsyncOpen(10000), 0);  // one open at a time
   const auto closing = Clock::now();
   hanging.Close(&error, 0xFFFFFFFF);
-  while (!hanging.GetAsyncOpenResult(&error, 0) && MsSince(closing) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitUntil([&] { return hanging.GetAsyncOpenResult(&error, 0) != 0; }, 2000ms, 1ms);
   EXPECT_LT(MsSince(closing), 200);
   EXPECT_EQ(error, 204u);
   EXPECT_EQ(hanging.IsOpen(), 0);

@@ -106,20 +106,16 @@ TEST(Close, FromAnotherThreadEndsATenSecondRecvWithin200ms) {
     SCOPED_TRACE(Name(t));
     Link link(t);
     ASSERT_TRUE(link.opened);
-    Clock::time_point closedAt;
-    std::thread stopper([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      closedAt = Clock::now();
-      DWORD e = 0;
-      link.conn->Close(&e, 0xFFFFFFFF);
+    BlockedCall receiving([&](DWORD* error) {
+      BYTE b[4];
+      return link.conn->Recv(b, 4, 10000, error);
     });
+    // The Close comes only once Recv waits in the kernel: one that came first would test nothing.
+    ASSERT_TRUE(receiving.CloseWhileBlocked(*link.conn)) << "Recv never waited";
     BYTE b[4];
     DWORD error = 0;
-    const int ok = link.conn->Recv(b, 4, 10000, &error);
-    const auto ended = Clock::now();
-    stopper.join();
-    EXPECT_EQ(ok, 0);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - closedAt).count(), 200);
+    EXPECT_EQ(receiving.result, 0);
+    EXPECT_LT(receiving.MsFromCloseToEnd(), 200);
     EXPECT_EQ(link.conn->IsOpen(), 0);
     // Closed: further calls fail at once, a second Close is accepted.
     EXPECT_EQ(link.conn->Recv(b, 1, 5000, &error), 0);
@@ -166,8 +162,7 @@ TEST(Recv, PeerGoneGives511AndTheConnectionNoLongerCountsAsOpenUntilOpenedAgain)
   EXPECT_EQ(c.IsOpen(), 0);
   // A kept connection is opened again by the next cycle, without a Close in between.
   ASSERT_NE(c.AsyncOpen(1000), 0);
-  const auto start = Clock::now();
-  while (!c.GetAsyncOpenResult(&error, 0) && MsSince(start) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  WaitUntil([&] { return c.GetAsyncOpenResult(&error, 0) != 0; }, 2000ms);
   EXPECT_EQ(error, 0u);
   peer = listener.Accept(1000);
   SendText(peer, "back");
@@ -183,19 +178,14 @@ TEST(Close, FromAnotherThreadEndsASendThatThePeerDoesNotTakeWithin200ms) {
     ASSERT_TRUE(link.opened);
     // More than the kernel buffers between the two ends hold, and a peer that reads nothing.
     const std::vector<BYTE> block(t == Transport::Serial ? (1u << 20) : (64u << 20), 0x55);
-    Clock::time_point closedAt;
-    std::thread stopper([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      closedAt = Clock::now();
-      DWORD e = 0;
-      link.conn->Close(&e, 0xFFFFFFFF);
+    BlockedCall sending([&](DWORD* error) {
+      return link.conn->Send(block.data(), static_cast<DWORD>(block.size()), 10000, error);
     });
-    DWORD error = 0;
-    const int ok = link.conn->Send(block.data(), static_cast<DWORD>(block.size()), 10000, &error);
-    const auto ended = Clock::now();
-    stopper.join();
-    EXPECT_EQ(ok, 0);
-    EXPECT_EQ(error, 205u);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - closedAt).count(), 200);
+    // The Close comes only once Send waits for room in the kernel: before Send starts it would be a
+    // Send on a closed connection (202), which is not what this tests.
+    ASSERT_TRUE(sending.CloseWhileBlocked(*link.conn)) << "Send never waited";
+    EXPECT_EQ(sending.result, 0);
+    EXPECT_EQ(sending.error, 205u);
+    EXPECT_LT(sending.MsFromCloseToEnd(), 200);
   }
 }

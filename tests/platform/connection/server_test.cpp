@@ -52,8 +52,7 @@ std::unique_ptr<CConnection> Identifying(CONNECTION_PROP& p, Asked& asked) {
 
 DWORD WaitAsync(CConnection& c, int limitMs = 3000) {
   DWORD error = 0;
-  const auto start = Clock::now();
-  while (!c.GetAsyncOpenResult(&error, 0) && MsSince(start) < limitMs) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  WaitUntil([&] { return c.GetAsyncOpenResult(&error, 0) != 0; }, std::chrono::milliseconds(limitMs));
   return error;
 }
 
@@ -194,7 +193,7 @@ TEST_F(ServerTest, CloseFromAnotherThreadEndsAPendingAsyncOpenWithin200ms) {
         silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
-      while (asked.calls == 0 && MsSince(start) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      WaitUntil([&] { return asked.calls != 0; }, 2000ms);
       ASSERT_EQ(asked.calls, 1);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

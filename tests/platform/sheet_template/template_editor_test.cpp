@@ -14,6 +14,7 @@
 #include "platform/sheet_template/SheetTemplateEditor.h"
 #include "platform/sheet_template/TemplateFile.h"
 #include "platform/text/Cp1251.h"
+#include "tests/support/qt/DialogDriver.h"
 #include "tests/support/qt/ScriptedMessageBoxes.h"
 #include "tests/support/qt/Screenshot.h"
 
@@ -21,28 +22,13 @@ namespace {
 
 int RunEditor(REPORT_PROP* prop, int isNew, void (*preview)(REPORT_PROP*), int* changed,
               const std::function<void(QDialog*)>& steps) {
-  QTimer::singleShot(0, [&] {
-    auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(window, nullptr);
-    steps(window);
-    if (window->isVisible()) {
-      ADD_FAILURE() << "the editor is still open";
-      window->reject();
-    }
-  });
+  testsupport::WhenShown(steps);
   return GetReportProperties(prop, isNew, "Orvisto", preview, changed);
-}
-
-template <typename T>
-T* Control(QDialog* window, const char* id) {
-  T* w = window->findChild<T*>(id);
-  EXPECT_NE(w, nullptr) << id;
-  return w;
 }
 
 // A new template confirmed as the editor starts it.
 int ConfirmNew(REPORT_PROP* prop) {
-  return RunEditor(prop, 1, nullptr, nullptr, [](QDialog* w) { Control<QPushButton>(w, "id1")->click(); });
+  return RunEditor(prop, 1, nullptr, nullptr, [](QDialog* w) { testsupport::Find<QPushButton>(w, 1)->click(); });
 }
 
 REPORT_PROP g_Previewed;
@@ -67,8 +53,8 @@ TEST(TemplateEditor, ANewTemplateConfirmedAsStartedIsWrittenAndPreviewed) {
       tabs->setCurrentIndex(i);
       testsupport::SaveScreenshot(w, names[i]);
     }
-    Control<QPushButton>(w, "id1302")->click();
-    Control<QPushButton>(w, "id1")->click();
+    testsupport::Find<QPushButton>(w, 1302)->click();
+    testsupport::Find<QPushButton>(w, 1)->click();
   });
   ASSERT_NE(ok, 0);
   EXPECT_EQ(changed, 1);
@@ -87,17 +73,17 @@ TEST(TemplateEditor, AnEditConfirmedUntouchedIsNotChangedAndEditsReachTheRecord)
   CopyText(prop.szName, "Отчет"_cp);
   const REPORT_PROP start = prop;
   int changed = -1;
-  ASSERT_NE(RunEditor(&prop, 0, nullptr, &changed, [](QDialog* w) { Control<QPushButton>(w, "id1")->click(); }), 0);
+  ASSERT_NE(RunEditor(&prop, 0, nullptr, &changed, [](QDialog* w) { testsupport::Find<QPushButton>(w, 1)->click(); }), 0);
   EXPECT_EQ(changed, 0);
   EXPECT_TRUE(SameRecord(prop, start));
 
   ASSERT_NE(RunEditor(&prop, 0, nullptr, &changed,
                       [](QDialog* w) {
-                        Control<QPushButton>(w, "id1202")->click();  // a second column
-                        Control<QDoubleSpinBox>(w, "id1207")->setValue(31.5);
-                        Control<QPushButton>(w, "id1102")->click();  // a second title line
-                        Control<QPushButton>(w, "id1122")->click();  // "[ВРЕМЯ]" into it
-                        Control<QPushButton>(w, "id1")->click();
+                        testsupport::Find<QPushButton>(w, 1202)->click();  // a second column
+                        testsupport::Find<QDoubleSpinBox>(w, 1207)->setValue(31.5);
+                        testsupport::Find<QPushButton>(w, 1102)->click();  // a second title line
+                        testsupport::Find<QPushButton>(w, 1122)->click();  // "[ВРЕМЯ]" into it
+                        testsupport::Find<QPushButton>(w, 1)->click();
                       }),
             0);
   EXPECT_EQ(changed, 1);
@@ -119,15 +105,15 @@ TEST(TemplateEditor, AnInvalidEntryKeepsTheEditorOpenAndCancelKeepsTheRecord) {
   };
   const Case cases[] = {
       {"a column without width, then Cancel",
-       [](QDialog* w) { Control<QDoubleSpinBox>(w, "id1207")->setValue(0); }, "Ширина столбца 1",
-       [](QDialog* w) { Control<QPushButton>(w, "id2")->click(); }, 0, -1},
+       [](QDialog* w) { testsupport::Find<QDoubleSpinBox>(w, 1207)->setValue(0); }, "Ширина столбца 1",
+       [](QDialog* w) { testsupport::Find<QPushButton>(w, 2)->click(); }, 0, -1},
       // Set by code, past the input check: the record never took it, and OK must not keep it back silently.
       {"a header that CP1251 cannot hold, then mended",
-       [](QDialog* w) { Control<QLineEdit>(w, "id1206")->setText(QString::fromUtf8("Дата 日")); },
+       [](QDialog* w) { testsupport::Find<QLineEdit>(w, 1206)->setText(QString::fromUtf8("Дата 日")); },
        "Заголовок столбца 1: ",
        [](QDialog* w) {
-         Control<QLineEdit>(w, "id1206")->setText(QString::fromUtf8("Дата"));
-         Control<QPushButton>(w, "id1")->click();
+         testsupport::Find<QLineEdit>(w, 1206)->setText(QString::fromUtf8("Дата"));
+         testsupport::Find<QPushButton>(w, 1)->click();
        },
        1, 0},
   };
@@ -140,7 +126,7 @@ TEST(TemplateEditor, AnInvalidEntryKeepsTheEditorOpenAndCancelKeepsTheRecord) {
     int changed = -1;
     const int ok = RunEditor(&prop, 0, nullptr, &changed, [&](QDialog* w) {
       c.spoil(w);
-      Control<QPushButton>(w, "id1")->click();
+      testsupport::Find<QPushButton>(w, 1)->click();
       EXPECT_TRUE(w->isVisible());
       ASSERT_EQ(boxes.Shown().size(), 1u);
       EXPECT_EQ(boxes.Shown()[0].caption, "Orvisto");

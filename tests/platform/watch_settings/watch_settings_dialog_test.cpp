@@ -11,6 +11,7 @@
 
 #include "platform/text/Cp1251.h"
 #include "platform/watch_settings/WatchSettingsDialog.h"
+#include "tests/support/qt/DialogDriver.h"
 #include "tests/support/qt/ScriptedMessageBoxes.h"
 #include "tests/support/qt/Screenshot.h"
 
@@ -31,24 +32,8 @@ MONITOR_PROP Stored() {
 // Runs the dialog's modal loop and, inside it, the given steps on the dialog.
 int RunDialog(CWatchSettingsDialog& dialog, MONITOR_PROP* out, int* changed,
               const std::function<void(QDialog*)>& steps) {
-  QTimer::singleShot(0, [&] {
-    auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(window, nullptr);
-    steps(window);
-    // A step that failed must not leave the test waiting on an open dialog.
-    if (window->isVisible()) {
-      ADD_FAILURE() << "the dialog is still open";
-      window->reject();
-    }
-  });
+  testsupport::WhenShown(steps);
   return dialog.GetProperties(out, changed);
-}
-
-template <typename T>
-T* Control(QDialog* window, const char* id) {
-  T* w = window->findChild<T*>(id);
-  EXPECT_NE(w, nullptr) << id;
-  return w;
 }
 
 }  // namespace
@@ -63,10 +48,10 @@ TEST(WatchSettingsDialog, OkStoresTheEditedRecordAndCancelKeepsIt) {
     int changed = -1;
     const int ok = RunDialog(dialog, &out, &changed, [](QDialog* w) {
       EXPECT_EQ(w->findChildren<QCheckBox*>(QRegularExpression("^id11\\d\\d$")).size(), 6);
-      Control<QCheckBox>(w, "id1001")->click();  // monitoring on
-      Control<QCheckBox>(w, "id1102")->click();  // node 3
-      Control<QPushButton>(w, "id1003")->click();
-      auto* table = Control<QTableWidget>(w, "id1002");
+      testsupport::Find<QCheckBox>(w, 1001)->click();  // monitoring on
+      testsupport::Find<QCheckBox>(w, 1102)->click();  // node 3
+      testsupport::Find<QPushButton>(w, 1003)->click();
+      auto* table = testsupport::Find<QTableWidget>(w, 1002);
       ASSERT_EQ(table->rowCount(), 3);
       auto* combo = qobject_cast<QComboBox*>(table->cellWidget(2, 0));
       ASSERT_NE(combo, nullptr);
@@ -75,7 +60,7 @@ TEST(WatchSettingsDialog, OkStoresTheEditedRecordAndCancelKeepsIt) {
       combo->setCurrentIndex(pa);
       emit combo->activated(pa);
       testsupport::SaveScreenshot(w, "watch_settings_dialog");
-      Control<QPushButton>(w, "id1")->click();
+      testsupport::Find<QPushButton>(w, 1)->click();
     });
     EXPECT_NE(ok, 0);
     EXPECT_EQ(changed, 1);
@@ -93,8 +78,8 @@ TEST(WatchSettingsDialog, OkStoresTheEditedRecordAndCancelKeepsIt) {
     ZeroRecord(out);
     int changed = -1;
     const int ok = RunDialog(dialog, &out, &changed, [](QDialog* w) {
-      Control<QCheckBox>(w, "id1001")->click();
-      Control<QPushButton>(w, "id2")->click();
+      testsupport::Find<QCheckBox>(w, 1001)->click();
+      testsupport::Find<QPushButton>(w, 2)->click();
     });
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(changed, -1);
@@ -110,19 +95,19 @@ TEST(WatchSettingsDialog, ADuplicateKeepsTheDialogOpenWithItsMessage) {
   MONITOR_PROP out;
   int changed = -1;
   const int ok = RunDialog(dialog, &out, &changed, [&](QDialog* w) {
-    auto* table = Control<QTableWidget>(w, "id1002");
+    auto* table = testsupport::Find<QTableWidget>(w, 1002);
     auto* combo = qobject_cast<QComboBox*>(table->cellWidget(1, 0));
     const int wt = combo->findText(QString::fromUtf8("Узел: W, ГДж"));
     combo->setCurrentIndex(wt);
     emit combo->activated(wt);
-    Control<QPushButton>(w, "id1")->click();
+    testsupport::Find<QPushButton>(w, 1)->click();
     EXPECT_TRUE(w->isVisible());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].caption, "Orvisto");
     table->setCurrentCell(1, 0);
-    Control<QPushButton>(w, "id1004")->click();
+    testsupport::Find<QPushButton>(w, 1004)->click();
     EXPECT_EQ(table->rowCount(), 1);
-    Control<QPushButton>(w, "id1")->click();
+    testsupport::Find<QPushButton>(w, 1)->click();
   });
   EXPECT_NE(ok, 0);
   EXPECT_EQ(out.wCount, 1);

@@ -3,20 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/reports/dialogs/ReportDialogTestSupport.h"
+#include "tests/support/SystemTime.h"
 
 using reporttest::Utf8;
 
 namespace {
 
-SYSTEMTIME Day(WORD year, WORD month, WORD day, WORD hour = 0, WORD weekday = 0) {
-  SYSTEMTIME t{};
-  t.wYear = year;
-  t.wMonth = month;
-  t.wDay = day;
-  t.wHour = hour;
-  t.wDayOfWeek = weekday;
-  return t;
-}
+using testsupport::Time;
 
 osfs::LocalClock ClockAt(SYSTEMTIME now) {
   return [now](SYSTEMTIME* t) { *t = now; };
@@ -26,7 +19,7 @@ osfs::LocalClock ClockAt(SYSTEMTIME now) {
 osfs::LocalClock UnreadClock() {
   return [](SYSTEMTIME* t) {
     ADD_FAILURE() << "the clock was read";
-    *t = Day(2000, 1, 1);
+    *t = Time(2000, 1, 1);
   };
 }
 
@@ -52,10 +45,10 @@ TEST_F(ReportParamsModelTest, WithoutALastRangeThePreviousMonthIsProposedAndReme
     SYSTEMTIME first, last;
   };
   const Case cases[] = {
-      {"March of a leap year", Day(2024, 3, 15, 10, 5), Day(2024, 2, 1), Day(2024, 2, 29)},
-      {"January: December of the year before", Day(2024, 1, 10), Day(2023, 12, 1), Day(2023, 12, 31)},
-      {"the last day of a long month", Day(2023, 7, 31, 23), Day(2023, 6, 1), Day(2023, 6, 30)},
-      {"March of a common year", Day(2023, 3, 1), Day(2023, 2, 1), Day(2023, 2, 28)},
+      {"March of a leap year", Time(2024, 3, 15, 10, 0, 0, 0, 5), Time(2024, 2, 1), Time(2024, 2, 29)},
+      {"January: December of the year before", Time(2024, 1, 10), Time(2023, 12, 1), Time(2023, 12, 31)},
+      {"the last day of a long month", Time(2023, 7, 31, 23), Time(2023, 6, 1), Time(2023, 6, 30)},
+      {"March of a common year", Time(2023, 3, 1), Time(2023, 2, 1), Time(2023, 2, 28)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,30 +67,30 @@ TEST_F(ReportParamsModelTest, WithoutALastRangeThePreviousMonthIsProposedAndReme
 
 TEST_F(ReportParamsModelTest, TheRangeChosenLastIsShownByEveryLaterDialogOfTheRun) {
   REPORT_PROP first = Template(0);
-  CReportParamsModel model(&first, ClockAt(Day(2024, 5, 20)));
+  CReportParamsModel model(&first, ClockAt(Time(2024, 5, 20)));
   DIALOG_MESSAGE message;
   // The pickers' time and weekday do not reach the template.
-  ASSERT_TRUE(model.Ok(2, Day(2024, 4, 3, 14, 3), Day(2024, 4, 9, 8, 2), &message)) << Utf8(message.text);
-  EXPECT_TRUE(SameDay(first.Range.stBegin, Day(2024, 4, 3)));
-  EXPECT_TRUE(SameDay(first.Range.stEnd, Day(2024, 4, 9)));
+  ASSERT_TRUE(model.Ok(2, Time(2024, 4, 3, 14, 0, 0, 0, 3), Time(2024, 4, 9, 8, 0, 0, 0, 2), &message)) << Utf8(message.text);
+  EXPECT_TRUE(SameDay(first.Range.stBegin, Time(2024, 4, 3)));
+  EXPECT_TRUE(SameDay(first.Range.stEnd, Time(2024, 4, 9)));
   EXPECT_EQ(first.wNode, 3);
 
   for (WORD node : {0, 7}) {
     SCOPED_TRACE(node);
     REPORT_PROP other = Template(node);
     const CReportParamsModel later(&other, UnreadClock());
-    EXPECT_TRUE(SameDay(later.FirstDay(), Day(2024, 4, 3)));
-    EXPECT_TRUE(SameDay(later.LastDay(), Day(2024, 4, 9)));
+    EXPECT_TRUE(SameDay(later.FirstDay(), Time(2024, 4, 3)));
+    EXPECT_TRUE(SameDay(later.LastDay(), Time(2024, 4, 9)));
   }
 
   // A refused OK leaves the copy and the remembered range alone.
   REPORT_PROP refused = Template(0);
   const REPORT_PROP before = refused;
   CReportParamsModel third(&refused, UnreadClock());
-  EXPECT_FALSE(third.Ok(0, Day(2024, 1, 1), Day(2024, 3, 1), &message));
+  EXPECT_FALSE(third.Ok(0, Time(2024, 1, 1), Time(2024, 3, 1), &message));
   EXPECT_TRUE(SameRecord(refused, before));
   REPORT_PROP fourth = Template(0);
-  EXPECT_TRUE(SameDay(CReportParamsModel(&fourth, UnreadClock()).FirstDay(), Day(2024, 4, 3)));
+  EXPECT_TRUE(SameDay(CReportParamsModel(&fourth, UnreadClock()).FirstDay(), Time(2024, 4, 3)));
 }
 
 TEST_F(ReportParamsModelTest, TheNodeIsChosenOnlyWhenTheTemplateHasNone) {
@@ -121,11 +114,11 @@ TEST_F(ReportParamsModelTest, TheNodeIsChosenOnlyWhenTheTemplateHasNone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     REPORT_PROP prop = Template(c.templateNode);
-    CReportParamsModel model(&prop, ClockAt(Day(2024, 3, 15)));
+    CReportParamsModel model(&prop, ClockAt(Time(2024, 3, 15)));
     EXPECT_EQ(model.IsNodeFixed(), c.fixed);
     EXPECT_EQ(model.NodeItem(), c.shown);
     DIALOG_MESSAGE message;
-    EXPECT_EQ(model.Ok(c.item, Day(2024, 2, 1), Day(2024, 2, 2), &message), c.ok);
+    EXPECT_EQ(model.Ok(c.item, Time(2024, 2, 1), Time(2024, 2, 2), &message), c.ok);
     EXPECT_EQ(prop.wNode, c.node);
     if (!c.ok) {
       EXPECT_EQ(Utf8(message.text), "Номер узла учета должен быть от 1 до 16 !");
@@ -141,16 +134,16 @@ TEST_F(ReportParamsModelTest, TheRangeIsOneToThirtyTwoDays) {
     bool ok;
   };
   const Case cases[] = {
-      {"one day", Day(2024, 2, 10), Day(2024, 2, 10), true},
-      {"32 days", Day(2024, 1, 1), Day(2024, 2, 1), true},
-      {"33 days", Day(2024, 1, 1), Day(2024, 2, 2), false},
-      {"32 days over a year's end, the hour of the first ignored", Day(2023, 12, 31, 23), Day(2024, 1, 31), true},
-      {"the last day before the first", Day(2024, 2, 10), Day(2024, 2, 9), false},
+      {"one day", Time(2024, 2, 10), Time(2024, 2, 10), true},
+      {"32 days", Time(2024, 1, 1), Time(2024, 2, 1), true},
+      {"33 days", Time(2024, 1, 1), Time(2024, 2, 2), false},
+      {"32 days over a year's end, the hour of the first ignored", Time(2023, 12, 31, 23), Time(2024, 1, 31), true},
+      {"the last day before the first", Time(2024, 2, 10), Time(2024, 2, 9), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     REPORT_PROP prop = Template(1);
-    CReportParamsModel model(&prop, ClockAt(Day(2024, 3, 15)));
+    CReportParamsModel model(&prop, ClockAt(Time(2024, 3, 15)));
     DIALOG_MESSAGE message;
     EXPECT_EQ(model.Ok(-1, c.first, c.last, &message), c.ok);
     if (!c.ok) {

@@ -96,7 +96,7 @@ TEST_F(DisplayRangeDialog, TheCommandKeepsEveryRangeOnCancel) {
 class ExportOptionsDialog : public DialogFixture {};
 
 TEST_F(ExportOptionsDialog, TheRadioSwitchesTheFolderGroupAndAChosenFolderStaysAfterCancel) {
-  Settings().dwExportQueryOptions = EXPORT_MACROS | EXPORT_REQUISITES;
+  Settings().dwExportQueryOptions = EXPORT_OPTION_FORMATTED | EXPORT_OPTION_REQUISITES;
   Settings().dwExportMonitorOptions = 0;
   Settings().strExportQueryDir = "/home/user/Velmora - Отчеты"_cp;
   Settings().strExportMonitorDir = "/home/user/Velmora - Данные мониторинга"_cp;
@@ -147,7 +147,7 @@ TEST_F(ExportOptionsDialog, OkGoesOnWithTheChosenSourceAndItsOptionWord) {
   });
   EXPECT_TRUE(RunExportOptions(host));
   EXPECT_EQ(g_nExportSource, 1);
-  EXPECT_EQ(Settings().dwExportMonitorOptions, EXPORT_MACROS | EXPORT_REQUISITES | EXPORT_REQUISITE_NAMES);
+  EXPECT_EQ(Settings().dwExportMonitorOptions, EXPORT_OPTION_FORMATTED | EXPORT_OPTION_REQUISITES | EXPORT_OPTION_LABELS);
   EXPECT_EQ(Settings().dwExportQueryOptions, 1u);
   g_nExportSource = 0;
 }

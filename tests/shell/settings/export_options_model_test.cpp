@@ -24,8 +24,8 @@ class ExportOptions : public SettingsFixture {
 protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    Settings().dwExportQueryOptions = EXPORT_MACROS;
-    Settings().dwExportMonitorOptions = EXPORT_REQUISITES | EXPORT_REQUISITE_NAMES;
+    Settings().dwExportQueryOptions = EXPORT_OPTION_FORMATTED;
+    Settings().dwExportMonitorOptions = EXPORT_OPTION_REQUISITES | EXPORT_OPTION_LABELS;
     Settings().strExportQueryDir = "/data/опросы"_cp;
     Settings().strExportMonitorDir = "/data/мониторинг"_cp;
   }
@@ -34,18 +34,18 @@ protected:
 TEST_F(ExportOptions, TheRadioSwitchesTitleAndFolderWhileTheBoxesKeepTheirState) {
   CExportOptionsModel m(Settings(), S::SOURCE_MONITOR);
   EXPECT_EQ(m.Source(), S::SOURCE_MONITOR);
-  EXPECT_FALSE(m.Option(EXPORT_MACROS));
-  EXPECT_TRUE(m.Option(EXPORT_REQUISITES));
-  EXPECT_TRUE(m.Option(EXPORT_REQUISITE_NAMES));
+  EXPECT_FALSE(m.Option(EXPORT_OPTION_FORMATTED));
+  EXPECT_TRUE(m.Option(EXPORT_OPTION_REQUISITES));
+  EXPECT_TRUE(m.Option(EXPORT_OPTION_LABELS));
   EXPECT_TRUE(m.RequisiteNamesEnabled());
   EXPECT_EQ(Utf8(m.FolderTitle()), "Папка для экспорта данных мониторинга");
   EXPECT_EQ(Utf8(m.Folder()), "/data/мониторинг");
   m.SetSource(S::SOURCE_POLL);
   EXPECT_EQ(Utf8(m.FolderTitle()), "Папка для экспорта данных опросов");
   EXPECT_EQ(Utf8(m.Folder()), "/data/опросы");
-  EXPECT_TRUE(m.Option(EXPORT_REQUISITES));
-  EXPECT_TRUE(m.Option(EXPORT_REQUISITE_NAMES));
-  m.SetOption(EXPORT_REQUISITES, false);
+  EXPECT_TRUE(m.Option(EXPORT_OPTION_REQUISITES));
+  EXPECT_TRUE(m.Option(EXPORT_OPTION_LABELS));
+  m.SetOption(EXPORT_OPTION_REQUISITES, false);
   EXPECT_FALSE(m.RequisiteNamesEnabled());
 }
 
@@ -60,14 +60,14 @@ TEST_F(ExportOptions, OkStoresTheSourceAndRebuildsOnlyItsOptionWordInMemory) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    Settings().dwExportQueryOptions = 0x10 | EXPORT_MACROS;
+    Settings().dwExportQueryOptions = 0x10 | EXPORT_OPTION_FORMATTED;
     Settings().dwExportMonitorOptions = 0x20;
     g_nExportSource = c.source == S::SOURCE_POLL ? 1 : 0;
     CExportOptionsModel m(Settings(), g_nExportSource);
     m.SetSource(c.source);
-    m.SetOption(EXPORT_MACROS, c.macros);
-    m.SetOption(EXPORT_REQUISITES, c.requisites);
-    m.SetOption(EXPORT_REQUISITE_NAMES, c.names);
+    m.SetOption(EXPORT_OPTION_FORMATTED, c.macros);
+    m.SetOption(EXPORT_OPTION_REQUISITES, c.requisites);
+    m.SetOption(EXPORT_OPTION_LABELS, c.names);
     dbtest::StatementRecorder statements;
     Config().m_ConfigDb.SetStatementHook(&statements);
     EXPECT_TRUE(m.Ok(host));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/connection/Connection.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
@@ -23,17 +24,17 @@ namespace {
 // The program, its first output line (the device) and its exit.
 class Program {
 public:
-  explicit Program(std::vector<std::string> args) {
+  explicit Program(std::vector<std::string> args, const char* program = FAKEMODEM_PROGRAM) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    args.insert(args.begin(), FAKEMODEM_PROGRAM);
+    args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, FAKEMODEM_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    if (posix_spawn(&m_pid, program, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     m_out = out[0];
@@ -55,7 +56,9 @@ public:
     }
     return line;
   }
+  // -1 when no program was started: a pid of -1 would signal every process the test may signal.
   int Stop() {
+    if (m_pid <= 0) return -1;
     ::kill(m_pid, SIGTERM);
     int status = 0;
     ::waitpid(m_pid, &status, 0);
@@ -71,9 +74,8 @@ private:
 }  // namespace
 
 TEST(FakeModemProgram, AnswersByItsCommandLineScriptThroughItsLinkAndStopsCleanly) {
-  const auto dir = std::filesystem::temp_directory_path() / ("fakemodem-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto link = dir / "ttyMODEM";
+  const testsupport::TempFolder dir("fakemodem");
+  const auto link = dir.path() / "ttyMODEM";
   Program modem({"--link", link.string(), "--number", "200=busy", "--number", "300=silent"});
   const std::string device = modem.FirstLine(3000);
   ASSERT_FALSE(device.empty());
@@ -105,11 +107,18 @@ TEST(FakeModemProgram, AnswersByItsCommandLineScriptThroughItsLinkAndStopsCleanl
   }
   EXPECT_EQ(modem.Stop(), 0);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(FakeModemProgram, RefusesAnUnknownAnswerWithItsUsage) {
   Program modem({"--answer", "maybe"});
   EXPECT_EQ(modem.FirstLine(2000), "");
   EXPECT_EQ(modem.Stop(), 2);
+}
+
+TEST(FakeModemProgram, AProgramThatCannotStartIsStoppedWithoutSignallingAnyone) {
+  // Were its pid -1, the stop would signal every process it may signal (all of them, as root).
+  Program missing({"--answer", "ok"}, "/nonexistent/fakemodem");
+  EXPECT_EQ(missing.FirstLine(200), "");
+  EXPECT_EQ(missing.Stop(), -1);
+  EXPECT_EQ(missing.Stop(), -1);
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/connection/Connection.h"
-#include "platform/connection/FdWait.h"
-#include "platform/connection/TcpServer.h"
+#include "platform/connection/detail/FdWait.h"
+#include "platform/connection/detail/TcpServer.h"
 
 namespace conn {
 

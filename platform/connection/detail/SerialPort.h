@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/connection/FdWait.h"
+#include "platform/connection/detail/FdWait.h"
 
 namespace conn {
 

@@ -6,7 +6,7 @@
 #include "include/WinTypes.h"
 #include "program/storage/SqlLiterals.h"
 
-namespace archive_sql {
+namespace archivesql {
 
 inline std::string Timestamp(const SYSTEMTIME* time) {
   std::string out;
@@ -33,4 +33,4 @@ inline SYSTEMTIME Midnight(SYSTEMTIME time) {
   return time;
 }
 
-}  // namespace archive_sql
+}  // namespace archivesql

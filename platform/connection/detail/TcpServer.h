@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/connection/FdWait.h"
+#include "platform/connection/detail/FdWait.h"
 
 namespace conn {
 

@@ -2,7 +2,7 @@
 // The engine's journal texts, CP1251.
 #include "platform/text/Cp1251.h"
 
-namespace texts {
+namespace journal {
 
 inline const char* const kSucceeded = "успешно завершен."_cp;
 inline const char* const kCalculator = "Вычислитель"_cp;
@@ -38,4 +38,4 @@ inline const char* const kDriverFailed = "Ошибка вызова драйве
 inline const char* const kIndexFailed = "Ошибка поиска индекса устройства"_cp;
 inline const char* const kExclamation = " !";
 
-}  // namespace texts
+}  // namespace journal
