@@ -20,7 +20,7 @@
 
 namespace {
 
-using bench::Day;
+using testsupport::Time;
 
 class SilentMessages final : public shell::IShellMessages {
 public:
@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
     const std::vector<PARAM_DESCRIPTION> params(std::begin(bench::kHeatNodeParams), std::end(bench::kHeatNodeParams));
     const double fillStart = bench::WallMs();
     if (!db.Open(connect.c_str()) || !bench::WriteHeatStructure(a) ||
-        !bench::FillArchive(db, a, ARCHIVE_DAILY, params, Day(2008, 1, 1), days) ||
-        !bench::FillArchive(db, a, ARCHIVE_HOURLY, params, Day(2008, 1, 1), days * 24)) {
+        !bench::FillArchive(db, a, ARCHIVE_DAILY, params, Time(2008, 1, 1), days) ||
+        !bench::FillArchive(db, a, ARCHIVE_HOURLY, params, Time(2008, 1, 1), days * 24)) {
       std::fprintf(stderr, "fill: %s %s\n", db.m_strLastError.c_str(), a.m_strLastError.c_str());
       status = 2;
     } else {
@@ -124,13 +124,13 @@ int main(int argc, char** argv) {
         WORD index;
         SYSTEMTIME begin, end;
       };
-      SYSTEMTIME hours125 = Day(2009, 3, 1), hoursYear = Day(2009, 1, 1);
+      SYSTEMTIME hours125 = Time(2009, 3, 1), hoursYear = Time(2009, 1, 1);
       for (int i = 0; i < 124; ++i) IncrementDay(&hours125);
       for (int i = 0; i < 364; ++i) IncrementDay(&hoursYear);
       const Case cases[] = {
-          {"31-day daily grid", ARCHIVE_DAILY, shell::RANGE_DAILY, Day(2009, 3, 1), Day(2009, 3, 31)},
-          {"125-day hourly grid", ARCHIVE_HOURLY, shell::RANGE_HOURLY, Day(2009, 3, 1), hours125},
-          {"365-day hourly grid", ARCHIVE_HOURLY, shell::RANGE_HOURLY, Day(2009, 1, 1), hoursYear},
+          {"31-day daily grid", ARCHIVE_DAILY, shell::RANGE_DAILY, Time(2009, 3, 1), Time(2009, 3, 31)},
+          {"125-day hourly grid", ARCHIVE_HOURLY, shell::RANGE_HOURLY, Time(2009, 3, 1), hours125},
+          {"365-day hourly grid", ARCHIVE_HOURLY, shell::RANGE_HOURLY, Time(2009, 1, 1), hoursYear},
       };
       for (const Case& c : cases) {
         DISPLAY_RANGE& range = config.m_Settings.DisplayRanges[c.index];
