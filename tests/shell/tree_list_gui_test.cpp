@@ -1,5 +1,8 @@
 // The calculator tree, the data list and the bars on the program's real start-up, offscreen, with
 // simulated calculators over TCP loopback and the embedded databases.
+#include <cstdint>
+#include <cstring>
+
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -343,6 +346,16 @@ TEST_F(TreeListTest, MonitoringModeDropsTheDataItemsAndTheDatabaseModeReselectsT
 
 TEST_F(TreeListTest, LiveValuesArriveInTheListAndAGroupSelectionKeepsItEmptyThroughTheNextCycles) {
   enginetest::SimType1 sim = enginetest::StartType1();
+  // Channel 1 measures pressure and temperature of a mass flow; heat node 1 takes it.
+  std::uint8_t structure[240] = {};
+  structure[0] = 0x10;
+  structure[1] = 0x01;
+  structure[3] = 0x13;  // "13000110", last byte first
+  std::memcpy(structure + 120, "11", 2);
+  sim.device->SetStructure(structure);
+  const float channel[] = {0.62f, 71.4f, 0, 12.85f};
+  for (int slot = 0; slot < 4; ++slot) sim.device->SetChannelValue(0, slot, channel[slot]);
+  sim.device->SetNodeValue(0, 0, 0.734f);
   WORD id = 0;
   {
     auto seed = Seed();
@@ -353,6 +366,13 @@ TEST_F(TreeListTest, LiveValuesArriveInTheListAndAGroupSelectionKeepsItEmptyThro
     r.DeviceProp.ConnectionProp.wAddress = 0;
     r.MonitorProp = enginetest::DeviceMonitoring();
     r.MonitorProp.bNodes[0] = TRUE;
+    // Channel and node quantities too, so the live list shows measured values beside the device's.
+    const PARAM_DESCRIPTION live[] = {{PARAM_KIND_CHANNEL, 0, PC_P}, {PARAM_KIND_CHANNEL, 0, PC_T},
+                             {PARAM_KIND_CHANNEL, 0, PC_G}, {PARAM_KIND_NODE, 0, PC_Wt}};
+    for (const PARAM_DESCRIPTION& p : live) {
+      r.MonitorProp.wFlags[r.MonitorProp.wCount] = MONITOR_SHOW;
+      r.MonitorProp.Params[r.MonitorProp.wCount++] = p;
+    }
     ASSERT_TRUE(seed->AddCounter(&r));
     id = seed->m_Counters.back().wCounterId;
     seed->m_Settings.m_nMonitorPeriod = 1;
@@ -367,6 +387,7 @@ TEST_F(TreeListTest, LiveValuesArriveInTheListAndAGroupSelectionKeepsItEmptyThro
   Click(CounterItem(id));
   ASSERT_TRUE(RunUntil([&] { return List()->GetRowCount() >= 2; })) << Journal(true) << U(List()->Message());
   EXPECT_EQ(U(List()->Model().Title(0)), "Дата и время");
+  EXPECT_EQ(List()->Model().columnCount(), 6) << "the device's situations, the node's heat and three channel values";
   EXPECT_TRUE(List()->Header()->IsOwnerDraw());
   EXPECT_EQ(Frame()->GetBottomBar()->Tabs()->count(), 10);
   EXPECT_TRUE(testsupport::SaveScreenshot(Frame(), "shell_live_monitoring"));
