@@ -107,7 +107,10 @@ public:
     if (monitorRunning) monitorStopRequested = TRUE;
     return TRUE;
   }
-  BOOL ShowMonitoringValues(WORD, WORD, engine::IDataListView*) override { return FALSE; }
+  BOOL ShowMonitoringValues(WORD id, WORD node, engine::IDataListView* view) override {
+    monitorShows.push_back({id, node, view != nullptr});
+    return view && id == monitoredShown ? TRUE : FALSE;
+  }
   void ApplySettings(const PROGRAM_SETTINGS& s) override { settings = s; }
   void CopySettingsTo(PROGRAM_SETTINGS* s) const override {
     s->m_bAutoPollEnabled = settings.m_bAutoPollEnabled;
@@ -134,6 +137,13 @@ public:
   BOOL keptConnections = FALSE;
   std::string archiveConnect, monitorConnect;
   std::function<void()> onOpenLogFile;
+  struct MONITOR_SHOW {
+    WORD id, node;
+    bool view;
+    bool operator==(const MONITOR_SHOW&) const = default;
+  };
+  std::vector<MONITOR_SHOW> monitorShows;
+  WORD monitoredShown = 0;  // the calculator whose live display exists
 };
 
 struct DIALOG_CALL {
@@ -172,6 +182,57 @@ public:
   }
   BOOL SqlServerConversion() override { return Run("SqlServerConversion", converted); }
   void GsmModemSetup() override { Run("GsmModemSetup", true); }
+  BOOL CounterProperties(DEVICE_PROP* properties, DEVICE_PROP* defaults, DWORD flags, BOOL* changed,
+                         BOOL* defaultChanged) override {
+    COUNTER_DIALOG call;
+    CopyRecord(call.properties, *properties);
+    CopyRecord(call.defaults, *defaults);
+    call.flags = flags;
+    counterDialogs.push_back(call);
+    *changed = *defaultChanged = FALSE;
+    if (editDefaults) {
+      editDefaults(*defaults);
+      *defaultChanged = TRUE;
+    }
+    if (!counterOk) return FALSE;
+    if (editCounter) {
+      editCounter(*properties);
+      *changed = TRUE;
+    }
+    return TRUE;
+  }
+  BOOL MonitorParameters(MONITOR_PROP* record, WORD deviceType, int* changed) override {
+    runs.push_back("MonitorParameters");
+    monitorTypes.push_back(deviceType);
+    *changed = 0;
+    if (!monitorOk) return FALSE;
+    if (editMonitor) {
+      editMonitor(*record);
+      *changed = 1;
+    }
+    return TRUE;
+  }
+  BOOL GroupProperties(const GROUP_RECORD* group, GROUP_RECORD* out, BOOL* changed) override {
+    runs.push_back(group ? "GroupProperties" : "NewGroup");
+    if (!groupOk) return FALSE;
+    GROUP_RECORD edited;
+    ZeroRecord(edited);
+    if (group) CopyRecord(edited, *group);
+    if (!groupName.empty()) CopyText(edited.szName, Cp(groupName).c_str());
+    *changed = group && SameRecord(edited, *group) ? FALSE : TRUE;
+    CopyRecord(*out, edited);
+    return TRUE;
+  }
+  BOOL ApplyParams(BOOL group, BOOL all) override {
+    applyTargets.push_back({group, all});
+    if (chooseSets) chooseSets();
+    return applyOk ? TRUE : FALSE;
+  }
+  void ReportFromTemplate(WORD counterId, const REPORT_PROP& prop) override {
+    reports.push_back({counterId, prop.szName});
+  }
+  void CreateReport(WORD counterId) override { reportDialogs.push_back({"CreateReport", counterId}); }
+  void ReportTemplates(WORD counterId) override { reportDialogs.push_back({"ReportTemplates", counterId}); }
   int Runs(const std::string& dialog) const {
     int n = 0;
     for (const auto& r : runs) n += r == dialog;
@@ -187,6 +248,26 @@ public:
   bool converted = false;
   DWORD exportSource = 0;
   std::vector<std::string> runs;  // the other dialogs, in the order they ran
+
+  struct COUNTER_DIALOG {
+    DEVICE_PROP properties{};
+    DEVICE_PROP defaults{};
+    DWORD flags = 0;
+  };
+  std::vector<COUNTER_DIALOG> counterDialogs;
+  bool counterOk = true;
+  std::function<void(DEVICE_PROP&)> editCounter;   // set: OK gives changed properties
+  std::function<void(DEVICE_PROP&)> editDefaults;  // set: the entries became the defaults
+  bool monitorOk = true;
+  std::function<void(MONITOR_PROP&)> editMonitor;
+  std::vector<WORD> monitorTypes;
+  bool groupOk = true;
+  std::string groupName;  // UTF-8; empty: the name stays
+  std::vector<std::pair<BOOL, BOOL>> applyTargets;  // (group, all) of each apply dialog
+  bool applyOk = true;
+  std::function<void()> chooseSets;  // sets the apply switches as the user ticks them
+  std::vector<std::pair<WORD, std::string>> reports;  // calculator and template name (CP1251)
+  std::vector<std::pair<std::string, WORD>> reportDialogs;
 
 private:
   BOOL Run(const char* dialog, bool ok) {

@@ -64,6 +64,8 @@ void CWatchSettingsWindow::BuildControls() {
   m_pTable->horizontalHeader()->setSectionResizeMode(kColumnQuantity, QHeaderView::Stretch);
   for (int c = 1; c < 4; ++c) m_pTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   m_pTable->verticalHeader()->setVisible(false);
+  // A highlighted title turns bold and no longer fits the width taken for it.
+  m_pTable->horizontalHeader()->setHighlightSections(false);
   m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_pTable->setSelectionMode(QAbstractItemView::SingleSelection);
   connect(m_pTable, &QTableWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });

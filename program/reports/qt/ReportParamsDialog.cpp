@@ -4,39 +4,19 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QTextCharFormat>
 #include <QVBoxLayout>
 
+#include "platform/qt/DatePickers.h"
 #include "platform/qt/DialogParts.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtText.h"
 #include "platform/text/Cp1251.h"
 
+using qtui::DayOfQDate;
 using qtui::FromCp1251;
+using qtui::ToQDate;
+using qtui::UnmarkToday;
 using qtui::WithId;
-
-namespace {
-
-QDate ToQDate(const SYSTEMTIME& t) { return QDate(t.wYear, t.wMonth, t.wDay); }
-
-SYSTEMTIME ToDay(const QDate& d) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(d.year());
-  t.wMonth = static_cast<WORD>(d.month());
-  t.wDay = static_cast<WORD>(d.day());
-  return t;
-}
-
-// Today looks like any other day of its weekday in the drop-down calendar.
-void UnmarkToday(QCalendarWidget* calendar, const QDate& today) {
-  if (!today.isValid()) return;
-  QTextCharFormat plain = calendar->weekdayTextFormat(static_cast<Qt::DayOfWeek>(today.dayOfWeek()));
-  plain.setFontWeight(QFont::Normal);
-  plain.setFontUnderline(false);
-  calendar->setDateTextFormat(today, plain);
-}
-
-}  // namespace
 
 CReportParamsDialog::CReportParamsDialog(REPORT_PROP* prop, QWidget* parent, const osfs::LocalClock& clock)
     : QDialog(parent), m_Model(prop, clock) {
@@ -72,7 +52,7 @@ QDateEdit* CReportParamsDialog::DayPicker(int id, const SYSTEMTIME& day, const S
 
 void CReportParamsDialog::OnOk() {
   DIALOG_MESSAGE message;
-  if (m_Model.Ok(m_pNode->currentIndex(), ToDay(m_pFirst->date()), ToDay(m_pLast->date()), &message)) {
+  if (m_Model.Ok(m_pNode->currentIndex(), DayOfQDate(m_pFirst->date()), DayOfQDate(m_pLast->date()), &message)) {
     accept();
     return;
   }

@@ -11,12 +11,14 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtText.h"
 #include "platform/text/Cp1251.h"
+#include "program/reports/ReportCommands.h"
 #include "program/shell/app/DataFolderSkeleton.h"
 #include "program/shell/app/ExitSignals.h"
 #include "program/shell/app/SplashDialog.h"
 #include "program/shell/control/CommandLine.h"
 #include "program/shell/control/ConnectionStrings.h"
 #include "program/shell/frame/MainFrame.h"
+#include "program/shell/tree/DeviceTreeView.h"
 #include "program/storage/DefaultDatabase.h"
 
 namespace shell {
@@ -34,6 +36,13 @@ std::filesystem::path RuntimeFolder(const std::filesystem::path& dataFolder) {
   return runtime && *runtime ? std::filesystem::path(runtime) : dataFolder;
 }
 
+// The report dialogs' hook carries no context: it reaches the tree of the running program.
+CDeviceTreeView* g_pReportMenuTree = nullptr;
+
+void MarkReportMenuStale() {
+  if (g_pReportMenuTree) g_pReportMenuTree->m_bReportMenuStale = TRUE;
+}
+
 std::string Cp1251Of(const std::string& utf8) { return qtui::ToCp1251Lossy(QString::fromStdString(utf8)); }
 
 std::string Cp1251Path(const std::filesystem::path& path) {
@@ -47,6 +56,10 @@ CTelvaneApp::CTelvaneApp(APP_OPTIONS options)
     : m_Options(std::move(options)), m_Exporter(m_Options.clock), m_EngineConfiguration(theConfiguration) {}
 
 CTelvaneApp::~CTelvaneApp() {
+  if (m_pFrame && g_pReportMenuTree == m_pFrame->GetTreeView()) {
+    SetReportMenuStaleHook(nullptr);
+    g_pReportMenuTree = nullptr;
+  }
   m_pExitSignals.reset();
   m_pProgramDialogs.reset();
   m_pSettingsHost.reset();
@@ -87,6 +100,9 @@ void CTelvaneApp::CreateEngine(const std::filesystem::path& runtimeFolder) {
   m_pSettingsHost->clock = m_Options.clock;
   m_pSettingsHost->setTrayIcon = [this](BOOL on) {
     if (m_pFrame) m_pFrame->SetTrayIcon(on);
+  };
+  m_pSettingsHost->setReportMenuStale = [this] {
+    if (m_pFrame) m_pFrame->GetTreeView()->m_bReportMenuStale = TRUE;
   };
   m_pProgramDialogs = std::make_unique<CProgramDialogs>(*m_pSettingsHost, m_Options.clock);
   m_pSettingsHost->editRange = [this](QUERY_PROP* prop, DWORD flags) { return m_pProgramDialogs->EditRange(prop, flags); };
@@ -136,6 +152,7 @@ void CTelvaneApp::CreateMainFrame() {
                     m_Options.dialogs ? *m_Options.dialogs : *m_pProgramDialogs,
                     m_Messages,
                     m_Options.files ? *m_Options.files : m_DesktopFiles,
+                    *m_pSettingsHost,
                     m_pEngine->m_strLogPath,
                     std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "orvisto.html",
                     m_Options.clock,
@@ -148,6 +165,9 @@ void CTelvaneApp::ShowMainFrame(const QStringList& arguments) {
   m_pFrame->setWindowTitle(QStringLiteral("Orvisto"));
   m_pFrame->showMaximized();
   m_pFrame->repaint();
+  m_pFrame->GetTreeView()->CreateContextMenus();
+  g_pReportMenuTree = m_pFrame->GetTreeView();
+  SetReportMenuStaleHook(&MarkReportMenuStale);
   if (theConfiguration.m_Settings.m_bMonitorAutostart) m_pFrame->StartMonitoring(TRUE);
   std::vector<std::string> words;
   for (const QString& a : arguments) words.push_back(a.toStdString());

@@ -1,6 +1,7 @@
 #include "program/shell/control/CommandTable.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/text/Cp1251.h"
 #include "program/shell/control/TreeItemKind.h"
@@ -90,15 +91,8 @@ const UINT kToolbar[] = {ID_POLL_COUNTER,     ID_POLL_GROUP,      ID_POLL_ALL, I
                          ID_START_MONITORING, ID_STOP_MONITORING, 0,           ID_APP_ABOUT};
 
 // The one place that lists the commands still waiting for their dialogs or handlers from other parts
-// of the program; each goes from here once its part is wired into the frame.
-const UINT kAwaited[] = {
-    // The tree view's configuration commands and their dialogs (calculator and group properties,
-    // parameter copying, poll and monitoring parameters of one calculator).
-    ID_ADD_COUNTER, ID_ADD_GROUP, ID_PROPERTIES, ID_COPY_PARAMS, ID_APPLY_PARAMS, ID_DELETE, ID_AUTO_POLL_PARAMS,
-    ID_MONITOR_PARAMS,
-    // Reports and templates.
-    ID_CREATE_REPORT, ID_ALL_TEMPLATES, ID_COUNTER_TEMPLATES,
-};
+// of the program; each goes from here once its part is wired into the frame. All are wired now.
+constexpr std::array<UINT, 0> kAwaited{};
 
 }  // namespace
 
@@ -149,7 +143,7 @@ BOOL IsCommandDisabledByRule(UINT id, const COMMAND_STATE& s) {
 }
 
 BOOL IsCommandAwaited(UINT id) {
-  return std::find(std::begin(kAwaited), std::end(kAwaited), id) != std::end(kAwaited) ? TRUE : FALSE;
+  return std::find(kAwaited.begin(), kAwaited.end(), id) != kAwaited.end() ? TRUE : FALSE;
 }
 
 BOOL IsCommandDisabled(UINT id, const COMMAND_STATE& state) {

@@ -7,6 +7,7 @@
 
 #include "include/ConfigRecords.h"
 #include "include/MessageBoxTypes.h"
+#include "include/ReportProp.h"
 #include "program/storage/ProgramSettings.h"
 
 namespace engine {
@@ -69,6 +70,26 @@ public:
   // The conversion of the configuration database into a server database; TRUE once converted.
   virtual BOOL SqlServerConversion() = 0;
   virtual void GsmModemSetup() = 0;
+
+  // The tree's dialogs. Every one returns nonzero for OK.
+  // The calculator properties on properties and defaults (both written back, also after Cancel);
+  // flags METER_DIALOG_EXISTING for an existing calculator, whose type stays. changed: OK gave other
+  // properties; defaultChanged: the user made the entries the new defaults (also when cancelled).
+  virtual BOOL CounterProperties(DEVICE_PROP* properties, DEVICE_PROP* defaults, DWORD flags, BOOL* changed,
+                                 BOOL* defaultChanged) = 0;
+  // The monitoring parameters of one calculator (written back on OK) and whether they differ.
+  virtual BOOL MonitorParameters(MONITOR_PROP* record, WORD deviceType, int* changed) = 0;
+  // The group properties on a group (null: a new one); the record in *out and whether it differs.
+  virtual BOOL GroupProperties(const GROUP_RECORD* group, GROUP_RECORD* out, BOOL* changed) = 0;
+  // Which copied parameter sets are applied to one calculator, a group or all.
+  virtual BOOL ApplyParams(BOOL group, BOOL all) = 0;
+
+  // Reports: a calculator's report from a template (the parameters on a copy, then the preview),
+  // the create-report dialog of a calculator, and the template list of all templates (counter 0) or
+  // of a calculator.
+  virtual void ReportFromTemplate(WORD counterId, const REPORT_PROP& prop) = 0;
+  virtual void CreateReport(WORD counterId) = 0;
+  virtual void ReportTemplates(WORD counterId) = 0;
 };
 
 // What the rules ask of the main window.
@@ -83,6 +104,21 @@ public:
   // The top bar switches to its Monitoring tab, which puts the tree into monitoring mode.
   virtual void ShowMonitoringTab() = 0;
   virtual void SetWaitCursor(bool on) = 0;
+};
+
+// What the calculator tree asks of the main frame: the bars it decides about, the copy mark, and
+// the commands of its context menus, which the frame owns.
+class ITreeFrame {
+public:
+  virtual ~ITreeFrame() = default;
+  // The node tabs of a calculator with the node selected; without show or with id 0 they are hidden.
+  virtual void ShowNodeTabs(BOOL show, WORD counterId, WORD node) = 0;
+  // Hides every control of the top bar but its mode tabs.
+  virtual void HideBarControls() = 0;
+  // A calculator's parameters are in the copy buffer.
+  virtual void SetParamsCopied(BOOL copied) = 0;
+  virtual BOOL IsCommandDisabled(UINT id) const = 0;
+  virtual void RunCommand(UINT id) = 0;
 };
 
 // Opens a file or a folder with the desktop's associated program.

@@ -115,13 +115,40 @@ void CMainFrame::OnCommand(UINT id) {
     case ID_EXPORT_GROUP:
     case ID_EXPORT_ALL: OnExport(id); break;
     case ID_HELP_FINDER: m_Ports.files.Open(m_Ports.helpPath); break;
+    case ID_ADD_COUNTER: m_pTree->OnAddCounter(); break;
+    case ID_ADD_GROUP: m_pTree->OnAddGroup(); break;
+    case ID_PROPERTIES: m_pTree->OnProperties(); break;
+    case ID_COPY_PARAMS: m_pTree->OnCopyParams(); break;
+    case ID_APPLY_PARAMS: m_pTree->OnApplyParams(); break;
+    case ID_DELETE: m_pTree->OnDelete(); break;
+    case ID_AUTO_POLL_PARAMS: m_pTree->OnAutoPollParams(); break;
+    case ID_MONITOR_PARAMS: m_pTree->OnMonitorParams(); break;
+    case ID_CREATE_REPORT:
+    case ID_ALL_TEMPLATES:
+    case ID_COUNTER_TEMPLATES: OnReportCommand(id); break;
     case ID_APP_ABOUT: {
       CAboutDialog about(this);
       about.exec();
       break;
     }
-    default: break;
+    default:
+      if (id >= ID_REPORT_FROM_TEMPLATE && id < ID_REPORT_FROM_TEMPLATE + MAX_COUNTER_REPORTS)
+        m_pTree->OnCreateReportFromTemplate(static_cast<WORD>(id - ID_REPORT_FROM_TEMPLATE));
+      break;
   }
+}
+
+void CMainFrame::OnReportCommand(UINT id) {
+  if (id == ID_ALL_TEMPLATES) {
+    m_Ports.dialogs.ReportTemplates(0);
+    return;
+  }
+  WORD counter = 0;
+  if (!CounterOfItem(m_Ports.config, m_Ports.messages, m_pTree->SelectedToken(), &counter)) return;
+  if (id == ID_CREATE_REPORT)
+    m_Ports.dialogs.CreateReport(counter);
+  else
+    m_Ports.dialogs.ReportTemplates(counter);
 }
 
 void CMainFrame::OnEventLog() {

@@ -11,8 +11,10 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include "platform/qt/DatePickers.h"
 #include "platform/qt/QtText.h"
 #include "platform/text/Cp1251.h"
+#include "program/shell/control/BarLayout.h"
 #include "program/shell/control/CloseRules.h"
 #include "program/shell/frame/DataRangeBar.h"
 #include "program/shell/frame/NodeTabBar.h"
@@ -42,8 +44,9 @@ CMainFrame::CMainFrame(const FRAME_PORTS& ports)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   m_pSplitter = new QSplitter(Qt::Horizontal, m_pCentre);
-  m_pList = new CDataListView(m_pSplitter);
-  m_pTree = new CDeviceTreeView({ports.config, ports.engine, ports.messages, *m_pList}, m_pSplitter);
+  m_pList = new CDataListView({ports.config, ports.engine, ports.messages, ports.clock}, m_pSplitter);
+  m_pTree = new CDeviceTreeView(
+      {ports.config, ports.engine, ports.messages, ports.dialogs, ports.settings, *m_pList, *this}, m_pSplitter);
   m_pSplitter->insertWidget(0, m_pTree);
   m_pSplitter->setChildrenCollapsible(false);
   // A size change goes to the list: the tree column keeps its width, as a static splitter does.
@@ -87,21 +90,83 @@ void CMainFrame::showEvent(QShowEvent* event) {
 void CMainFrame::CreateBars() {
   if (m_pTopBar) return;
   auto* layout = static_cast<QVBoxLayout*>(m_pCentre->layout());
-  m_pTopBar = new CDataRangeBar([this](WORD mode) { OnModeTab(mode); }, m_pCentre);
+  SYSTEMTIME now{};
+  osfs::ReadLocalClock(m_Ports.clock, &now);
+  RANGE_BAR_HANDLERS handlers;
+  handlers.modeChanged = [this](WORD mode) { OnModeTab(mode); };
+  handlers.apply = [this] { OnApplyRange(); };
+  handlers.monthChanged = [this] { OnAbnormalMonth(); };
+  handlers.sourceConfirmed = [this](DWORD source) { OnDataSource(source); };
+  m_pTopBar = new CDataRangeBar(std::move(handlers), qtui::ToQDate(now), m_pCentre);
   layout->insertWidget(0, m_pTopBar);
-  m_pBottomBar = new CNodeTabBar(m_pCentre);
+  m_pBottomBar = new CNodeTabBar([this](WORD node) { OnNodeTab(node); }, m_pCentre);
   layout->addWidget(m_pBottomBar);
+  m_pList->SetRangeBar(m_pTopBar);
   // The tree column is a fifth of the screen's width, the list takes the rest.
   layout->activate();
   const QScreen* screen = this->screen();
   const int tree = (screen ? screen->geometry().width() : 1024) / 5;
   m_pSplitter->setSizes({tree, std::max(1, m_pSplitter->width() - tree)});
+  connect(m_pSplitter, &QSplitter::splitterMoved, this, [this] { LayoutBars(); });
+  m_pList->onResized = [this] { LayoutBars(); };
+  LayoutBars();
+}
+
+void CMainFrame::GetBarControls(BOOL hide) {
+  if (m_pTopBar && hide) m_pTopBar->HideControls();
+}
+
+void CMainFrame::LayoutBars() {
+  if (!m_pTopBar) return;
+  const QList<int> columns = m_pSplitter->sizes();
+  const int x0 = columns.value(0) + kBarStartGap;
+  m_pTopBar->LayoutControls(x0);
+  m_pBottomBar->LayoutTabs(x0, columns.value(1));
+}
+
+void CMainFrame::ShowNodeTabs(BOOL show, WORD counterId, WORD node) {
+  if (!m_pBottomBar) return;
+  COUNTER_RECORD record;
+  int count = 0;
+  if (show && counterId && m_Ports.config.GetCounter(counterId, &record))
+    count = NodeTabCount(record.DeviceProp.wDeviceType);
+  m_pBottomBar->ShowTabs(count, node);
+  LayoutBars();
 }
 
 void CMainFrame::OnModeTab(WORD mode) {
   m_pTree->m_wMode = mode;
   if (mode != MODE_MONITORING) m_Ports.engine.ShowMonitoringValues(0, 0, nullptr);
   m_pTree->FillTree();
+  m_pTree->ShowSelection();
+}
+
+void CMainFrame::OnApplyRange() {
+  SYSTEMTIME now{};
+  osfs::ReadLocalClock(m_Ports.clock, &now);
+  if (!CheckRangeEnd(*m_pTopBar, now, m_Ports.messages)) return;
+  m_pList->m_bRangeChanged = TRUE;
+  m_pTree->ShowSelection();
+  m_pTopBar->EnableControl(BAR_APPLY, FALSE);
+}
+
+void CMainFrame::OnAbnormalMonth() {
+  m_pList->m_bRangeChanged = TRUE;
+  m_pTree->ShowSelection();
+}
+
+void CMainFrame::OnDataSource(DWORD source) {
+  PROGRAM_SETTINGS& settings = m_Ports.config.m_Settings;
+  if (source == settings.nDataSource) return;
+  // The list changes only after Apply; the choice is kept at once.
+  m_pTopBar->EnableControl(BAR_APPLY, TRUE);
+  settings.nDataSource = source;
+  if (!m_Ports.config.SaveSettings(PROP_ID_VIEW))
+    ShowErrorMessage(m_Ports.messages, m_Ports.config.m_strLastError.c_str());
+}
+
+void CMainFrame::OnNodeTab(WORD node) {
+  m_pList->m_wNode = node;
   m_pTree->ShowSelection();
 }
 

@@ -12,6 +12,7 @@
 #include "program/shell/control/PollControl.h"
 #include "program/shell/frame/QtPorts.h"
 
+class ISettingsHost;
 class QLabel;
 class QSplitter;
 class QSystemTrayIcon;
@@ -29,6 +30,7 @@ struct FRAME_PORTS {
   IShellDialogs& dialogs;
   IShellMessages& messages;
   IFileOpener& files;
+  ISettingsHost& settings;         // the settings host of the tree's parameter copying
   std::filesystem::path logPath;   // the event log (32823)
   std::filesystem::path helpPath;  // the help file (57670)
   osfs::LocalClock clock;          // empty: the system's local time
@@ -36,7 +38,7 @@ struct FRAME_PORTS {
   IExcelExporter* exporter = nullptr;  // null: the export commands do nothing
 };
 
-class CMainFrame : public QMainWindow, public IFrameHost {
+class CMainFrame : public QMainWindow, public IFrameHost, public ITreeFrame {
 public:
   explicit CMainFrame(const FRAME_PORTS& ports);
   ~CMainFrame() override;
@@ -49,7 +51,7 @@ public:
   QAction* Action(UINT id) const;
 
   COMMAND_STATE CommandState() const;
-  BOOL IsCommandDisabled(UINT id) const { return shell::IsCommandDisabled(id, CommandState()); }
+  BOOL IsCommandDisabled(UINT id) const override { return shell::IsCommandDisabled(id, CommandState()); }
   // Runs a command's handler, as its menu item, button or key does.
   void OnCommand(UINT id);
   void StartMonitoring(BOOL silent) { m_Control.StartMonitoring(silent); }
@@ -66,6 +68,18 @@ public:
   void ShowMonitoringTab() override;
   void SetWaitCursor(bool on) override;
 
+  // ITreeFrame
+  void ShowNodeTabs(BOOL show, WORD counterId, WORD node) override;
+  void HideBarControls() override { GetBarControls(TRUE); }
+  void SetParamsCopied(BOOL copied) override { m_bParamsCopied = copied; }
+  void RunCommand(UINT id) override { OnCommand(id); }
+
+  // The top bar's controls, all hidden with hide; nothing until the bars exist.
+  void GetBarControls(BOOL hide);
+  // Places the bars' controls over the list: after a node-tab change, when the list's size or the
+  // splitter's columns change.
+  void LayoutBars();
+
   BOOL m_bParamsCopied = FALSE;
 
 protected:
@@ -79,6 +93,11 @@ private:
   void CreateBars();
   void UpdateCommands();
   void OnModeTab(WORD mode);
+  void OnApplyRange();
+  void OnAbnormalMonth();
+  void OnDataSource(DWORD source);
+  void OnNodeTab(WORD node);
+  void OnReportCommand(UINT id);
   void OnTrayActivated();
   void HideToTray();
   void OnEventLog();

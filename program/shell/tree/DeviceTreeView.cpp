@@ -1,135 +1,65 @@
 #include "program/shell/tree/DeviceTreeView.h"
 
-#include <QApplication>
 #include <QHeaderView>
-#include <QStyle>
+#include <QMenu>
+#include <QMouseEvent>
 
 #include "platform/qt/QtText.h"
-#include "platform/text/Cp1251.h"
-#include "program/shell/list/DataListView.h"
+#include "program/shell/tree/TreeImages.h"
 
 namespace shell {
 namespace {
 
 constexpr int kTokenRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kTextRole = Qt::UserRole + 2;  // the CP1251 text, as the rules compare it
+constexpr const char* kCommandProperty = "command";
 
-// Image index 0 root, 1 and 2 group, 3 to 6 calculator, 7 to 15 the data kinds 4 to 12.
-WORD KindOfImage(int image) {
-  if (image == 0) return ITEM_ROOT;
-  if (image <= 2) return ITEM_GROUP;
-  if (image <= 6) return ITEM_COUNTER;
-  return static_cast<WORD>(image - 3);
-}
-int ImageOfKind(WORD kind) { return kind + 3; }
+std::string Cp1251Text(const QTreeWidgetItem& item) { return item.data(0, kTextRole).toByteArray().toStdString(); }
 
-const char* DataItemText(WORD kind) {
-  switch (kind) {
-    case ITEM_CONFIG: return "Конфигурация узлов учета"_cp;
-    case ITEM_CURRENT: return "Текущие значения"_cp;
-    case ITEM_HOURLY: return "Архив за часы"_cp;
-    case ITEM_DAILY: return "Архив за сутки"_cp;
-    case ITEM_MONTHLY: return "Архив за месяцы"_cp;
-    case ITEM_GAS: return "Архив параметров газа"_cp;
-    case ITEM_NS_MONTHLY: return "Архив НС за месяцы"_cp;
-    case ITEM_POWER_INTERVALS: return "Архив интервалов ПП"_cp;
-    default: return "Архив интервалов НС"_cp;
+// The children of the root and of a group in the rules' order.
+class CTreeItem : public QTreeWidgetItem {
+public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override {
+    return CompareItems(KindOfImage(data(0, kImageRole).toInt()), Cp1251Text(*this),
+                        KindOfImage(other.data(0, kImageRole).toInt()), Cp1251Text(other)) < 0;
   }
-}
-
-QIcon ImageIcon(int image) {
-  QStyle* style = QApplication::style();
-  if (image == 0) return style->standardIcon(QStyle::SP_ComputerIcon);
-  if (image == 1) return style->standardIcon(QStyle::SP_DirClosedIcon);
-  if (image == 2) return style->standardIcon(QStyle::SP_DirOpenIcon);
-  if (image <= 6) return style->standardIcon(QStyle::SP_DriveHDIcon);
-  return style->standardIcon(QStyle::SP_FileIcon);
-}
+};
 
 }  // namespace
 
-std::vector<WORD> DataItemKinds(WORD type) {
-  std::vector<WORD> kinds = {ITEM_CONFIG, ITEM_CURRENT, ITEM_HOURLY, ITEM_DAILY};
-  if (type == 3 || type == 4 || type == 5) kinds.push_back(ITEM_MONTHLY);
-  if (type == 1 || type == 3 || type == 4) kinds.push_back(ITEM_GAS);
-  kinds.push_back(ITEM_NS_MONTHLY);
-  if (type == 4 || type == 5) {
-    kinds.push_back(ITEM_POWER_INTERVALS);
-    kinds.push_back(ITEM_NS_INTERVALS);
-  }
-  return kinds;
-}
-
-int CounterImage(const COUNTER_RECORD& r) {
-  return 3 + (r.AutoQueryProp.bAutoPoll ? 1 : 0) + (r.MonitorProp.bEnabled ? 2 : 0);
-}
-
-CDeviceTreeView::CDeviceTreeView(const TREE_PORTS& p, QWidget* parent)
-    : QTreeWidget(parent), m_Config(p.config), m_Engine(p.engine), m_Messages(p.messages), m_List(p.list) {
+CDeviceTreeView::CDeviceTreeView(const TREE_PORTS& ports, QWidget* parent)
+    : QTreeWidget(parent), CDeviceTree(ports), m_Frame(ports.frame), m_Questions(this) {
+  setObjectName(QStringLiteral("deviceTree"));
   setHeaderHidden(true);
   setRootIsDecorated(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setDragDropMode(QAbstractItemView::NoDragDrop);
   setIconSize(QSize(16, 16));
+  // Every right button reaches mousePressEvent; none goes on to the frame's own menu.
+  setContextMenuPolicy(Qt::PreventContextMenu);
   // Names are shown whole; a narrow column scrolls, as a tree control does.
   header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   header()->setStretchLastSection(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Base, Qt::white);
+  colours.setColor(QPalette::Text, Qt::black);
+  setPalette(colours);
   connect(this, &QTreeWidget::currentItemChanged, this, [this] { ShowSelection(); });
-  connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { SetGroupImage(item, 2); });
-  connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { SetGroupImage(item, 1); });
+  connect(this, &QTreeWidget::itemExpanded, this,
+          [this](QTreeWidgetItem* item) { OnItemExpanded(TokenOf(item), true); });
+  connect(this, &QTreeWidget::itemCollapsed, this,
+          [this](QTreeWidgetItem* item) { OnItemExpanded(TokenOf(item), false); });
 }
 
-void CDeviceTreeView::SetGroupImage(QTreeWidgetItem* item, int image) {
-  if (GetItemKind(item) != ITEM_GROUP) return;
-  item->setIcon(0, ImageIcon(image));
-  item->setData(0, kImageRole, image);
-}
+CDeviceTreeView::~CDeviceTreeView() = default;
 
-QTreeWidgetItem* CDeviceTreeView::AddItem(QTreeWidgetItem* parent, const char* text, int image) {
-  auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
-  const HTREEITEM token = m_NextToken++;
-  item->setText(0, qtui::FromCp1251(text));
-  item->setIcon(0, ImageIcon(image));
-  item->setData(0, kTokenRole, token);
-  item->setData(0, kImageRole, image);
-  m_Items[token] = item;
-  return item;
-}
-
-void CDeviceTreeView::AddCounter(QTreeWidgetItem* parent, COUNTER_RECORD& record, QTreeWidgetItem** remembered) {
-  QTreeWidgetItem* item = AddItem(parent, record.DeviceProp.szDescription, CounterImage(record));
-  record.hTreeItem = TokenOf(item);
-  if (record.wCounterId == m_wSelCounterId[m_wMode]) *remembered = item;
-  if (m_wMode == MODE_DATABASE)
-    for (WORD kind : DataItemKinds(record.DeviceProp.wDeviceType)) AddItem(item, DataItemText(kind), ImageOfKind(kind));
-}
-
-void CDeviceTreeView::FillTree() {
-  const QSignalBlocker quiet(this);
-  clear();
-  m_Items.clear();
-  QTreeWidgetItem* root = AddItem(nullptr, "ВЫЧИСЛИТЕЛИ И ГРУППЫ"_cp, 0);
-  QTreeWidgetItem* remembered = nullptr;
-  std::vector<bool> placed(m_Config.m_Counters.size(), false);
-  for (GROUP_RECORD& group : m_Config.m_Groups) {
-    QTreeWidgetItem* item = AddItem(root, group.szName, 1);
-    group.hTreeItem = TokenOf(item);
-    if (group.wGroupId == m_wSelGroupId[m_wMode]) remembered = item;
-    for (std::size_t i = 0; i < m_Config.m_Counters.size(); ++i)
-      if (!placed[i] && m_Config.m_Counters[i].wGroupId == group.wGroupId) {
-        placed[i] = true;
-        AddCounter(item, m_Config.m_Counters[i], &remembered);
-      }
-  }
-  for (std::size_t i = 0; i < m_Config.m_Counters.size(); ++i)
-    if (!placed[i] && m_Config.m_Counters[i].wGroupId == 0) AddCounter(root, m_Config.m_Counters[i], &remembered);
-  setCurrentItem(root);
-  root->setExpanded(true);
-  if (remembered) {
-    setCurrentItem(remembered);
-    remembered->setExpanded(true);
-  }
+const QIcon& CDeviceTreeView::Image(int image) {
+  QIcon& icon = m_Images[static_cast<std::size_t>(image)];
+  if (icon.isNull()) icon = TreeImage(image);
+  return icon;
 }
 
 HTREEITEM CDeviceTreeView::TokenOf(const QTreeWidgetItem* item) const {
@@ -141,54 +71,188 @@ QTreeWidgetItem* CDeviceTreeView::ItemOf(HTREEITEM token) const {
   return it == m_Items.end() ? nullptr : it->second;
 }
 
-HTREEITEM CDeviceTreeView::SelectedToken() const { return TokenOf(currentItem()); }
+HTREEITEM CDeviceTreeView::GetSelectedItem() const { return TokenOf(currentItem()); }
 
-WORD CDeviceTreeView::GetItemKind(QTreeWidgetItem* item) const {
-  if (!item) item = currentItem();
-  return item ? KindOfImage(item->data(0, kImageRole).toInt()) : WORD{ITEM_NONE};
+HTREEITEM CDeviceTreeView::GetRootItem() const { return TokenOf(topLevelItem(0)); }
+
+HTREEITEM CDeviceTreeView::GetParentItem(HTREEITEM token) const {
+  const QTreeWidgetItem* item = ItemOf(token);
+  return item ? TokenOf(item->parent()) : 0;
 }
 
-QTreeWidgetItem* CDeviceTreeView::CounterItem(QTreeWidgetItem* item) const {
-  return GetItemKind(item) == ITEM_COUNTER ? item : item->parent();
+std::vector<HTREEITEM> CDeviceTreeView::GetChildItems(HTREEITEM token) const {
+  std::vector<HTREEITEM> children;
+  if (const QTreeWidgetItem* item = ItemOf(token))
+    for (int i = 0; i < item->childCount(); ++i) children.push_back(TokenOf(item->child(i)));
+  return children;
 }
 
-void CDeviceTreeView::ShowSelection() {
-  QTreeWidgetItem* item = currentItem();
-  const WORD kind = GetItemKind(item);
-  if (kind == ITEM_GROUP) {
-    m_wSelGroupId[m_wMode] = m_Config.GetGroupIdByItem(TokenOf(item));
-    m_wSelCounterId[m_wMode] = 0;
-  } else if (kind >= ITEM_COUNTER) {
-    m_wSelGroupId[m_wMode] = 0;
-    m_wSelCounterId[m_wMode] = m_Config.GetCounterIdByItem(TokenOf(CounterItem(item)));
-  } else {
-    m_wSelGroupId[m_wMode] = m_wSelCounterId[m_wMode] = 0;
-  }
-  if (kind > ITEM_COUNTER || (kind == ITEM_COUNTER && m_wMode == MODE_MONITORING)) {
-    ShowCounterData(CounterItem(item));
-    return;
-  }
-  m_List.m_bRangeChanged = FALSE;
-  m_List.ClearList(0);
+int CDeviceTreeView::GetItemImage(HTREEITEM token) const {
+  const QTreeWidgetItem* item = ItemOf(token);
+  return item ? item->data(0, kImageRole).toInt() : -1;
 }
 
-void CDeviceTreeView::ShowCounterData(QTreeWidgetItem* counterItem) {
-  const WORD id = m_Config.GetCounterIdByItem(TokenOf(counterItem));
-  if (id == 0) {
-    m_List.m_bRangeChanged = FALSE;
-    m_List.ClearList(0);
-    ShowErrorMessage(m_Messages, m_Config.m_strLastError.c_str());
+std::string CDeviceTreeView::GetItemText(HTREEITEM token) const {
+  const QTreeWidgetItem* item = ItemOf(token);
+  return item ? Cp1251Text(*item) : std::string();
+}
+
+HTREEITEM CDeviceTreeView::InsertItem(HTREEITEM parentToken, const char* text, int image) {
+  QTreeWidgetItem* parent = parentToken ? ItemOf(parentToken) : nullptr;
+  if (parentToken && !parent) return 0;
+  auto* item = new CTreeItem();
+  const HTREEITEM token = m_NextToken++;
+  item->setData(0, kTokenRole, token);
+  const QSignalBlocker quiet(this);
+  if (parent)
+    parent->addChild(item);
+  else
+    addTopLevelItem(item);
+  m_Items[token] = item;
+  SetItemText(token, text);
+  SetItemImage(token, image);
+  return token;
+}
+
+void CDeviceTreeView::ForgetTokens(QTreeWidgetItem* item) {
+  m_Items.erase(TokenOf(item));
+  for (int i = 0; i < item->childCount(); ++i) ForgetTokens(item->child(i));
+}
+
+void CDeviceTreeView::DeleteItem(HTREEITEM token) {
+  QTreeWidgetItem* item = ItemOf(token);
+  if (!item) return;
+  const QSignalBlocker quiet(this);
+  ForgetTokens(item);
+  delete item;
+}
+
+void CDeviceTreeView::DeleteAllItems() {
+  const QSignalBlocker quiet(this);
+  clear();
+  m_Items.clear();
+}
+
+void CDeviceTreeView::SetItemText(HTREEITEM token, const char* text) {
+  QTreeWidgetItem* item = ItemOf(token);
+  if (!item) return;
+  const QSignalBlocker quiet(this);
+  item->setText(0, qtui::FromCp1251(text ? text : ""));
+  item->setData(0, kTextRole, QByteArray(text ? text : ""));
+}
+
+void CDeviceTreeView::SetItemImage(HTREEITEM token, int image) {
+  QTreeWidgetItem* item = ItemOf(token);
+  if (!item || image < 0 || image >= kImageCount) return;
+  const QSignalBlocker quiet(this);
+  item->setIcon(0, Image(image));
+  item->setData(0, kImageRole, image);
+}
+
+void CDeviceTreeView::SetSelectedItem(HTREEITEM token) {
+  QTreeWidgetItem* item = ItemOf(token);
+  if (!item) return;
+  const QSignalBlocker quiet(this);
+  setCurrentItem(item);
+  scrollToItem(item);
+}
+
+void CDeviceTreeView::SetItemExpanded(HTREEITEM token) {
+  QTreeWidgetItem* item = ItemOf(token);
+  if (!item) return;
+  const QSignalBlocker quiet(this);
+  item->setExpanded(true);
+}
+
+void CDeviceTreeView::SortChildItems(HTREEITEM token) {
+  if (QTreeWidgetItem* item = ItemOf(token)) {
+    const QSignalBlocker quiet(this);
+    // One level only; the items compare by the rules (CTreeItem) and equal ones keep their order.
+    item->sortChildren(0, Qt::AscendingOrder);
+  }
+}
+
+void CDeviceTreeView::AddCommand(QMenu* menu, UINT id) {
+  const std::string text = ContextMenuText(id);
+  if (text.empty()) return;
+  QAction* action = menu->addAction(qtui::FromCp1251(text));
+  action->setObjectName(QStringLiteral("id%1").arg(id));
+  action->setProperty(kCommandProperty, id);
+  connect(action, &QAction::triggered, this, [this, id] { m_Frame.RunCommand(id); });
+}
+
+QMenu* CDeviceTreeView::BuildMenu(WORD kind) {
+  auto* top = new QMenu(this);
+  std::vector<QMenu*> open{top};
+  for (const MENU_ENTRY& entry : ContextMenuLayout(kind)) {
+    QMenu* menu = open.back();
+    if (entry.bEnd) {
+      if (open.size() > 1) open.pop_back();
+    } else if (entry.submenu) {
+      QMenu* sub = menu->addMenu(qtui::FromCp1251(entry.submenu));
+      if (kind == ITEM_COUNTER && std::string(entry.submenu) == ReportSubmenuName()) m_pReportMenu = sub;
+      open.push_back(sub);
+    } else if (entry.id == 0) {
+      menu->addSeparator();
+    } else {
+      AddCommand(menu, entry.id);
+    }
+  }
+  return top;
+}
+
+void CDeviceTreeView::CreateContextMenus() {
+  for (WORD kind : {WORD{ITEM_ROOT}, WORD{ITEM_GROUP}, WORD{ITEM_COUNTER}})
+    if (!m_Menus.count(kind)) m_Menus[kind] = BuildMenu(kind);
+  // The template submenu starts empty: the first menu fills it.
+  m_bReportMenuStale = TRUE;
+}
+
+QMenu* CDeviceTreeView::ContextMenu(WORD kind) const {
+  const auto it = m_Menus.find(kind);
+  return it == m_Menus.end() ? nullptr : it->second;
+}
+
+void CDeviceTreeView::SetReportMenu(BOOL enabled, const std::vector<std::string>& names) {
+  if (!m_pReportMenu) return;
+  m_pReportMenu->clear();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const UINT id = ID_REPORT_FROM_TEMPLATE + static_cast<UINT>(i);
+    QAction* action = m_pReportMenu->addAction(qtui::FromCp1251(names[i]));
+    action->setObjectName(QStringLiteral("id%1").arg(id));
+    connect(action, &QAction::triggered, this, [this, id] { m_Frame.RunCommand(id); });
+  }
+  m_pReportMenu->menuAction()->setEnabled(enabled);
+}
+
+void CDeviceTreeView::UpdateMenu(QMenu* menu) {
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) {
+      action->setEnabled(false);
+    } else if (action->menu()) {
+      UpdateMenu(action->menu());
+    } else {
+      const QVariant id = action->property(kCommandProperty);
+      if (id.isValid()) action->setEnabled(!m_Frame.IsCommandDisabled(id.toUInt()));
+    }
+  }
+}
+
+void CDeviceTreeView::ShowContextMenu(const QPoint& globalPos) {
+  QMenu* menu = ContextMenu(GetItemKind());
+  if (!menu) return;
+  if (m_bReportMenuStale) UpdateReportTemplateMenu();
+  UpdateMenu(menu);
+  menu->exec(globalPos);
+}
+
+void CDeviceTreeView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton) {
+    QTreeWidget::mousePressEvent(event);
     return;
   }
-  if (id != m_List.m_wCounterId) m_List.m_wNode = 0;
-  m_List.m_wCounterId = id;
-  if (m_wMode == MODE_MONITORING) {
-    if (!m_Engine.ShowMonitoringValues(id, m_List.m_wNode, &m_List))
-      m_List.ShowMessage("Для данного вычислителя не включен мониторинг."_cp);
-    return;
-  }
-  // Database mode: the stored data of the item's kind, which the data list's fillers show.
-  m_List.ClearList(0);
+  event->accept();
+  ShowContextMenu(event->globalPosition().toPoint());
 }
 
 }  // namespace shell

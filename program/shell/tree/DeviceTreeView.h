@@ -1,65 +1,73 @@
 #pragma once
-// The left pane of the main window: the configuration as a tree (the root, the groups, the
-// calculators and, in database mode, one item per kind of stored data under each calculator).
-// Its selection decides what the data list shows.
+// The left pane of the main window: the configuration as a tree. The rules are CDeviceTree's; this
+// holds the items (each named by its token, never reused in a run), their images and the context
+// menus, and turns the user's selection, expansion and right button into the rules' calls.
 #include <QTreeWidget>
+#include <array>
+#include <map>
 #include <unordered_map>
 
-#include "program/shell/control/ShellPorts.h"
-#include "program/shell/control/TreeItemKind.h"
-#include "program/storage/Configuration.h"
+#include "program/reports/qt/QtReportHost.h"
+#include "program/shell/control/DeviceTree.h"
+
+class QMenu;
 
 namespace shell {
 
-class CDataListView;
-
-enum TREE_MODE : WORD { MODE_DATABASE = 0, MODE_MONITORING = 1 };
-
-// The data items under a calculator of the device type, in tree order.
-std::vector<WORD> DataItemKinds(WORD deviceType);
-// A calculator's image: 3, plus 1 with automatic polls on, plus 2 with monitoring on.
-int CounterImage(const COUNTER_RECORD& record);
-
-struct TREE_PORTS {
-  CConfiguration& config;
-  IShellEngine& engine;
-  IShellMessages& messages;
-  CDataListView& list;
-};
-
-class CDeviceTreeView : public QTreeWidget {
+class CDeviceTreeView : public QTreeWidget, public CDeviceTree {
 public:
-  CDeviceTreeView(const TREE_PORTS& ports, QWidget* parent = nullptr);
+  explicit CDeviceTreeView(const TREE_PORTS& ports, QWidget* parent = nullptr);
+  ~CDeviceTreeView() override;
 
-  // The kind of the item (the selected one when null); ITEM_NONE without an item.
-  WORD GetItemKind(QTreeWidgetItem* item = nullptr) const;
-  // The token that the records of groups and calculators keep for their item; 0 for none.
-  HTREEITEM SelectedToken() const;
+  // The menus of the root, a group (with its submenu "Редактировать") and a calculator (with its
+  // submenus "Создать отчет" and "Редактировать"), built once.
+  void CreateContextMenus();
+  // The selected item's menu, its commands enabled or greyed by the frame, opened at the point
+  // (global coordinates): what the right button does wherever it is pressed.
+  void ShowContextMenu(const QPoint& globalPos);
+  QMenu* ContextMenu(WORD kind) const;
+  QMenu* ReportMenu() const { return m_pReportMenu; }
+
+  HTREEITEM SelectedToken() const { return GetSelectedItem(); }
   HTREEITEM TokenOf(const QTreeWidgetItem* item) const;
   QTreeWidgetItem* ItemOf(HTREEITEM token) const;
 
-  void FillTree();
-  void ShowSelection();
+  HTREEITEM GetSelectedItem() const override;
+  HTREEITEM GetRootItem() const override;
+  HTREEITEM GetParentItem(HTREEITEM item) const override;
+  std::vector<HTREEITEM> GetChildItems(HTREEITEM item) const override;
+  int GetItemImage(HTREEITEM item) const override;
+  std::string GetItemText(HTREEITEM item) const override;
 
-  WORD m_wMode = MODE_DATABASE;
-  WORD m_wSelGroupId[2]{};
-  WORD m_wSelCounterId[2]{};
+protected:
+  HTREEITEM InsertItem(HTREEITEM parent, const char* text, int image) override;
+  void DeleteItem(HTREEITEM item) override;
+  void DeleteAllItems() override;
+  void SetItemText(HTREEITEM item, const char* text) override;
+  void SetItemImage(HTREEITEM item, int image) override;
+  void SetSelectedItem(HTREEITEM item) override;
+  void SetItemExpanded(HTREEITEM item) override;
+  void SortChildItems(HTREEITEM item) override;
+  void SetReportMenu(BOOL enabled, const std::vector<std::string>& names) override;
+  IQuestionBox& Questions() override { return m_Questions; }
+
+  // The right button opens the selected item's menu and leaves the selection where it is.
+  void mousePressEvent(QMouseEvent* event) override;
 
 private:
-  QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const char* text, int image);
-  void AddCounter(QTreeWidgetItem* parent, COUNTER_RECORD& record, QTreeWidgetItem** remembered);
-  // A calculator's item, or its parent for a data item.
-  QTreeWidgetItem* CounterItem(QTreeWidgetItem* item) const;
-  void ShowCounterData(QTreeWidgetItem* counterItem);
-  void SetGroupImage(QTreeWidgetItem* item, int image);
+  QMenu* BuildMenu(WORD kind);
+  void AddCommand(QMenu* menu, UINT id);
+  void UpdateMenu(QMenu* menu);
+  void ForgetTokens(QTreeWidgetItem* item);
+  const QIcon& Image(int image);
 
-  CConfiguration& m_Config;
-  IShellEngine& m_Engine;
-  IShellMessages& m_Messages;
-  CDataListView& m_List;
-  // Tokens are never used twice in a run: a record still holding an old one finds no item.
+  ITreeFrame& m_Frame;
+  CQtQuestionBox m_Questions;
   HTREEITEM m_NextToken = 1;
   std::unordered_map<HTREEITEM, QTreeWidgetItem*> m_Items;
+  std::map<WORD, QMenu*> m_Menus;
+  QMenu* m_pReportMenu = nullptr;
+  std::array<QIcon, kImageCount> m_Images;
 };
 
 }  // namespace shell
