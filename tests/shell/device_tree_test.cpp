@@ -302,6 +302,27 @@ TEST_F(DeviceTreeTest, DeletingTheLastCalculatorClosesItsGroupAndAFailedGroupDel
   EXPECT_EQ(tree->GetSelectedItem(), Root());
 }
 
+TEST_F(DeviceTreeTest, ACalculatorGivenTheIdOfTheDeletedOneOnTheListStartsAtItsFirstNode) {
+  SeedConfiguration();
+  tree->Click(DataItem(boiler, "Архив за сутки"));
+  list->m_wNode = 11;  // the twelfth of the type-4 calculator's sixteen tabs
+  tree->Click(ItemOfCounter(boiler));
+  messages.answers = {IDYES};
+  tree->OnDelete();
+  ASSERT_EQ(theConfiguration.m_Counters.size(), 3u);
+  dialogs.editCounter = [](DEVICE_PROP& p) {
+    p.wDeviceType = 2;
+    CopyText(p.szDescription, Cp("Прачечная").c_str());
+  };
+  tree->OnAddCounter();
+  const WORD laundry = theConfiguration.m_Counters.back().wCounterId;
+  ASSERT_EQ(laundry, boiler) << "the freed id is given again";
+  tree->Click(DataItem(laundry, "Архив за сутки"));
+  EXPECT_EQ(list->m_wNode, 0);
+  EXPECT_EQ(frame.tabs.back().node, 0);
+  EXPECT_EQ(U(list->message), "Нет данных о структуре узла учета №1");
+}
+
 TEST_F(DeviceTreeTest, CopiedParametersGoToTheirTargetsAndAnyFailureEndsWithoutTheSuccessMessage) {
   SeedConfiguration();
   COUNTER_RECORD source = Record(boiler);
