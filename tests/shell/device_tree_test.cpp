@@ -62,6 +62,8 @@ TEST_F(DeviceTreeTest, FillTreeShowsEveryCalculatorAnOrphanUnderTheRootAndRememb
   tree->FillTree();
   EXPECT_EQ(tree->GetSelectedItem(), ItemOfCounter(boiler));
   EXPECT_TRUE(tree->Node(ItemOfCounter(boiler)).expanded);
+  EXPECT_TRUE(tree->Node(ItemOfGroup(north)).expanded);
+  EXPECT_EQ(tree->GetItemImage(ItemOfGroup(north)), kGroupOpenImage);
   // A record never finds an item of an earlier fill through its old token.
   EXPECT_NE(ItemOfCounter(boiler), oldBoiler);
   EXPECT_EQ(theConfiguration.GetCounterIdByItem(oldBoiler), 0);
