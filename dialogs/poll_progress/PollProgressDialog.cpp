@@ -88,7 +88,7 @@ CPollProgressDialog::~CPollProgressDialog() {
   m_Model.SetView(nullptr);
   m_Timer.stop();
   // The lists draw from the model: they go before it does.
-  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
+  qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 void CPollProgressDialog::BuildWidgets() {
