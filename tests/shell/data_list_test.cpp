@@ -269,6 +269,22 @@ TEST_F(DataListFill, TheDailyArchiveShowsARowPerDayAndTheBarsDatesAfterApply) {
   EXPECT_EQ(U(list->message), "Некорректный тип архива!");
 }
 
+TEST_F(DataListFill, ARelativeRangeShowsTheAppliedDatesAndKeepsItsStoredDefinition) {
+  const ARCHIVE_RANGE lastWeek = Range(5, Time(0, 0, 7), Time(0, 0, 1));
+  Ranges(RANGE_DAILY).Configured = lastWeek;
+  ASSERT_TRUE(theConfiguration.SaveSettings(PROP_ID_VIEW)) << U(theConfiguration.m_strLastError);
+  Ranges(RANGE_DAILY).Shown = Range(5, Time(2024, 3, 1), Time(2024, 3, 7));
+  list->ShowArchive(ARCHIVE_DAILY, FALSE, FALSE);
+  bar.SetDate(BAR_BEGIN_DATE, Time(2024, 3, 2));
+  bar.SetDate(BAR_END_DATE, Time(2024, 3, 4));
+  list->m_bRangeChanged = TRUE;
+  list->ShowArchive(ARCHIVE_DAILY, FALSE, FALSE);
+  EXPECT_EQ(list->rows.size(), 4u);  // three days and the totals row
+  EXPECT_EQ(Text(Ranges(RANGE_DAILY).Shown.stEnd), "04.03.2024 00:00:00");
+  EXPECT_TRUE(SameRecord(Ranges(RANGE_DAILY).Configured, lastWeek));
+  EXPECT_TRUE(SameRecord(Reloaded().DisplayRanges[RANGE_DAILY].Configured, lastWeek)) << "nothing was saved";
+}
+
 TEST_F(DataListFill, TheAbnormalSituationMonthTakesThePickersMonthAtOnceAndKeepsIt) {
   list->ShowArchive(ARCHIVE_MONTHLY, FALSE, TRUE);
   EXPECT_EQ(bar.Shown(), (std::vector<UINT>{BAR_MONTH, BAR_MONTH_LABEL}));

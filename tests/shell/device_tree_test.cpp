@@ -62,6 +62,8 @@ TEST_F(DeviceTreeTest, FillTreeShowsEveryCalculatorAnOrphanUnderTheRootAndRememb
   tree->FillTree();
   EXPECT_EQ(tree->GetSelectedItem(), ItemOfCounter(boiler));
   EXPECT_TRUE(tree->Node(ItemOfCounter(boiler)).expanded);
+  EXPECT_TRUE(tree->Node(ItemOfGroup(north)).expanded);
+  EXPECT_EQ(tree->GetItemImage(ItemOfGroup(north)), kGroupOpenImage);
   // A record never finds an item of an earlier fill through its old token.
   EXPECT_NE(ItemOfCounter(boiler), oldBoiler);
   EXPECT_EQ(theConfiguration.GetCounterIdByItem(oldBoiler), 0);
@@ -300,6 +302,27 @@ TEST_F(DeviceTreeTest, DeletingTheLastCalculatorClosesItsGroupAndAFailedGroupDel
   EXPECT_EQ(messages.Texts().back(), "Удалить группу \"Север\" ?");
   EXPECT_EQ(tree->ChildTexts(Root()), (std::vector<std::string>{"Юг", "Насосная", "Сирота"}));
   EXPECT_EQ(tree->GetSelectedItem(), Root());
+}
+
+TEST_F(DeviceTreeTest, ACalculatorGivenTheIdOfTheDeletedOneOnTheListStartsAtItsFirstNode) {
+  SeedConfiguration();
+  tree->Click(DataItem(boiler, "Архив за сутки"));
+  list->m_wNode = 11;  // the twelfth of the type-4 calculator's sixteen tabs
+  tree->Click(ItemOfCounter(boiler));
+  messages.answers = {IDYES};
+  tree->OnDelete();
+  ASSERT_EQ(theConfiguration.m_Counters.size(), 3u);
+  dialogs.editCounter = [](DEVICE_PROP& p) {
+    p.wDeviceType = 2;
+    CopyText(p.szDescription, Cp("Прачечная").c_str());
+  };
+  tree->OnAddCounter();
+  const WORD laundry = theConfiguration.m_Counters.back().wCounterId;
+  ASSERT_EQ(laundry, boiler) << "the freed id is given again";
+  tree->Click(DataItem(laundry, "Архив за сутки"));
+  EXPECT_EQ(list->m_wNode, 0);
+  EXPECT_EQ(frame.tabs.back().node, 0);
+  EXPECT_EQ(U(list->message), "Нет данных о структуре узла учета №1");
 }
 
 TEST_F(DeviceTreeTest, CopiedParametersGoToTheirTargetsAndAnyFailureEndsWithoutTheSuccessMessage) {

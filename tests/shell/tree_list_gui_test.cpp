@@ -325,7 +325,16 @@ TEST_F(TreeListTest, TheRightButtonOpensTheSelectedItemsMenuGreyedAsTheFrameSays
 }
 
 TEST_F(TreeListTest, MonitoringModeDropsTheDataItemsAndTheDatabaseModeReselectsTheCalculator) {
-  const WORD id = SeedCounter(5);
+  WORD id = 0;
+  {
+    auto seed = Seed();
+    GROUP_RECORD g{};
+    CopyText(g.szName, Cp("Север").c_str());
+    ASSERT_TRUE(seed->AddGroup(&g));
+    COUNTER_RECORD r = Counter("Котельная", 5, CONNECT_TCP_CLIENT, 5000, seed->m_Groups.back().wGroupId);
+    ASSERT_TRUE(seed->AddCounter(&r));
+    id = seed->m_Counters.back().wCounterId;
+  }
   ASSERT_TRUE(Start());
   Click(Child(CounterItem(id), "Архив за сутки"));
   const HTREEITEM before = Tree()->TokenOf(CounterItem(id));
@@ -339,6 +348,10 @@ TEST_F(TreeListTest, MonitoringModeDropsTheDataItemsAndTheDatabaseModeReselectsT
   EXPECT_EQ(Tree()->currentItem(), CounterItem(id));
   EXPECT_TRUE(CounterItem(id)->isExpanded());
   EXPECT_EQ(CounterItem(id)->childCount(), 8);
+  // The group opened to show the calculator has the open image.
+  QTreeWidgetItem* group = CounterItem(id)->parent();
+  EXPECT_TRUE(group->isExpanded());
+  EXPECT_EQ(Tree()->GetItemImage(Tree()->TokenOf(group)), shell::kGroupOpenImage);
   // Tokens go on counting: a record holding one of an earlier fill finds no item.
   EXPECT_GT(Tree()->TokenOf(CounterItem(id)), before);
   EXPECT_EQ(Tree()->ItemOf(before), nullptr);

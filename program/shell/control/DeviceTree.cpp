@@ -88,6 +88,9 @@ void CDeviceTree::FillTree() {
   SortChildItems(root);
   Expand(root);
   if (remembered) {
+    // A calculator selected in a closed group shows that group opened, so with its open image.
+    const HTREEITEM parent = GetParentItem(remembered);
+    if (GetItemKind(parent) == ITEM_GROUP) Expand(parent);
     SetSelectedItem(remembered);
     Expand(remembered);
   }

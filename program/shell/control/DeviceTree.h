@@ -115,6 +115,9 @@ private:
   bool ApplyTo(COUNTER_RECORD& record);
   void DeleteGroupItem(WORD id, HTREEITEM item);
   void DeleteCounterItem(WORD id, HTREEITEM item);
+  // The list forgets a calculator that is no longer in the configuration: a new calculator given
+  // the freed id would otherwise open on the old one's node, past its own tabs.
+  void ForgetDeletedListCounter();
   bool Fail(const std::string& text);
 
   CConfiguration& m_Config;

@@ -207,8 +207,17 @@ void CDeviceTree::OnApplyParams() {
   m_Messages.Show(("Скопированные параметры успешно применены "_cp + result).c_str(), "Orvisto", MB_OK);
 }
 
+void CDeviceTree::ForgetDeletedListCounter() {
+  for (const COUNTER_RECORD& c : m_Config.m_Counters)
+    if (c.wCounterId == m_List.m_wCounterId) return;
+  m_List.m_wCounterId = 0;
+  m_List.m_wNode = 0;
+}
+
 void CDeviceTree::DeleteGroupItem(WORD id, HTREEITEM item) {
-  if (!m_Config.DeleteGroup(id, TRUE)) {
+  const BOOL deleted = m_Config.DeleteGroup(id, TRUE);
+  ForgetDeletedListCounter();
+  if (!deleted) {
     const std::string error = m_Config.m_strLastError;
     // Calculators deleted before the failure are gone from the configuration: so are their items.
     FillTree();
@@ -225,6 +234,7 @@ void CDeviceTree::DeleteCounterItem(WORD id, HTREEITEM item) {
     Fail(m_Config.m_strLastError);
     return;
   }
+  ForgetDeletedListCounter();
   const HTREEITEM parent = GetParentItem(item);
   Select(parent);
   DeleteItem(item);
