@@ -1,5 +1,7 @@
 #include "program/shell/tree/DeviceTreeView.h"
 
+#include <memory>
+
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -124,7 +126,10 @@ void CDeviceTreeView::DeleteItem(HTREEITEM token) {
   if (!item) return;
   const QSignalBlocker quiet(this);
   ForgetTokens(item);
-  delete item;
+  QTreeWidgetItem* parent = item->parent();
+  // Taken out of the tree, the item is ours to free.
+  const std::unique_ptr<QTreeWidgetItem> taken(parent ? parent->takeChild(parent->indexOfChild(item))
+                                                      : takeTopLevelItem(indexOfTopLevelItem(item)));
 }
 
 void CDeviceTreeView::DeleteAllItems() {
