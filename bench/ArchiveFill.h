@@ -36,9 +36,12 @@ inline bool WriteHeatStructure(CCounterArchive& a) {
 inline bool FillArchive(CDatabaseConnection& db, CCounterArchive& a, WORD kind, std::vector<PARAM_DESCRIPTION> params,
                         const SYSTEMTIME& first, long periods) {
   const auto advance = [kind](SYSTEMTIME* t) {
-    if (kind == ARCHIVE_HOURLY) IncrementHour(t);
-    else if (kind == ARCHIVE_DAILY) IncrementDay(t);
-    else IncrementMonth(t);
+    if (kind == ARCHIVE_HOURLY)
+      IncrementHour(t);
+    else if (kind == ARCHIVE_DAILY)
+      IncrementDay(t);
+    else
+      IncrementMonth(t);
   };
   std::vector<WORD> statuses(params.size(), VALUE_STATUS_GOOD);
   std::vector<PARAM_VALUE> one(params.size());
@@ -54,8 +57,10 @@ inline bool FillArchive(CDatabaseConnection& db, CCounterArchive& a, WORD kind, 
   advance(&t);
   std::string sql;
   for (long r = 1; r < periods; ++r) {
-    if (sql.empty()) sql = "INSERT INTO " + a.GetTableName() + " (" + columns + ") VALUES ";
-    else sql += ",";
+    if (sql.empty())
+      sql = "INSERT INTO " + a.GetTableName() + " (" + columns + ") VALUES ";
+    else
+      sql += ",";
     std::string stamp, value;
     FormatTimestamp(&t, &stamp);
     sql += "(" + stamp;

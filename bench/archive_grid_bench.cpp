@@ -77,7 +77,8 @@ int Run(const char* name, const std::string& connection, int years, int repeats)
   end.wMinute = end.wSecond = 59;
   const TIME_SPAN hours{Time(2009, 3, 1), end};
   Timing daily, hourly;
-  if (!Measure(a, ARCHIVE_DAILY, month, repeats, daily) || !Measure(a, ARCHIVE_HOURLY, hours, repeats, hourly)) return 2;
+  if (!Measure(a, ARCHIVE_DAILY, month, repeats, daily) || !Measure(a, ARCHIVE_HOURLY, hours, repeats, hourly))
+    return 2;
   std::printf("%-10s tables of %ld days and %ld hours filled in %.1f s\n", name, days, days * 24, fill);
   std::printf("%-10s 31-day daily grid:   %5zu rows  median %8.2f ms  best %8.2f ms\n", name, daily.rows, daily.median,
               daily.best);

@@ -45,8 +45,10 @@ std::vector<Day> MakeYear(int days, float shift) {
     for (int h = 0; h < 24; ++h)
       for (DWORD i = 0; i < kCount; ++i) {
         PARAM_VALUE v{};
-        if (kParams[i].wCode == PC_PP) v.dwValue = 3600;
-        else v.fValue = shift + static_cast<float>(d * 24 + h) * 0.25f + static_cast<float>(i);
+        if (kParams[i].wCode == PC_PP)
+          v.dwValue = 3600;
+        else
+          v.fValue = shift + static_cast<float>(d * 24 + h) * 0.25f + static_cast<float>(i);
         day.values.push_back(v);
       }
     year.push_back(std::move(day));
@@ -108,8 +110,10 @@ bool RunRaw(CDatabaseConnection& db, const std::vector<Day>& year, Result& r) {
       std::string sql = "INSERT INTO RAW_HOUR (" + columns + ") VALUES(" + stamp;
       for (DWORD i = 0; i < kCount; ++i) {
         const PARAM_VALUE& v = day.values[h * kCount + i];
-        if (kParams[i].wCode == PC_PP) value = cnum::Format("%d", static_cast<int>(v.dwValue));
-        else FormatFloatValue(&v.fValue, &value);
+        if (kParams[i].wCode == PC_PP)
+          value = cnum::Format("%d", static_cast<int>(v.dwValue));
+        else
+          FormatFloatValue(&v.fValue, &value);
         sql += "," + value;
       }
       if (!db.Execute((sql + ")").c_str())) {

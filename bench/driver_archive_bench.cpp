@@ -18,9 +18,9 @@
 #include "driver/MeterProtocol.h"
 #include "driver/detail/ProtocolBase.h"
 #include "platform/connection/Connection.h"
+#include "tests/support/SystemTime.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
-#include "tests/support/SystemTime.h"
 
 namespace {
 
@@ -96,8 +96,8 @@ struct Link {
 
 // Every quantity on every level and index; the device's tables decide what is read.
 std::vector<PARAM_DESCRIPTION> Everything(WORD channels, WORD nodes, bool withNst) {
-  static const WORD codes[] = {1, 2, 3, 4, 9, 11, 12, 21, 22, 25, 26, 27, 33, 34, 35, 36, 37,
-                               50, 51, 52, 53, 54, 55, 56, 57, 61, 62, 63, 64, 90};
+  static const WORD codes[] = {1,  2,  3,  4,  9,  11, 12, 21, 22, 25, 26, 27, 33, 34, 35,
+                               36, 37, 50, 51, 52, 53, 54, 55, 56, 57, 61, 62, 63, 64, 90};
   std::vector<PARAM_DESCRIPTION> p;
   for (WORD code : codes) {
     p.push_back({PARAM_KIND_DEVICE, 0, code});
@@ -151,19 +151,23 @@ Outcome FullArchiveRead(CMeterProtocol& d, const calcsim::Type2to6Device& device
   const auto all = Everything(channels, nodes, false);
   // Days and months are given at noon, after every contract hour the simulator uses.
   Part(device, "daily", o, [&] {
-    ReadArchive(d, ARCHIVE_DAILY, TIME_SPAN{testsupport::Time(2026, 11, 17, 12), testsupport::Time(2026, 12, 17, 12)}, all, "daily", o);
+    ReadArchive(d, ARCHIVE_DAILY, TIME_SPAN{testsupport::Time(2026, 11, 17, 12), testsupport::Time(2026, 12, 17, 12)},
+                all, "daily", o);
   });
   Part(device, "hourly", o, [&] {
-    ReadArchive(d, ARCHIVE_HOURLY, TIME_SPAN{testsupport::Time(2026, 12, 17, 0), testsupport::Time(2026, 12, 17, 23)}, all, "hourly", o);
+    ReadArchive(d, ARCHIVE_HOURLY, TIME_SPAN{testsupport::Time(2026, 12, 17, 0), testsupport::Time(2026, 12, 17, 23)},
+                all, "hourly", o);
   });
   Part(device, "monthly", o, [&] {
-    ReadArchive(d, ARCHIVE_MONTHLY, TIME_SPAN{testsupport::Time(2025, 12, 1, 12), testsupport::Time(2026, 11, 1, 12)}, all, "monthly", o);
+    ReadArchive(d, ARCHIVE_MONTHLY, TIME_SPAN{testsupport::Time(2025, 12, 1, 12), testsupport::Time(2026, 11, 1, 12)},
+                all, "monthly", o);
   });
   std::vector<PARAM_DESCRIPTION> nst;
   for (const auto& p : Everything(channels, nodes, true))
     if (p.wCode == PC_NST) nst.push_back(p);
   Part(device, "code91", o, [&] {
-    ReadArchive(d, ARCHIVE_MONTHLY, TIME_SPAN{testsupport::Time(2026, 11, 1, 12), testsupport::Time(2026, 12, 1, 12)}, nst, "code91", o);
+    ReadArchive(d, ARCHIVE_MONTHLY, TIME_SPAN{testsupport::Time(2026, 11, 1, 12), testsupport::Time(2026, 12, 1, 12)},
+                nst, "code91", o);
   });
   if (rings) {
     for (WORD kind : {INTARCHIVE_POWER, INTARCHIVE_ABNORMAL}) {
@@ -217,11 +221,11 @@ bool Run(const char* name, int type, std::uint8_t model, int version, unsigned b
     bareWall = std::min(bareWall, WallMs() - w0);
     cpu = std::min(cpu, ThreadCpuMs() - c0);
   }
-  std::printf("%-22s %5u requests, %7llu bytes out, %7llu bytes in, %6u records%s: %8.1f s at %u baud, "
-              "%7.1f ms bare, driver CPU %6.1f ms\n",
-              name, requests, static_cast<unsigned long long>(in), static_cast<unsigned long long>(out),
-              outcome.records, outcome.ok ? "" : (" FAILED" + outcome.failed).c_str(), lineWall / 1e3, baud, bareWall,
-              cpu);
+  std::printf(
+      "%-22s %5u requests, %7llu bytes out, %7llu bytes in, %6u records%s: %8.1f s at %u baud, "
+      "%7.1f ms bare, driver CPU %6.1f ms\n",
+      name, requests, static_cast<unsigned long long>(in), static_cast<unsigned long long>(out), outcome.records,
+      outcome.ok ? "" : (" FAILED" + outcome.failed).c_str(), lineWall / 1e3, baud, bareWall, cpu);
   std::printf("%-22s  requests/seconds at %u baud:%s\n", "", baud, outcome.parts.c_str());
   return outcome.ok;
 }

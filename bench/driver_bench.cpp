@@ -121,8 +121,9 @@ bool Run(const char* transport, bool pty, int exchanges, DWORD sendPauseMs) {
     int ok = 0;
     for (int i = 0; i < exchanges; ++i) ok += link.driver.GetTime(&t, &error) == S_OK;
     const double wall = WallMs() - w0, cpu = ThreadCpuMs() - c0;
-    std::printf("%-4s pause %u ms: %d exchanges (%d ok) in %.1f ms: %.0f exchanges/s, driver CPU %.1f us per exchange\n",
-                transport, sendPauseMs, exchanges, ok, wall, exchanges / (wall / 1e3), cpu * 1e3 / exchanges);
+    std::printf(
+        "%-4s pause %u ms: %d exchanges (%d ok) in %.1f ms: %.0f exchanges/s, driver CPU %.1f us per exchange\n",
+        transport, sendPauseMs, exchanges, ok, wall, exchanges / (wall / 1e3), cpu * 1e3 / exchanges);
     passed = passed && ok == exchanges;
   }
   for (int type : {2, 4}) {

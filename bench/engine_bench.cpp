@@ -165,12 +165,13 @@ long ResidentKb() {
 // run's own memory shows only as its rise above the set it started from.
 class ResidentSampler {
 public:
-  ResidentSampler() : m_base(ResidentKb()), m_peak(m_base), m_thread([this](std::stop_token stop) {
-    while (!stop.stop_requested()) {
-      m_peak = std::max(m_peak.load(), ResidentKb());
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }) {}
+  ResidentSampler()
+      : m_base(ResidentKb()), m_peak(m_base), m_thread([this](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            m_peak = std::max(m_peak.load(), ResidentKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          }
+        }) {}
   long RiseKb() {
     m_thread.request_stop();
     m_thread.join();
@@ -225,8 +226,8 @@ int Poll() {
     exchanges = probe.device->Requests();
     if (windows.last->failed) std::printf("warning: the probe poll failed\n");
   }
-  std::printf("one poll: %u exchanges (structure, current values, 1 day hourly, 7 days daily), %u ms each\n",
-              exchanges, kDelayMs);
+  std::printf("one poll: %u exchanges (structure, current values, 1 day hourly, 7 days daily), %u ms each\n", exchanges,
+              kDelayMs);
   std::vector<Sim> sims;
   Configuration config;
   for (int i = 0; i < kCount; ++i) {
@@ -305,7 +306,12 @@ int Monitor() {
                   windows.last->failed ? "  (failures!)" : "");
       // A calculator that failed makes the figures meaningless: the run fails.
       if (windows.last->failed) result = 1;
-      if (keep) keptSeconds = last; else { perCycleSeconds = last; perCycleCount = count; }
+      if (keep)
+        keptSeconds = last;
+      else {
+        perCycleSeconds = last;
+        perCycleCount = count;
+      }
       e->StopMonitoring();
       e->WaitForMonitoringEnd();
     }

@@ -27,10 +27,9 @@ using Clock = std::chrono::steady_clock;
 using testsupport::Time;
 
 // The heat node 1 (channels 1 and 2) and the gas node 2 (channel 3), with the calculator's own.
-const PARAM_DESCRIPTION kParams[] = {
-    {0, 0, 1},  {2, 0, 33}, {2, 0, 27}, {1, 0, 27}, {1, 0, 25}, {1, 0, 12}, {1, 0, 11}, {1, 1, 27},
-    {1, 1, 25}, {1, 1, 12}, {1, 1, 11}, {0, 0, 3},  {2, 1, 26}, {2, 1, 28}, {2, 1, 33}, {1, 2, 25},
-    {1, 2, 26}, {1, 2, 11}, {1, 2, 12}, {0, 0, 2}};
+const PARAM_DESCRIPTION kParams[] = {{0, 0, 1},  {2, 0, 33}, {2, 0, 27}, {1, 0, 27}, {1, 0, 25}, {1, 0, 12}, {1, 0, 11},
+                                     {1, 1, 27}, {1, 1, 25}, {1, 1, 12}, {1, 1, 11}, {0, 0, 3},  {2, 1, 26}, {2, 1, 28},
+                                     {2, 1, 33}, {1, 2, 25}, {1, 2, 26}, {1, 2, 11}, {1, 2, 12}, {0, 0, 2}};
 constexpr WORD kYear = 2024;
 constexpr long kHours = 8784, kDays = 366, kMonths = 12;
 

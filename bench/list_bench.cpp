@@ -146,10 +146,11 @@ int main(int argc, char** argv) {
           if (runs.back().rows < 0) status = 2;
         }
         const Timing t = Summarise(runs);
-        std::printf("%-20s %5d rows  reader alone %7.2f ms (best %7.2f)  reader+model %7.2f ms (best %7.2f)  "
-                    "first paint %6.2f ms (best %6.2f)\n",
-                    c.name, t.median.rows, t.median.reader, t.best.reader, t.median.grid, t.best.grid, t.median.paint,
-                    t.best.paint);
+        std::printf(
+            "%-20s %5d rows  reader alone %7.2f ms (best %7.2f)  reader+model %7.2f ms (best %7.2f)  "
+            "first paint %6.2f ms (best %6.2f)\n",
+            c.name, t.median.rows, t.median.reader, t.best.reader, t.median.grid, t.best.grid, t.median.paint,
+            t.best.paint);
       }
     }
   }

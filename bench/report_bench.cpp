@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
 #include "bench/ArchiveFill.h"
+#include "bench/BenchSupport.h"
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/Cp1251.h"
 #include "program/reports/ReportBuilder.h"
@@ -36,7 +36,8 @@ bool WriteCalculator(WORD id, long days) {
   // Days with the node's daily time counters, then one control record a day.
   std::vector<PARAM_DESCRIPTION> params(std::begin(kParams), std::end(kParams));
   for (WORD code = 50; code <= 57; ++code) params.push_back({2, 0, code});
-  std::vector<WORD> statuses(params.size(), VALUE_STATUS_GOOD), records(static_cast<std::size_t>(days), VALUE_STATUS_GOOD);
+  std::vector<WORD> statuses(params.size(), VALUE_STATUS_GOOD),
+      records(static_cast<std::size_t>(days), VALUE_STATUS_GOOD);
   std::vector<PARAM_VALUE> values;
   for (long r = 0; r < days; ++r)
     for (const auto& p : params) {

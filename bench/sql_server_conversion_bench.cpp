@@ -171,7 +171,8 @@ bool InsertPlain(SQLHDBC dbc, const TABLE_ROWS& table, long& rows) {
       }
       if (!odbc::Succeeded(rc)) return Fail("bind", table.name);
     }
-    if (!odbc::Succeeded(SQLExecute(stmt.get()))) return Fail("insert", odbc::TextApi{}.Diagnostics(SQL_HANDLE_STMT, stmt.get()));
+    if (!odbc::Succeeded(SQLExecute(stmt.get())))
+      return Fail("insert", odbc::TextApi{}.Diagnostics(SQL_HANDLE_STMT, stmt.get()));
     ++rows;
   }
   return true;
@@ -214,7 +215,8 @@ int main(int argc, char** argv) {
     const auto made = Clock::now();
     ready = ready && MakeConfiguration(config);
     if (ready) std::printf("source made in %.1f s\n", Since(made));
-    for (std::size_t t = 0; ready && t < tables.size(); ++t) ready = ReadTable(config.m_ConfigDb, kTables[t], tables[t]);
+    for (std::size_t t = 0; ready && t < tables.size(); ++t)
+      ready = ReadTable(config.m_ConfigDb, kTables[t], tables[t]);
     // The plain run gets the same tables, empty, made by the copy itself.
     CDatabaseConnection plainDb;
     ready = ready && (plainDb.Open(plain.connection().c_str()) || Fail("plain", plainDb.m_strLastError));

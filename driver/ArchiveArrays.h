@@ -46,9 +46,7 @@ public:
   WORD ParamStatus(DWORD param) const { return m_paramStatus[param]; }
   WORD RecordStatus(DWORD record) const { return m_recordStatus[record]; }
   // Values are record-major.
-  const PARAM_VALUE& Value(DWORD record, DWORD param) const {
-    return m_values[std::size_t(record) * m_params + param];
-  }
+  const PARAM_VALUE& Value(DWORD record, DWORD param) const { return m_values[std::size_t(record) * m_params + param]; }
 
 private:
   DWORD m_params = 0;

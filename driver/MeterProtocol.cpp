@@ -40,8 +40,7 @@ void CMeterProtocol::FreeMemoryForCurrentValues(CURRENT_VALUE** values, DWORD co
   *values = nullptr;
 }
 
-void CMeterProtocol::FreeMemoryForArchive(WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values,
-                                          DWORD count) {
+void CMeterProtocol::FreeMemoryForArchive(WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values, DWORD count) {
   if (paramStatus) {
     std::free(*paramStatus);
     *paramStatus = nullptr;
@@ -57,15 +56,15 @@ void CMeterProtocol::FreeMemoryForArchive(WORD** paramStatus, WORD** recordStatu
 }
 
 // A missing place for a result is refused before any exchange instead of being written through.
-#define FORWARD_IF(OUTPUTS, CALL)                                                                           \
-  DWORD localError = 0;                                                                                     \
-  if (!error) error = &localError;                                                                          \
-  if (!m_pProtocol || !(OUTPUTS)) return CProtocolBase::SetError(error, ERR_ARGUMENT, E_INVALIDARG);          \
-  /* Results are held by guards: memory running out anywhere frees what was built. */       \
-  try {                                                                                   \
-    return m_pProtocol->CALL;                                                             \
-  } catch (...) {                                                                         \
-    return CProtocolBase::SetError(error, ERR_MEMORY, E_FAIL);                            \
+#define FORWARD_IF(OUTPUTS, CALL)                                                                    \
+  DWORD localError = 0;                                                                              \
+  if (!error) error = &localError;                                                                   \
+  if (!m_pProtocol || !(OUTPUTS)) return CProtocolBase::SetError(error, ERR_ARGUMENT, E_INVALIDARG); \
+  /* Results are held by guards: memory running out anywhere frees what was built. */                \
+  try {                                                                                              \
+    return m_pProtocol->CALL;                                                                        \
+  } catch (...) {                                                                                    \
+    return CProtocolBase::SetError(error, ERR_MEMORY, E_FAIL);                                       \
   }
 #define FORWARD(CALL) FORWARD_IF(true, CALL)
 
@@ -93,17 +92,18 @@ RESULT CMeterProtocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* re
   if (values) *values = nullptr;
   FORWARD_IF(values, GetCurrentValues(count, requested, values, error));
 }
-RESULT CMeterProtocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount,
-                                  const PARAM_DESCRIPTION* params, DWORD* records, WORD** paramStatus,
-                                  WORD** recordStatus, PARAM_VALUE** values, DWORD* error) {
+RESULT CMeterProtocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params,
+                                  DWORD* records, WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values,
+                                  DWORD* error) {
   if (records) *records = 0;
   if (paramStatus) *paramStatus = nullptr;
   if (recordStatus) *recordStatus = nullptr;
   if (values) *values = nullptr;
-  FORWARD_IF(records && paramStatus && recordStatus && values, GetArchive(kind, span, paramCount, params, records, paramStatus, recordStatus, values, error));
+  FORWARD_IF(records && paramStatus && recordStatus && values,
+             GetArchive(kind, span, paramCount, params, records, paramStatus, recordStatus, values, error));
 }
-RESULT CMeterProtocol::GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count,
-                                          INTARCHIVE_VALUE** values, DWORD* error) {
+RESULT CMeterProtocol::GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count, INTARCHIVE_VALUE** values,
+                                          DWORD* error) {
   if (count) *count = 0;
   if (values) *values = nullptr;
   FORWARD_IF(count && values, GetIntervalArchive(kind, span, count, values, error));

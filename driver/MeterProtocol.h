@@ -43,10 +43,9 @@ public:
   RESULT GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error);
   RESULT GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error);
   RESULT GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* requested, CURRENT_VALUE** values, DWORD* error);
-  RESULT GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params,
-                    DWORD* records, WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values, DWORD* error);
-  RESULT GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count, INTARCHIVE_VALUE** values,
-                            DWORD* error);
+  RESULT GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params, DWORD* records,
+                    WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values, DWORD* error);
+  RESULT GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count, INTARCHIVE_VALUE** values, DWORD* error);
 
 private:
   std::unique_ptr<CProtocolBase> m_pProtocol;

@@ -34,8 +34,10 @@ void Now(SYSTEMTIME* t, bool local) {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   std::tm tm{};
-  if (local) localtime_r(&ts.tv_sec, &tm);
-  else gmtime_r(&ts.tv_sec, &tm);
+  if (local)
+    localtime_r(&ts.tv_sec, &tm);
+  else
+    gmtime_r(&ts.tv_sec, &tm);
   FromTm(tm, ts.tv_nsec / 1000000, t);
 }
 
@@ -125,10 +127,9 @@ bool ReadBcdText(ByteCursor& c, char* text, WORD form) {
   std::memset(text, 0, 9);
   if (form > 1) return true;
   if (!c.Has(4)) return false;
-  static const char form0[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
-                                 '8', '9', '-', 'E', 'M', 'W', 'P', ' '};
-  static const char form1[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
-                                 '8', '9', 'X', '\xCF' /* П */, 'K', '-', 0x3E, 0x3F};
+  static const char form0[16] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '-', 'E', 'M', 'W', 'P', ' '};
+  static const char form1[16] = {'0', '1', '2',  '3', '4', '5', '6', '7', '8', '9', 'X', '\xCF' /* П */,
+                                 'K', '-', 0x3E, 0x3F};
   const BYTE* b = c.data + c.pos;
   for (int i = 0; i < 4; ++i) {
     BYTE v = form == 0 ? b[3 - i] : b[i];  // form 0: least significant byte first on the wire
@@ -318,12 +319,12 @@ ByteCursor CProtocolBase::ReplyData() const {
   return c;
 }
 
-#define BASE_READER(NAME, TYPE)                               \
-  bool CProtocolBase::NAME(TYPE* out, WORD form) {            \
-    ByteCursor c = ReplyData();                               \
-    bool ok = ::NAME(c, out, form);                           \
-    m_dwCursor = c.pos + 3;                                   \
-    return ok;                                                \
+#define BASE_READER(NAME, TYPE)                    \
+  bool CProtocolBase::NAME(TYPE* out, WORD form) { \
+    ByteCursor c = ReplyData();                    \
+    bool ok = ::NAME(c, out, form);                \
+    m_dwCursor = c.pos + 3;                        \
+    return ok;                                     \
   }
 BASE_READER(ReadFloat, float)
 BASE_READER(ReadBytes2, WORD)

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "driver/detail/ResultGuards.h"
-#include "platform/connection/Connection.h"
 #include "platform/calendar/CalendarMath.h"
+#include "platform/connection/Connection.h"
 #include "platform/text/CNumber.h"
 
 using namespace type1;
@@ -312,7 +312,7 @@ RESULT CType1Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PAR
 // Current values
 
 RESULT CType1Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
-                                      DWORD* error) {
+                                        DWORD* error) {
   *error = ERR_NONE;
   *values = nullptr;
   if (count == 0 || !params) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
@@ -404,9 +404,9 @@ RESULT CType1Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* pa
 // ---------------------------------------------------------------------------------------------------
 // Archives
 
-RESULT CType1Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount,
-                                const PARAM_DESCRIPTION* params, DWORD* records, WORD** paramStatus,
-                                WORD** recordStatus, PARAM_VALUE** values, DWORD* error) {
+RESULT CType1Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params,
+                                  DWORD* records, WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values,
+                                  DWORD* error) {
   *error = ERR_NONE;
   *records = 0;
   *paramStatus = *recordStatus = nullptr;
@@ -435,7 +435,7 @@ RESULT CType1Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramC
 }
 
 RESULT CType1Protocol::ReadHourly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount,
-                                const PARAM_DESCRIPTION* params, CArchiveResult& archive, DWORD* error) {
+                                  const PARAM_DESCRIPTION* params, CArchiveResult& archive, DWORD* error) {
   long start = GetHourDelta(&span.stBegin, &now);
   long end = GetHourDelta(&span.stEnd, &now);
   if (!CheckArchiveTimeSpan(start, end, 1, 959)) return SetError(error, ERR_ARCHIVE_RANGE, E_FAIL);
@@ -455,7 +455,7 @@ RESULT CType1Protocol::ReadHourly(const TIME_SPAN& span, SYSTEMTIME now, DWORD p
       for (DWORD r = 0; r < records; r += HOURLY_VALUES) {
         const long distance = start - static_cast<long>(r);
         if (!Request(FN_HOURLY, Selector(d.wKind, d.wIndex), parameter, static_cast<BYTE>(distance >> 8),
-                      static_cast<BYTE>(distance & 0xFF), error))
+                     static_cast<BYTE>(distance & 0xFF), error))
           return E_FAIL;
         for (DWORD i = 0; i < HOURLY_VALUES && r + i < records; ++i)
           archive.Value(r + i, p).fValue = ResponseFloat(4 * static_cast<int>(i)) * factor;
@@ -475,7 +475,7 @@ RESULT CType1Protocol::ReadHourly(const TIME_SPAN& span, SYSTEMTIME now, DWORD p
 }
 
 RESULT CType1Protocol::ReadDaily(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount,
-                               const PARAM_DESCRIPTION* params, CArchiveResult& archive, DWORD* error) {
+                                 const PARAM_DESCRIPTION* params, CArchiveResult& archive, DWORD* error) {
   if (!ReadContractHour(error)) return E_FAIL;
   for (int restarts = 0;; ++restarts) {
     const long start = GetDayDelta(&span.stBegin, &now, m_wContractHour);
@@ -501,8 +501,10 @@ RESULT CType1Protocol::ReadDaily(const TIME_SPAN& span, SYSTEMTIME now, DWORD pa
       for (DWORD r = 0; r < records; ++r) {
         const float f = ResponseFloat(4 * static_cast<int>(DAILY_VALUES - start + r));
         PARAM_VALUE& v = archive.Value(r, p);
-        if (d.wCode == PC_PP) v.dwValue = f > 0 ? static_cast<DWORD>(std::lround(f * 60.0)) : 0;  // minutes
-        else v.fValue = f * factor;
+        if (d.wCode == PC_PP)
+          v.dwValue = f > 0 ? static_cast<DWORD>(std::lround(f * 60.0)) : 0;  // minutes
+        else
+          v.fValue = f * factor;
       }
       SYSTEMTIME again;
       if (FAILED(GetTime(&again, error))) return E_FAIL;
@@ -518,7 +520,7 @@ RESULT CType1Protocol::ReadDaily(const TIME_SPAN& span, SYSTEMTIME now, DWORD pa
 }
 
 RESULT CType1Protocol::ReadMonthly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount,
-                                 const PARAM_DESCRIPTION* params, CArchiveResult& archive, DWORD* error) {
+                                   const PARAM_DESCRIPTION* params, CArchiveResult& archive, DWORD* error) {
   if (!ReadContractHour(error)) return E_FAIL;
   for (int restarts = 0;; ++restarts) {
     const long start = GetMonthDelta(&span.stBegin, &now, m_wContractHour, 1);
@@ -530,8 +532,8 @@ RESULT CType1Protocol::ReadMonthly(const TIME_SPAN& span, SYSTEMTIME now, DWORD 
 
     for (DWORD p = 0; p < paramCount; ++p) {
       const PARAM_DESCRIPTION& d = params[p];
-      const bool ok = d.wCode == PC_NST && (d.wKind == PARAM_KIND_DEVICE ||
-                                            (d.wKind == PARAM_KIND_CHANNEL && d.wIndex < CHANNELS));
+      const bool ok = d.wCode == PC_NST &&
+                      (d.wKind == PARAM_KIND_DEVICE || (d.wKind == PARAM_KIND_CHANNEL && d.wIndex < CHANNELS));
       if (!ok) {
         archive.ParamStatus(p) = VALUE_STATUS_NOT_SUPPORTED;
         continue;
@@ -559,7 +561,7 @@ RESULT CType1Protocol::ReadMonthly(const TIME_SPAN& span, SYSTEMTIME now, DWORD 
 }
 
 RESULT CType1Protocol::GetIntervalArchive(WORD, const TIME_SPAN*, DWORD* count, INTARCHIVE_VALUE** values,
-                                        DWORD* error) {
+                                          DWORD* error) {
   *count = 0;
   *values = nullptr;
   return SetError(error, ERR_ARCHIVE_KIND, E_INVALIDARG);

@@ -17,9 +17,7 @@ BYTE Selector(WORD kind, WORD index) {
 int ReplyDataLength(const BYTE* request, bool& exact) {
   exact = false;
   switch (request[1]) {
-    case FN_PARAMETERS:
-      exact = true;
-      return 4 * request[5];
+    case FN_PARAMETERS: exact = true; return 4 * request[5];
     case FN_IDENTITY: return 12;
     case FN_STRUCTURE: return STRUCTURE_SIZE;
     case FN_CURRENT:
@@ -37,10 +35,14 @@ WORD DigitOf(char c) { return (c >= '1' && c <= '9') ? static_cast<WORD>(c - '0'
 void DecodeChannelStructure(const char* t, CHANNEL_STRUCT& out) {
   ZeroRecord(out);
   out.wType = DigitOf(t[0]);
-  if (out.wType == 0) out.wKind = 0;
-  else if (out.wType <= 3) out.wKind = 1;
-  else if (out.wType == 4) out.wKind = 3;
-  else out.wKind = 2;
+  if (out.wType == 0)
+    out.wKind = 0;
+  else if (out.wType <= 3)
+    out.wKind = 1;
+  else if (out.wType == 4)
+    out.wKind = 3;
+  else
+    out.wKind = 2;
   switch (t[1]) {
     case '3': out.wFlowKind = 1; break;
     case '4': out.wFlowKind = 3; break;

@@ -61,8 +61,8 @@ RESULT CType2to6Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD par
                                 error);
 }
 
-RESULT CType2to6Protocol::GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count,
-                                             INTARCHIVE_VALUE** values, DWORD* error) {
+RESULT CType2to6Protocol::GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count, INTARCHIVE_VALUE** values,
+                                             DWORD* error) {
   CType2to6ArchiveLink link(*this);
   return archive26::ReadIntervalArchive(link, kind, span, count, values, error);
 }

@@ -25,34 +25,49 @@ struct Row {
 
 // Hourly (function 0x54).
 constexpr Row kHourlyChannel[] = {
-    {PC_P, {N(26), N(41), N(43), N(3), N(17)}},   {PC_T, {N(18), N(44), N(46), N(4), N(12)}},
-    {PC_V, {X(35), X(30), N(35), N(1), O}},        {PC_Vs, {O, N(38), N(40), O, O}},
-    {PC_M, {N(15), N(38), N(40), N(2), N(9)}},     {PC_We, {O, O, N(40), O, O}},
-    {PC_Wec, {O, O, N(35), O, O}},                 {PC_NS, {X(41), X(72), O, O, O}},
+    {PC_P, {N(26), N(41), N(43), N(3), N(17)}},
+    {PC_T, {N(18), N(44), N(46), N(4), N(12)}},
+    {PC_V, {X(35), X(30), N(35), N(1), O}},
+    {PC_Vs, {O, N(38), N(40), O, O}},
+    {PC_M, {N(15), N(38), N(40), N(2), N(9)}},
+    {PC_We, {O, O, N(40), O, O}},
+    {PC_Wec, {O, O, N(35), O, O}},
+    {PC_NS, {X(41), X(72), O, O, O}},
 };
 constexpr Row kHourlyNode[] = {
-    {PC_V, {O, O, O, N(6), O}},           {PC_Vs, {O, X(21), O, O, O}},
-    {PC_M, {X(19), X(21), O, N(7), O}},   {PC_Wt, {N(6), N(8), N(10), N(5), N(5)}},
+    {PC_V, {O, O, O, N(6), O}},         {PC_Vs, {O, X(21), O, O, O}},
+    {PC_M, {X(19), X(21), O, N(7), O}}, {PC_Wt, {N(6), N(8), N(10), N(5), N(5)}},
     {PC_We, {O, O, N(10), O, O}},
 };
 
 // Daily (function 0x55, kind 2).
 constexpr Row kDailyDevice[] = {
-    {PC_PP, {N(13), N(14), N(14), N(20), N(18)}}, {PC_Pa, {O, N(22), N(22), O, O}},
-    {PC_Tx, {N(11), N(19), N(19), N(21), N(11)}}, {PC_Tn, {O, O, N(25), O, O}},
+    {PC_PP, {N(13), N(14), N(14), N(20), N(18)}},
+    {PC_Pa, {O, N(22), N(22), O, O}},
+    {PC_Tx, {N(11), N(19), N(19), N(21), N(11)}},
+    {PC_Tn, {O, O, N(25), O, O}},
 };
 constexpr Row kDailyChannel[] = {
-    {PC_P, {N(25), N(40), N(42), N(3), N(16)}},  {PC_T, {N(17), N(43), N(45), N(4), N(11)}},
-    {PC_V, {X(34), N(29), N(34), N(1), N(22)}},  {PC_Vs, {O, N(37), N(39), O, O}},
-    {PC_M, {N(14), N(37), N(39), N(2), N(8)}},   {PC_We, {O, O, N(39), O, O}},
-    {PC_Wec, {O, O, N(34), O, O}},               {PC_C, {O, N(60), N(57), O, O}},
-    {PC_Rs, {O, N(62), N(59), O, O}},            {PC_NN2, {O, N(64), N(61), O, O}},
-    {PC_NCO2, {O, N(66), N(63), O, O}},          {PC_NS, {X(40), X(71), O, O, O}},
+    {PC_P, {N(25), N(40), N(42), N(3), N(16)}},
+    {PC_T, {N(17), N(43), N(45), N(4), N(11)}},
+    {PC_V, {X(34), N(29), N(34), N(1), N(22)}},
+    {PC_Vs, {O, N(37), N(39), O, O}},
+    {PC_M, {N(14), N(37), N(39), N(2), N(8)}},
+    {PC_We, {O, O, N(39), O, O}},
+    {PC_Wec, {O, O, N(34), O, O}},
+    {PC_C, {O, N(60), N(57), O, O}},
+    {PC_Rs, {O, N(62), N(59), O, O}},
+    {PC_NN2, {O, N(64), N(61), O, O}},
+    {PC_NCO2, {O, N(66), N(63), O, O}},
+    {PC_NS, {X(40), X(71), O, O, O}},
 };
 constexpr Row kDailyNode[] = {
-    {PC_V, {O, O, O, N(6), O}},          {PC_Vs, {O, N(12), N(14), O, O}},
-    {PC_M, {N(10), N(12), N(14), N(7), N(8)}}, {PC_Wt, {N(5), N(7), N(9), N(5), N(4)}},
-    {PC_We, {O, O, N(9), O, O}},         {PC_Wem, {O, O, N(20), O, O}},
+    {PC_V, {O, O, O, N(6), O}},
+    {PC_Vs, {O, N(12), N(14), O, O}},
+    {PC_M, {N(10), N(12), N(14), N(7), N(8)}},
+    {PC_Wt, {N(5), N(7), N(9), N(5), N(4)}},
+    {PC_We, {O, O, N(9), O, O}},
+    {PC_Wem, {O, O, N(20), O, O}},
     {PC_Wel, {O, O, N(23), O, O}},
 };
 
@@ -64,19 +79,20 @@ constexpr Row kControlChannel[] = {
     {PC_NS, {N(59), O, O, N(36), O}},
 };
 constexpr Row kControlNode[] = {
-    {PC_M, {N(21), O, O, N(42), O}}, {PC_Wt, {N(20), O, O, N(41), O}}, {PC_NS, {N(22), O, O, N(43), O}},
+    {PC_M, {N(21), O, O, N(42), O}},
+    {PC_Wt, {N(20), O, O, N(41), O}},
+    {PC_NS, {N(22), O, O, N(43), O}},
 };
 
 // Monthly (function 0x56).
 constexpr Row kMonthlyDevice[] = {{PC_PP, {X(22), N(12), N(12), N(20), O}}};
 constexpr Row kMonthlyChannel[] = {
-    {PC_V, {X(32), X(31), O, N(1), O}},   {PC_Vs, {O, N(35), N(37), O, O}},
-    {PC_M, {X(30), N(35), N(37), N(2), O}}, {PC_We, {O, O, N(37), O, O}},
-    {PC_NS, {X(39), X(70), O, O, O}},
+    {PC_V, {X(32), X(31), O, N(1), O}}, {PC_Vs, {O, N(35), N(37), O, O}}, {PC_M, {X(30), N(35), N(37), N(2), O}},
+    {PC_We, {O, O, N(37), O, O}},       {PC_NS, {X(39), X(70), O, O, O}},
 };
 constexpr Row kMonthlyNode[] = {
-    {PC_V, {O, O, O, N(6), O}},          {PC_Vs, {O, X(20), O, O, O}},
-    {PC_M, {X(18), X(20), O, N(7), O}},  {PC_Wt, {X(17), N(5), N(7), N(5), O}},
+    {PC_V, {O, O, O, N(6), O}},         {PC_Vs, {O, X(20), O, O, O}},
+    {PC_M, {X(18), X(20), O, N(7), O}}, {PC_Wt, {X(17), N(5), N(7), N(5), O}},
     {PC_We, {O, O, N(7), O, O}},
 };
 
@@ -117,8 +133,7 @@ BYTE FindNumber(const DeviceModel& d, WORD kind, WORD level, WORD code) {
       if (level == PARAM_KIND_CHANNEL) return Find(kMonthlyChannel, d, code);
       if (level == PARAM_KIND_NODE) return Find(kMonthlyNode, d, code);
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -140,9 +155,7 @@ bool IsExtendedModel(const DeviceModel& d) {
 
 bool IsF8(const DeviceModel& d) { return d.type == DEVICE_TYPE_2 && d.model == MODEL_F && d.version >= 8; }
 
-bool HasControlArchive(const DeviceModel& d) {
-  return IsF8(d) || (d.type == DEVICE_TYPE_5 && d.version >= 10);
-}
+bool HasControlArchive(const DeviceModel& d) { return IsF8(d) || (d.type == DEVICE_TYPE_5 && d.version >= 10); }
 
 WORD RecordsPerRequest(const DeviceModel& d) {
   // The early firmware of the extended models answers only short archive pieces.

@@ -17,15 +17,11 @@ RESULT Fail(DWORD* error, DWORD code) {
   return ArchiveErrorResult(code);
 }
 
-bool AtLeast(const void* context, const BYTE*, DWORD length) {
-  return length >= *static_cast<const DWORD*>(context);
-}
+bool AtLeast(const void* context, const BYTE*, DWORD length) { return length >= *static_cast<const DWORD*>(context); }
 
 // Archive values and ring blocks come exactly as many as asked for: a reply of another length holds
 // another request's records (a late one) and is never taken for this request's.
-bool Exactly(const void* context, const BYTE*, DWORD length) {
-  return length == *static_cast<const DWORD*>(context);
-}
+bool Exactly(const void* context, const BYTE*, DWORD length) { return length == *static_cast<const DWORD*>(context); }
 
 DWORD ReadDword(const BYTE* p) {
   return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
@@ -73,7 +69,9 @@ public:
       ZeroRecord(m_values[i]);
     }
   }
-  PARAM_VALUE& Value(DWORD record, DWORD param) { return m_values[static_cast<std::uint64_t>(record) * m_params + param]; }
+  PARAM_VALUE& Value(DWORD record, DWORD param) {
+    return m_values[static_cast<std::uint64_t>(record) * m_params + param];
+  }
   WORD& ParamStatus(DWORD p) { return m_paramStatus[p]; }
   DWORD Records() const { return m_records; }
 
@@ -101,8 +99,8 @@ struct ArchivePlan {
   WORD kind = 0;
   WORD channels = 0, nodes = 0;
   DWORD records = 0;
-  RangeDistances distances;       // contract hour 0, from the latest clock reading
-  bool nstServed = false;         // code 91 through function 0x57
+  RangeDistances distances;  // contract hour 0, from the latest clock reading
+  bool nstServed = false;    // code 91 through function 0x57
   std::vector<HourlyRequest> hours;
   std::vector<PieceRequest> pieces;
 };
@@ -117,15 +115,16 @@ bool ParamFound(const ArchivePlan& plan, const PARAM_DESCRIPTION& p, ArchivePara
 bool ResolveParam(const ArchivePlan& plan, const PARAM_DESCRIPTION& p, ArchiveParam* ap) {
   if (ParamFound(plan, p, ap) && !(ap->form == ValueForm::Durations && !plan.nstServed)) return true;
   if (p.wCode != PC_NST) return false;
-  if ((p.wKind == PARAM_KIND_CHANNEL && p.wIndex >= plan.channels) || (p.wKind == PARAM_KIND_NODE && p.wIndex >= plan.nodes))
+  if ((p.wKind == PARAM_KIND_CHANNEL && p.wIndex >= plan.channels) ||
+      (p.wKind == PARAM_KIND_NODE && p.wIndex >= plan.nodes))
     return false;
   return LookUpNstByMasks(plan.model, plan.kind, p.wKind, ap);
 }
 
 // Checks the range against the depth (and, for code 91, against the two months function 0x57 holds)
 // from `now`, and fills the request plan. Returns the error, 0 when the range can be read.
-DWORD CheckRange(ArchiveLink& link, ArchivePlan& plan, const TIME_SPAN& range, const SYSTEMTIME& now,
-                 DWORD paramCount, const PARAM_DESCRIPTION* params) {
+DWORD CheckRange(ArchiveLink& link, ArchivePlan& plan, const TIME_SPAN& range, const SYSTEMTIME& now, DWORD paramCount,
+                 const PARAM_DESCRIPTION* params) {
   const long highest = ArchiveDepth(plan.model, plan.kind) - 1;
   if (plan.kind == ARCHIVE_HOURLY) {
     const RangeDistances d = DistancesFromNow(ARCHIVE_HOURLY, range, now, 0);
@@ -272,10 +271,12 @@ DWORD ReadParam(ArchiveLink& link, const ArchivePlan& plan, const ArchiveParam& 
 
   if (plan.kind == ARCHIVE_HOURLY) {
     for (const HourlyRequest& h : plan.hours) {
-      if (!exchange(static_cast<BYTE>(h.day.wDay), static_cast<BYTE>(h.day.wMonth), 0, HOURS_PER_REPLY * ARCHIVE_VALUE_SIZE))
+      if (!exchange(static_cast<BYTE>(h.day.wDay), static_cast<BYTE>(h.day.wMonth), 0,
+                    HOURS_PER_REPLY * ARCHIVE_VALUE_SIZE))
         return error ? error : ERR_ATTEMPTS;
       for (WORD hour = h.firstHour; hour <= h.lastHour; ++hour)
-        if (!StoreValue(link, ap, data + ARCHIVE_VALUE_SIZE * hour, &out.Value(h.firstRecord + hour - h.firstHour, column)))
+        if (!StoreValue(link, ap, data + ARCHIVE_VALUE_SIZE * hour,
+                        &out.Value(h.firstRecord + hour - h.firstHour, column)))
           return ERR_MEMORY;
     }
     return kNoError;
@@ -388,8 +389,8 @@ private:
   INTARCHIVE_VALUE* m_values = nullptr;
 };
 
-RESULT ReadIntervalBody(ArchiveLink& link, WORD kind, const TIME_SPAN* range, DWORD* count,
-                        INTARCHIVE_VALUE** values, DWORD* error) {
+RESULT ReadIntervalBody(ArchiveLink& link, WORD kind, const TIME_SPAN* range, DWORD* count, INTARCHIVE_VALUE** values,
+                        DWORD* error) {
   const WORD type = link.DeviceType();
   if (type == DEVICE_TYPE_2 || type == DEVICE_TYPE_3) {
     DeviceModel model{};

@@ -117,9 +117,12 @@ public:
     if (!Has(p)) return;
     const BYTE* b = Item(p);
     char v[24];
-    if (n == 4) cnum::FormatTo(v, sizeof v, "%02d%02d%02d%02d", b[0], b[1], b[2], b[3]);
-    else if (n == 3) cnum::FormatTo(v, sizeof v, "%02d %02d %02d", b[0], b[1], b[2]);
-    else cnum::FormatTo(v, sizeof v, "%02d %02d", b[0], b[1]);
+    if (n == 4)
+      cnum::FormatTo(v, sizeof v, "%02d%02d%02d%02d", b[0], b[1], b[2], b[3]);
+    else if (n == 3)
+      cnum::FormatTo(v, sizeof v, "%02d %02d %02d", b[0], b[1], b[2]);
+    else
+      cnum::FormatTo(v, sizeof v, "%02d %02d", b[0], b[1]);
     Add(p, v);
   }
   void Byte(int p, const char* format = "%d") {
@@ -431,8 +434,10 @@ void CType2to6Protocol::AddNodeConfig(CType2to6ConfigEntries& e, WORD node) {
       break;
   }
   // A block too short to hold the hour leaves the cache as it was.
-  if (hourItem < 0) m_wContractHour[node] = 0;
-  else if (e.Has(hourItem)) m_wContractHour[node] = e.Item(hourItem)[0];
+  if (hourItem < 0)
+    m_wContractHour[node] = 0;
+  else if (e.Has(hourItem))
+    m_wContractHour[node] = e.Item(hourItem)[0];
 }
 
 RESULT CType2to6Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) {

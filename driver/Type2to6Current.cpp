@@ -15,10 +15,10 @@ constexpr BYTE FN_TOTALS = 0x58;
 // Where one requested value comes from.
 struct Source {
   enum Kind { Unsupported, Page, Totals, Extra, Mask } kind = Unsupported;
-  int page = 0;     // Page, Mask: page number
-  DWORD offset = 0; // Page, Mask: data offset in the page
-  int array = 0;    // Extra: array number 0..4
-  WORD index = 0;   // Totals, Extra: channel index
+  int page = 0;      // Page, Mask: page number
+  DWORD offset = 0;  // Page, Mask: data offset in the page
+  int array = 0;     // Extra: array number 0..4
+  WORD index = 0;    // Totals, Extra: channel index
 };
 
 // A reply kept for the second pass: its data and its date and time.

@@ -87,8 +87,7 @@ void CType2to6Protocol::BuildRequest(BYTE function, BYTE b2, BYTE b3, BYTE b4, B
   m_dwRequestLength = 10;
 }
 
-BOOL CType2to6Protocol::Request(BYTE function, BYTE b2, BYTE b3, BYTE b4, BYTE b5, BYTE b6, BYTE b7,
-                                DWORD* error) {
+BOOL CType2to6Protocol::Request(BYTE function, BYTE b2, BYTE b3, BYTE b4, BYTE b5, BYTE b6, BYTE b7, DWORD* error) {
   BuildRequest(function, b2, b3, b4, b5, b6, b7);
   return Exchange(error);
 }
@@ -233,7 +232,9 @@ RESULT CType2to6Protocol::GetChannelsNodes(WORD* channels, WORD* nodes, DWORD* e
   *error = 0;
   *channels = *nodes = 0;
   if (m_wChannels == 0 || m_wNodes == 0) {
-    struct Probe { WORD channel, bigChannels, bigNodes, smallChannels, smallNodes; };
+    struct Probe {
+      WORD channel, bigChannels, bigNodes, smallChannels, smallNodes;
+    };
     Probe p{};
     switch (m_wDeviceType) {
       case DEVICE_TYPE_2: p = {4, 5, 2, 4, 2}; break;
@@ -271,7 +272,9 @@ RESULT CType2to6Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* s, D
   ByteCursor c = Data();
   ::ReadBcdText(c, t, 1);
   // Positions of the flow digit and the two attribute digits in the type text.
-  struct Positions { int flow, first, second; };
+  struct Positions {
+    int flow, first, second;
+  };
   const Positions at = m_wDeviceType == DEVICE_TYPE_3   ? Positions{1, 5, 6}
                        : m_wDeviceType == DEVICE_TYPE_4 ? Positions{2, 6, 7}
                                                         : Positions{1, 2, 3};
@@ -281,9 +284,7 @@ RESULT CType2to6Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* s, D
     case DEVICE_TYPE_2:
     case DEVICE_TYPE_5: flow = x == 6 ? 2 : (x != 0 ? 1 : 0); break;
     case DEVICE_TYPE_6: flow = x != 0 ? 1 : 0; break;
-    default:
-      flow = (x >= 1 && x <= 3) ? 2 : x == 4 ? 1 : x == 5 ? 4 : x == 6 ? 5 : 0;
-      break;
+    default: flow = (x >= 1 && x <= 3) ? 2 : x == 4 ? 1 : x == 5 ? 4 : x == 6 ? 5 : 0; break;
   }
   s->wFlowKind = flow;
   s->wAttr1 = WORD(Digit(t[at.first]));
@@ -291,10 +292,14 @@ RESULT CType2to6Protocol::GetChannelStructure(WORD channel, CHANNEL_STRUCT* s, D
   const WORD typeNumber = m_wDeviceType == DEVICE_TYPE_4 ? WORD(Digit(t[0]) * 10 + Digit(t[1])) : WORD(Digit(t[0]));
   s->wType = typeNumber;
   WORD kind = 0;
-  if (typeNumber == 0) kind = 0;
-  else if (typeNumber <= 3) kind = 1;
-  else if (typeNumber == 4) kind = m_wDeviceType == DEVICE_TYPE_3 ? 2 : 3;
-  else kind = 2;
+  if (typeNumber == 0)
+    kind = 0;
+  else if (typeNumber <= 3)
+    kind = 1;
+  else if (typeNumber == 4)
+    kind = m_wDeviceType == DEVICE_TYPE_3 ? 2 : 3;
+  else
+    kind = 2;
   s->wKind = kind;
   if (kind == 3) s->wFlowKind = 3;
   BYTE flagsParam = 0;

@@ -38,9 +38,9 @@ int RecordOffset(const PARAM_DESCRIPTION& p) {
 
 }  // namespace
 
-RESULT CType741Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount,
-                                  const PARAM_DESCRIPTION* params, DWORD* records, WORD** paramStatus,
-                                  WORD** recordStatus, PARAM_VALUE** values, DWORD* error) {
+RESULT CType741Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params,
+                                    DWORD* records, WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values,
+                                    DWORD* error) {
   *error = ERR_NONE;
   *records = 0;
   *paramStatus = *recordStatus = nullptr;
@@ -82,10 +82,12 @@ RESULT CType741Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD para
   for (DWORD p = 0; p < paramCount; ++p) {
     const PARAM_DESCRIPTION& d = params[p];
     bool ok = false;
-    if (d.wKind == PARAM_KIND_DEVICE) ok = d.wCode == PC_Tint || d.wCode == PC_NS;
+    if (d.wKind == PARAM_KIND_DEVICE)
+      ok = d.wCode == PC_Tint || d.wCode == PC_NS;
     else if (d.wKind == PARAM_KIND_CHANNEL)
       ok = d.wIndex < channels && (d.wCode == PC_P || d.wCode == PC_T || d.wCode == PC_V || d.wCode == PC_Vs);
-    else if (d.wKind == PARAM_KIND_NODE) ok = d.wIndex == 0 && (d.wCode == PC_Vs || d.wCode == PC_Vov);
+    else if (d.wKind == PARAM_KIND_NODE)
+      ok = d.wIndex == 0 && (d.wCode == PC_Vs || d.wCode == PC_Vov);
     if (!ok) archive.ParamStatus(p) = VALUE_STATUS_NOT_SUPPORTED;
     anySupported |= ok;
   }
@@ -149,7 +151,7 @@ RESULT CType741Protocol::GetArchive(WORD kind, const TIME_SPAN* span, DWORD para
 }
 
 RESULT CType741Protocol::GetIntervalArchive(WORD kind, const TIME_SPAN* /*span*/, DWORD* count,
-                                          INTARCHIVE_VALUE** values, DWORD* error) {
+                                            INTARCHIVE_VALUE** values, DWORD* error) {
   *error = ERR_NONE;
   *count = 0;
   *values = nullptr;

@@ -23,8 +23,10 @@ constexpr int kDisplayLength = 8;
 
 BOOL CType741Protocol::AddConfigEntry(const char* code, int position, const char* value, int valueLength) {
   char text[32] = {};
-  if (position > 0) cnum::FormatTo(text, sizeof text, "%s%d", code, position);
-  else cnum::FormatTo(text, sizeof text, "%s", code);
+  if (position > 0)
+    cnum::FormatTo(text, sizeof text, "%s%d", code, position);
+  else
+    cnum::FormatTo(text, sizeof text, "%s", code);
   char shown[32] = {};
   std::memcpy(shown, value, static_cast<std::size_t>(std::min<int>(valueLength, sizeof shown - 1)));
   return m_WorkList.Add(text, shown);
@@ -113,9 +115,9 @@ RESULT CType741Protocol::GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_P
   };
 
   if (kind == PARAM_KIND_DEVICE) {
-    static const char* const kCodes[21] = {
-        "СП"_cp, "ПИ"_cp, "NT", "ИД"_cp, "Pк"_cp, "rc", "Xa", "Xy", "rв"_cp, "ДО"_cp, "ТО"_cp,
-        "КЧ"_cp, "ДЗ"_cp, "ДЛ"_cp, "СР"_cp, "ЧР"_cp, "ПС"_cp, "ПД"_cp, "ПМ"_cp, "Vд"_cp, "ЦД"_cp};
+    static const char* const kCodes[21] = {"СП"_cp, "ПИ"_cp, "NT",    "ИД"_cp, "Pк"_cp, "rc",    "Xa",
+                                           "Xy",    "rв"_cp, "ДО"_cp, "ТО"_cp, "КЧ"_cp, "ДЗ"_cp, "ДЛ"_cp,
+                                           "СР"_cp, "ЧР"_cp, "ПС"_cp, "ПД"_cp, "ПМ"_cp, "Vд"_cp, "ЦД"_cp};
     const BYTE* data = ReadParameters(0, 21, error);
     if (!data) return E_FAIL;
     for (int p = 0; p < 21; ++p) entry(kCodes[p], 0, Display(data + PARAMETER_SIZE * p), kDisplayLength);

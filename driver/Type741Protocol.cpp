@@ -83,7 +83,8 @@ BOOL CType741Protocol::SendFrame(BYTE* frame, int length, DWORD* error) {
 BOOL CType741Protocol::SendRequest(DWORD* error) {
   const BYTE letter = m_Request[2];
   const bool longForm = m_dwRequestLength == LONG_FRAME;
-  if (!IsFrameLetter(letter) || letter == '!' || (longForm && letter != 'D')) return SetError(error, ERR_ARGUMENT, FALSE);
+  if (!IsFrameLetter(letter) || letter == '!' || (longForm && letter != 'D'))
+    return SetError(error, ERR_ARGUMENT, FALSE);
   if (!WakeUp(error)) return FALSE;
   return SendFrame(m_Request, static_cast<int>(m_dwRequestLength), error);
 }
@@ -183,8 +184,7 @@ const BYTE* CType741Protocol::ReadBlocks(WORD first, WORD count, DWORD* error) {
   }
   for (WORD i = 0; i < count; ++i) {
     const WORD block = static_cast<WORD>(first + i);
-    if (!Request('E', static_cast<BYTE>(block & 0xFF), static_cast<BYTE>(block >> 8), 1, 0, error))
-      return nullptr;
+    if (!Request('E', static_cast<BYTE>(block & 0xFF), static_cast<BYTE>(block >> 8), 1, 0, error)) return nullptr;
     std::memcpy(m_byBlocks + BLOCK_SIZE * i, m_Response + 3, BLOCK_SIZE);
   }
   return m_byBlocks;
@@ -395,7 +395,7 @@ RESULT CType741Protocol::GetNodeStructure(WORD node, NODE_STRUCT* structure, DWO
 // Current values
 
 RESULT CType741Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
-                                        DWORD* error) {
+                                          DWORD* error) {
   *error = ERR_NONE;
   *values = nullptr;
   if (count == 0 || !params) return SetError(error, ERR_ARGUMENT, E_INVALIDARG);
@@ -411,18 +411,29 @@ RESULT CType741Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* 
     const int d = p.wIndex;
     const bool flowPosition = d == 0 || (d == 1 && scheme >= 0 && scheme <= 4);
     if (p.wKind == PARAM_KIND_DEVICE && d == 0) {
-      if (p.wCode == PC_Pa && SchemeParameter(scheme, PC_Pa, 0)) need[i] = CURRENT;
-      else if (p.wCode == PC_NS) need[i] = CURRENT;
-      else if (p.wCode == PC_Tint) need[i] = TOTALS;
+      if (p.wCode == PC_Pa && SchemeParameter(scheme, PC_Pa, 0))
+        need[i] = CURRENT;
+      else if (p.wCode == PC_NS)
+        need[i] = CURRENT;
+      else if (p.wCode == PC_Tint)
+        need[i] = TOTALS;
     } else if (p.wKind == PARAM_KIND_CHANNEL && d < POSITIONS) {
       switch (p.wCode) {
-        case PC_P: case PC_T: case PC_dP: case 72: case 73: case 74:
+        case PC_P:
+        case PC_T:
+        case PC_dP:
+        case 72:
+        case 73:
+        case 74:
           if (SchemeParameter(scheme, p.wCode, d)) need[i] = CURRENT;
           break;
-        case PC_Q: case PC_Qs: case 71:
+        case PC_Q:
+        case PC_Qs:
+        case 71:
           if (flowPosition) need[i] = CURRENT;
           break;
-        case PC_V: case PC_Vs:
+        case PC_V:
+        case PC_Vs:
           if (flowPosition) need[i] = TOTALS;
           break;
         default: break;
@@ -454,8 +465,10 @@ RESULT CType741Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* 
     const PARAM_DESCRIPTION& p = params[i];
     const int d = p.wIndex;
     if (p.wKind == PARAM_KIND_DEVICE) {
-      if (p.wCode == PC_Pa) v.fValue = m_fBaro;
-      else if (p.wCode == PC_Tint) v.fValue = m_fOperating;
+      if (p.wCode == PC_Pa)
+        v.fValue = m_fBaro;
+      else if (p.wCode == PC_Tint)
+        v.fValue = m_fOperating;
       else {
         WORD items[32];
         const int n = MaskBits(m_dwMask, items);
@@ -463,10 +476,14 @@ RESULT CType741Protocol::GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* 
       }
     } else if (p.wKind == PARAM_KIND_CHANNEL) {
       switch (p.wCode) {
-        case PC_P: case 72: v.fValue = m_fP[d]; break;
-        case PC_T: case 73: v.fValue = d < 3 ? m_fT[d] : 0; break;
-        case PC_dP: case 74: v.fValue = d < 3 ? m_fDP[d] : 0; break;
-        case PC_Q: case 71: v.fValue = m_fQ[d]; break;
+        case PC_P:
+        case 72: v.fValue = m_fP[d]; break;
+        case PC_T:
+        case 73: v.fValue = d < 3 ? m_fT[d] : 0; break;
+        case PC_dP:
+        case 74: v.fValue = d < 3 ? m_fDP[d] : 0; break;
+        case PC_Q:
+        case 71: v.fValue = m_fQ[d]; break;
         case PC_Qs: v.fValue = m_fQs[d]; break;
         case PC_V: v.fValue = m_fV[d]; break;
         case PC_Vs: v.fValue = m_fVs[d]; break;

@@ -70,8 +70,7 @@ WORD SchemeParameter(long s, WORD code, int d) {
     if (code == PC_Q) return 177;
   }
   switch (code) {
-    case PC_Pa:
-      return (s == 0 || s == 1 || s == 3 || s == 5) ? 133 : 0;
+    case PC_Pa: return (s == 0 || s == 1 || s == 3 || s == 5) ? 133 : 0;
     case PC_P:
       if (d == 1 && s >= 1 && s <= 4) return 122;
       if (d == 2 && (s == 0 || s == 1 || s == 4 || s == 5)) return 144;
@@ -83,9 +82,8 @@ WORD SchemeParameter(long s, WORD code, int d) {
       if (d == 2 && s >= 5) return 166;
       return 0;
     case PC_dP: {
-      static const WORD kTable[7][3] = {
-          {122, 0, 111}, {0, 0, 111}, {133, 144, 111}, {144, 111, 0},
-          {133, 111, 0}, {122, 0, 111}, {122, 0, 111}};
+      static const WORD kTable[7][3] = {{122, 0, 111}, {0, 0, 111},   {133, 144, 111}, {144, 111, 0},
+                                        {133, 111, 0}, {122, 0, 111}, {122, 0, 111}};
       return d >= 0 && d <= 2 ? kTable[s][d] : 0;
     }
     case PC_Q: return (d == 1 && s <= 4) ? 188 : 0;

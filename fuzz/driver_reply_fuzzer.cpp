@@ -26,12 +26,12 @@
 namespace {
 
 // A promise to the caller broken: stop here, with the input that did it.
-#define PROMISE(condition)                                                                          \
-  do {                                                                                              \
-    if (!(condition)) {                                                                             \
-      std::fprintf(stderr, "broken promise: %s (%s:%d)\n", #condition, __FILE__, __LINE__);        \
-      std::abort();                                                                                 \
-    }                                                                                               \
+#define PROMISE(condition)                                                                  \
+  do {                                                                                      \
+    if (!(condition)) {                                                                     \
+      std::fprintf(stderr, "broken promise: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
+      std::abort();                                                                         \
+    }                                                                                       \
   } while (0)
 
 class Input {
@@ -69,26 +69,26 @@ private:
   void Mutate(std::vector<std::uint8_t>& r) {
     const std::uint8_t c = m_in.Byte();
     switch (c & 7) {
-      case 1: r.clear(); break;                                       // silence
-      case 2: r.resize(m_in.Byte() % (r.size() + 1)); break;           // cut short
-      case 3:                                                          // bits flipped
+      case 1: r.clear(); break;                               // silence
+      case 2: r.resize(m_in.Byte() % (r.size() + 1)); break;  // cut short
+      case 3:                                                 // bits flipped
         for (int n = m_in.Byte() % 8 + 1; n > 0 && !r.empty(); --n) r[m_in.Byte() % r.size()] ^= m_in.Byte() | 1;
         break;
-      case 4: {                                                        // data overwritten
+      case 4: {  // data overwritten
         std::size_t at = 3 + m_in.Byte();
         for (int n = m_in.Byte() % 32; n > 0 && at < r.size(); --n) r[at++] = m_in.Byte();
         break;
       }
-      case 5:                                                          // more behind it
+      case 5:  // more behind it
         for (int n = m_in.Byte() % 48; n > 0; --n) r.push_back(m_in.Byte());
         break;
-      case 6: {                                                        // noise before it
+      case 6: {  // noise before it
         std::vector<std::uint8_t> noise;
         for (int n = m_in.Byte() % 16; n > 0; --n) noise.push_back(m_in.Byte());
         r.insert(r.begin(), noise.begin(), noise.end());
         break;
       }
-      case 7: r.insert(r.end(), r.begin(), r.end()); break;           // twice
+      case 7: r.insert(r.end(), r.begin(), r.end()); break;  // twice
       default: break;
     }
     if ((c & 16) && r.size() > 2) r[2] = m_in.Byte();
@@ -165,8 +165,8 @@ SYSTEMTIME Now(WORD type) {
   return t;
 }
 
-const WORD kCodes[] = {1,  2,  3,  4,  9,  11, 12, 13, 14, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33,
-                       34, 35, 36, 37, 50, 57, 61, 62, 63, 64, 71, 72, 73, 74, 75, 76, 90, 91, 92};
+const WORD kCodes[] = {1,  2,  3,  4,  9,  11, 12, 13, 14, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32,
+                       33, 34, 35, 36, 37, 50, 57, 61, 62, 63, 64, 71, 72, 73, 74, 75, 76, 90, 91, 92};
 
 std::vector<PARAM_DESCRIPTION> Params(Input& in) {
   std::vector<PARAM_DESCRIPTION> p(in.Byte() % 12 + 1);
@@ -287,15 +287,21 @@ TIME_SPAN Range(WORD type, WORD kind, Input& in) {
   span.stEnd = Now(type);
   span.stEnd.wHour = static_cast<WORD>(in.Byte() % 24);
   for (int n = in.Byte() % 72; n > 0; --n) {
-    if (kind == ARCHIVE_HOURLY) DecrementHour(&span.stEnd);
-    else if (kind == ARCHIVE_MONTHLY) DecrementMonth(&span.stEnd);
-    else DecrementDay(&span.stEnd);
+    if (kind == ARCHIVE_HOURLY)
+      DecrementHour(&span.stEnd);
+    else if (kind == ARCHIVE_MONTHLY)
+      DecrementMonth(&span.stEnd);
+    else
+      DecrementDay(&span.stEnd);
   }
   span.stBegin = span.stEnd;
   for (int n = in.Byte() % 72 - 2; n > 0; --n) {
-    if (kind == ARCHIVE_HOURLY) DecrementHour(&span.stBegin);
-    else if (kind == ARCHIVE_MONTHLY) DecrementMonth(&span.stBegin);
-    else DecrementDay(&span.stBegin);
+    if (kind == ARCHIVE_HOURLY)
+      DecrementHour(&span.stBegin);
+    else if (kind == ARCHIVE_MONTHLY)
+      DecrementMonth(&span.stBegin);
+    else
+      DecrementDay(&span.stBegin);
   }
   return span;
 }
@@ -404,7 +410,7 @@ std::unique_ptr<calcsim::SimDevice> MakeDevice(WORD type, Input& in) {
 
 void Run(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
-  static const WORD kTypes[] = {DEVICE_TYPE_1, DEVICE_TYPE_2, DEVICE_TYPE_3, DEVICE_TYPE_4,
+  static const WORD kTypes[] = {DEVICE_TYPE_1, DEVICE_TYPE_2, DEVICE_TYPE_3,  DEVICE_TYPE_4,
                                 DEVICE_TYPE_5, DEVICE_TYPE_6, DEVICE_TYPE_741};
   const WORD type = kTypes[in.Byte() % 7];
   auto device = MakeDevice(type, in);

@@ -72,9 +72,9 @@ static_assert(offsetof(QUERY_PROP, byPad) == 278);
 // Monitoring settings of one calculator.
 inline constexpr WORD kMonitorEntries = 30;
 enum MONITOR_FLAG : WORD {
-  MONITOR_SHOW = 1,           // show on the live display
-  MONITOR_STORE = 2,          // store in the monitoring database
-  MONITOR_STORE_LATEST = 4,   // also write the latest value into the archive database
+  MONITOR_SHOW = 1,          // show on the live display
+  MONITOR_STORE = 2,         // store in the monitoring database
+  MONITOR_STORE_LATEST = 4,  // also write the latest value into the archive database
 };
 struct MONITOR_PROP {
   BOOL bEnabled;
@@ -98,13 +98,13 @@ struct DEVICE_PROP {
   char szDescription[256];  // the calculator's name everywhere
   BYTE byPad[2];
   CONNECTION_PROP ConnectionProp;
-  char szContract[64];      // "Договор поставки"
-  char szProvider[128];     // "Поставщик"
-  char szAbonent[128];      // "Абонент"
-  char szObject[64];        // "Субабонент"
-  char szAddress[128];      // "Адрес"
-  char szPhone[64];         // "Телефон"
-  char szPerson[64];        // "Ответственное лицо"
+  char szContract[64];   // "Договор поставки"
+  char szProvider[128];  // "Поставщик"
+  char szAbonent[128];   // "Абонент"
+  char szObject[64];     // "Субабонент"
+  char szAddress[128];   // "Адрес"
+  char szPhone[64];      // "Телефон"
+  char szPerson[64];     // "Ответственное лицо"
 };
 static_assert(sizeof(DEVICE_PROP) == 1048);
 static_assert(offsetof(DEVICE_PROP, wDeviceType) == 0);

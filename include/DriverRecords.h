@@ -6,12 +6,12 @@
 #include "include/WinTypes.h"
 
 enum DEVICE_TYPE : WORD {
-  DEVICE_TYPE_1 = 1,  // Калмис
-  DEVICE_TYPE_2 = 2,  // Калмис-Р
-  DEVICE_TYPE_3 = 3,  // Калмис-Н
-  DEVICE_TYPE_4 = 4,  // Калмис-С
-  DEVICE_TYPE_5 = 5,  // Калмис-СР
-  DEVICE_TYPE_6 = 6,  // Калмис-К
+  DEVICE_TYPE_1 = 1,      // Калмис
+  DEVICE_TYPE_2 = 2,      // Калмис-Р
+  DEVICE_TYPE_3 = 3,      // Калмис-Н
+  DEVICE_TYPE_4 = 4,      // Калмис-С
+  DEVICE_TYPE_5 = 5,      // Калмис-СР
+  DEVICE_TYPE_6 = 6,      // Калмис-К
   DEVICE_TYPE_741 = 741,  // gas volume corrector with a protocol of its own
 };
 
@@ -43,7 +43,8 @@ enum CONNECT_TYPE : WORD {
   CONNECT_TCP_SERVER = 6,
 };
 
-// Program-wide quantity codes.
+// Program-wide quantity codes, a line per group of neighbouring codes.
+// clang-format off
 enum PARAM_CODE : WORD {
   PC_PP = 1, PC_Pa = 2, PC_Tx = 3, PC_Tn = 4, PC_TIME_STAMP = 7, PC_CTRL_TIME = 9,
   PC_P = 11, PC_T = 12, PC_Tbk = 13, PC_dT = 14,
@@ -55,6 +56,7 @@ enum PARAM_CODE : WORD {
   PC_EXTRA_FIRST = 71, PC_EXTRA_LAST = 76,
   PC_NS = 90, PC_NST = 91, PC_NSF = 92,
 };
+// clang-format on
 
 // Integer quantities: their PARAM_VALUE holds a DWORD, not a float.
 inline constexpr bool IsIntegerParamCode(WORD code) {
@@ -153,12 +155,12 @@ struct CONFIG_PARAM {
 };
 
 struct CHANNEL_STRUCT {
-  WORD wKind;        // 0 not in use, 1, 2 or 3
-  WORD wType;        // channel type number as the device gives it
-  WORD wFlowKind;    // 0 none, 1 volume meter, 2 differential-pressure meter, 3..5 other
-  WORD wAttr1;       // pressure measured when not 0
-  WORD wAttr2;       // temperature measured when not 0
-  WORD wAttr3;       // further temperature (code 13) when not 0
+  WORD wKind;      // 0 not in use, 1, 2 or 3
+  WORD wType;      // channel type number as the device gives it
+  WORD wFlowKind;  // 0 none, 1 volume meter, 2 differential-pressure meter, 3..5 other
+  WORD wAttr1;     // pressure measured when not 0
+  WORD wAttr2;     // temperature measured when not 0
+  WORD wAttr3;     // further temperature (code 13) when not 0
   DWORD dwMassWeightedT;
   DWORD dwMassWeightedP;
 };
@@ -180,9 +182,9 @@ static_assert(offsetof(NODE_STRUCT, wChannels) == 8 && offsetof(NODE_STRUCT, wCh
 
 #pragma pack(push, 2)
 struct INTARCHIVE_VALUE {
-  WORD wKind;   // PARAM_KIND of what an abnormal situation belongs to
+  WORD wKind;  // PARAM_KIND of what an abnormal situation belongs to
   WORD wIndex;
-  WORD wCode;   // situation code
+  WORD wCode;  // situation code
   SYSTEMTIME stBegin;
   SYSTEMTIME stEnd;
   char szText[32];

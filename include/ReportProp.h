@@ -19,14 +19,14 @@ enum REPORT_HORZ_ALIGN : int { REPORT_ALIGN_LEFT = 0, REPORT_ALIGN_CENTER = 1, R
 enum REPORT_VERT_ALIGN : int { REPORT_ALIGN_TOP = 0, REPORT_ALIGN_VCENTER = 4, REPORT_ALIGN_BOTTOM = 8 };
 
 // Anchors of a title line.
-inline constexpr DWORD REPORT_ANCHOR_TABLE_LEFT = 0x10;    // left and right from the table's left edge
+inline constexpr DWORD REPORT_ANCHOR_TABLE_LEFT = 0x10;     // left and right from the table's left edge
 inline constexpr DWORD REPORT_ANCHOR_LOWEST_BOTTOM = 0x80;  // top and bottom from the table's/blocks' bottom
 
 struct REPORT_FONT {
   char szFaceName[64];
-  int nSize;        // points
+  int nSize;  // points
   BOOL bBold;
-  BYTE byItalic;    // nonzero = italic
+  BYTE byItalic;  // nonzero = italic
   BYTE byPad[3];
   DWORD dwReserved;  // not read by the program
 };
@@ -44,10 +44,10 @@ struct REPORT_CELL {
   float fTop;
   float fRight;
   float fBottom;
-  int nLineWidth;   // frame; 0 = none
-  int nHorzAlign;   // REPORT_HORZ_ALIGN
-  int nVertAlign;   // REPORT_VERT_ALIGN
-  DWORD dwAnchor;   // title lines only: REPORT_ANCHOR_* bits
+  int nLineWidth;  // frame; 0 = none
+  int nHorzAlign;  // REPORT_HORZ_ALIGN
+  int nVertAlign;  // REPORT_VERT_ALIGN
+  DWORD dwAnchor;  // title lines only: REPORT_ANCHOR_* bits
   REPORT_FONT Font;
   char szText[256];  // a line feed starts a new line; title lines may hold placeholders
 };
@@ -71,8 +71,8 @@ struct REPORT_COLUMN {
   WORD wRole;               // channel columns: nonzero selects the channel by its role
   WORD wVariant;            // for FormatParamValue; in the date column 1 = day and month only
   WORD wPad1;
-  int nAlign;               // REPORT_HORZ_ALIGN of the data cells
-  WORD wGroupSpan;          // 2 or more: a group header over this column and the next span - 1
+  int nAlign;       // REPORT_HORZ_ALIGN of the data cells
+  WORD wGroupSpan;  // 2 or more: a group header over this column and the next span - 1
   WORD wPad2;
   float fGroupHeight;
   char szGroupText[256];
@@ -98,31 +98,31 @@ struct REPORT_PROP {
   WORD wDataKind;                 // only 2 (daily) is accepted
   WORD wNode;                     // from 1; 0 = chosen when the report is made
   WORD wPad1;
-  TIME_SPAN Range;                // first and last day (dates only)
-  WORD wTitleCount;               // at most REPORT_MAX_TITLES
+  TIME_SPAN Range;   // first and last day (dates only)
+  WORD wTitleCount;  // at most REPORT_MAX_TITLES
   REPORT_CELL Titles[REPORT_MAX_TITLES];
   int nCellLineWidth;
   int nOuterLineWidth;
   float fTableTop;
-  float fTableLeft;               // when not centred
+  float fTableLeft;  // when not centred
   BOOL bCenterTable;
   BOOL bTotalsRow;
-  char szTotalsText[32];          // the totals row's date cell
-  char szNoDataText[36];          // overwritten by the report builder
-  WORD wColumnCount;              // at most REPORT_MAX_COLUMNS
+  char szTotalsText[32];  // the totals row's date cell
+  char szNoDataText[36];  // overwritten by the report builder
+  WORD wColumnCount;      // at most REPORT_MAX_COLUMNS
   WORD wPad2;
   float fHeaderHeight;
-  WORD wRowCount;                 // set by the report builder
+  WORD wRowCount;  // set by the report builder
   WORD wPad3;
   float fRowHeight;
-  REPORT_FONT HeaderFont;         // header cells and block captions
-  REPORT_FONT DataFont;           // data cells and block cells
+  REPORT_FONT HeaderFont;  // header cells and block captions
+  REPORT_FONT DataFont;    // data cells and block cells
   REPORT_COLUMN Columns[REPORT_MAX_COLUMNS];
-  BOOL bMassWeightedT;            // totals row: temperatures weighted by mass
-  BOOL bMassWeightedP;            // totals row: pressures weighted by mass
-  BOOL bEnergyBlock;              // energy and masses at the period's start and end
-  BOOL bTimeBlock;                // time counters of the period
-  float fEnergyBlockDistance;     // from the table's bottom
+  BOOL bMassWeightedT;         // totals row: temperatures weighted by mass
+  BOOL bMassWeightedP;         // totals row: pressures weighted by mass
+  BOOL bEnergyBlock;           // energy and masses at the period's start and end
+  BOOL bTimeBlock;             // time counters of the period
+  float fEnergyBlockDistance;  // from the table's bottom
   float fTimeBlockDistance;
 };
 static_assert(sizeof(REPORT_PROP) == 47692);

@@ -19,7 +19,8 @@ std::string FormatArchiveRangeText(const ARCHIVE_RANGE& range) {
   switch (range.wKind) {
     case 1:
       return FromDay(b) +
-             cnum::Format(e.wMonth == 0 ? "по %d-е число текущего месяца"_cp : "по %d-е число предыдущего месяца"_cp, e.wDay);
+             cnum::Format(e.wMonth == 0 ? "по %d-е число текущего месяца"_cp : "по %d-е число предыдущего месяца"_cp,
+                          e.wDay);
     case 2: return FromDay(b) + cnum::Format("за %d суток"_cp, e.wDay);
     case 3: return "За предыдущий месяц"_cp;
     case 4: return "За предыдущую декаду"_cp;

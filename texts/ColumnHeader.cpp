@@ -57,18 +57,29 @@ const char* SymbolOf(WORD code, WORD level, WORD variant) {
 const char* UnitOf(WORD code, WORD variant) {
   switch (code) {
     case PC_PP: return variant == 1 ? "ч-мин"_cp : variant == 2 ? "ч:мин"_cp : "ч:мин:с"_cp;
-    case PC_Pa: case PC_P: return "МПа"_cp;
-    case PC_Tx: case PC_Tn: case PC_T: case PC_Tbk: case PC_dT: return "C";
+    case PC_Pa:
+    case PC_P: return "МПа"_cp;
+    case PC_Tx:
+    case PC_Tn:
+    case PC_T:
+    case PC_Tbk:
+    case PC_dT: return "C";
     case PC_dP: return "КПа"_cp;
-    case PC_Q: case PC_Qs: return "м3/ч"_cp;
+    case PC_Q:
+    case PC_Qs: return "м3/ч"_cp;
     case PC_G: return "т/ч"_cp;
-    case PC_V: case PC_Vs: case PC_Vov: return variant == 1 ? "тыс.м3"_cp : "м3"_cp;
+    case PC_V:
+    case PC_Vs:
+    case PC_Vov: return variant == 1 ? "тыс.м3"_cp : "м3"_cp;
     case PC_M: return "т"_cp;
     case PC_Tint: return "ч"_cp;
     case PC_Nt: return variant == 1 ? "Гкал/ч"_cp : "ГДж/ч"_cp;
     case PC_Ne: return "кВт"_cp;
     case PC_Wt: return variant == 1 ? "Гкал"_cp : "ГДж"_cp;
-    case PC_We: case PC_Wec: case PC_Wem: case PC_Wel: return "кВтч"_cp;
+    case PC_We:
+    case PC_Wec:
+    case PC_Wem:
+    case PC_Wel: return "кВтч"_cp;
     case PC_C: return "ГДж/м3"_cp;
     case PC_Rs: return "кг/м3"_cp;
     default: return nullptr;
@@ -87,15 +98,24 @@ int WholeTitle(const PARAM_DESCRIPTION& d, texts::TextSink& sink) {
   if (d.wCode == PC_NS) {
     switch (d.wKind) {
       case PARAM_KIND_DEVICE: sink.Append("НСобщ."_cp); break;
-      case PARAM_KIND_CHANNEL: sink.Append("НС"_cp); AppendNumber(sink, number); break;
+      case PARAM_KIND_CHANNEL:
+        sink.Append("НС"_cp);
+        AppendNumber(sink, number);
+        break;
       case PARAM_KIND_NODE: sink.Append("НС"_cp); break;
       default: return 0;
     }
   } else {
     switch (d.wKind) {
       case PARAM_KIND_DEVICE: sink.Append("Канал 0"_cp); break;
-      case PARAM_KIND_CHANNEL: sink.Append("Канал "_cp); AppendNumber(sink, number); break;
-      case PARAM_KIND_NODE: sink.Append("Узел "_cp); AppendNumber(sink, number); break;
+      case PARAM_KIND_CHANNEL:
+        sink.Append("Канал "_cp);
+        AppendNumber(sink, number);
+        break;
+      case PARAM_KIND_NODE:
+        sink.Append("Узел "_cp);
+        AppendNumber(sink, number);
+        break;
       default: return 0;
     }
   }
@@ -114,8 +134,7 @@ int FormatColumnHeader(const PARAM_DESCRIPTION* description, WORD variant, BOOL 
   const char* symbol = SymbolOf(d.wCode, d.wKind, variant);
   if (!symbol) return 0;
   sink.Append(symbol);
-  if (d.wKind == PARAM_KIND_CHANNEL || (d.wKind == PARAM_KIND_NODE && numberNodes))
-    AppendNumber(sink, d.wIndex + 1u);
+  if (d.wKind == PARAM_KIND_CHANNEL || (d.wKind == PARAM_KIND_NODE && numberNodes)) AppendNumber(sink, d.wIndex + 1u);
   if (const char* unit = UnitOf(d.wCode, variant)) {
     sink.Append(", ");
     sink.Append(unit);

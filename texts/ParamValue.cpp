@@ -38,12 +38,17 @@ int FormatDuration(const PARAM_VALUE& value, WORD code, WORD variant, WORD sourc
   const auto rest = static_cast<unsigned long long>(seconds % 60);
   char text[48];
   if (code == PC_PP) {
-    if (variant == 1) cnum::FormatTo(text, sizeof text, "%02llu-%02llu", hours, minutes);
-    else if (variant == 2) cnum::FormatTo(text, sizeof text, "%02llu:%02llu", hours, minutes);
-    else cnum::FormatTo(text, sizeof text, "%02llu:%02llu:%02llu", hours, minutes, rest);
+    if (variant == 1)
+      cnum::FormatTo(text, sizeof text, "%02llu-%02llu", hours, minutes);
+    else if (variant == 2)
+      cnum::FormatTo(text, sizeof text, "%02llu:%02llu", hours, minutes);
+    else
+      cnum::FormatTo(text, sizeof text, "%02llu:%02llu:%02llu", hours, minutes, rest);
   } else {
-    if (variant == 1) cnum::FormatTo(text, sizeof text, "%03llu-%02llu", hours, minutes);
-    else cnum::FormatTo(text, sizeof text, "%03llu:%02llu:%02llu", hours, minutes, rest);
+    if (variant == 1)
+      cnum::FormatTo(text, sizeof text, "%03llu-%02llu", hours, minutes);
+    else
+      cnum::FormatTo(text, sizeof text, "%03llu:%02llu:%02llu", hours, minutes, rest);
   }
   sink.Append(text);
   return sink.Result(1);
@@ -60,38 +65,54 @@ int DecimalsOf(WORD code, WORD pressureMode, float magnitude) {
     return 0;
   };
   switch (code) {
-    case PC_Pa: case PC_P:
+    case PC_Pa:
+    case PC_P:
       if (pressureMode == kFinePressureMode) return byLimits({1, 10, 100, 1000});
       return byLimits({10000, 100000, 1000000});
-    case PC_V: case PC_Vs: case PC_M: case PC_Vov:
-    case PC_Wt: case PC_We: case PC_Wec: case PC_Wem: case PC_Wel:
-      return byLimits({10000, 100000, 1000000});
-    case PC_Tx: case PC_Tn: case PC_T: case PC_Tbk: case PC_dT:
-      return 1;
-    case PC_dP: case PC_Q: case PC_Qs: case PC_G: case PC_Nt: case PC_Ne:
-      return byLimits({1, 10, 100, 1000, 10000});
-    case PC_Tint:
-      return 2;
-    case PC_C: case PC_Rs: case PC_NN2: case PC_NCO2:
-      return 7;
-    default:
-      return -1;
+    case PC_V:
+    case PC_Vs:
+    case PC_M:
+    case PC_Vov:
+    case PC_Wt:
+    case PC_We:
+    case PC_Wec:
+    case PC_Wem:
+    case PC_Wel: return byLimits({10000, 100000, 1000000});
+    case PC_Tx:
+    case PC_Tn:
+    case PC_T:
+    case PC_Tbk:
+    case PC_dT: return 1;
+    case PC_dP:
+    case PC_Q:
+    case PC_Qs:
+    case PC_G:
+    case PC_Nt:
+    case PC_Ne: return byLimits({1, 10, 100, 1000, 10000});
+    case PC_Tint: return 2;
+    case PC_C:
+    case PC_Rs:
+    case PC_NN2:
+    case PC_NCO2: return 7;
+    default: return -1;
   }
 }
 
 // The stored value in the display unit. The factors are single-precision, as the stored values are.
 float ToDisplayUnit(float raw, WORD code, WORD variant, WORD source) {
   switch (code) {
-    case PC_V: case PC_Vs: case PC_Vov:
+    case PC_V:
+    case PC_Vs:
+    case PC_Vov:
       if (variant == 1 && source == 0) return raw * 0.001f;
       if (variant == 0 && source == 1) return raw * 1000.0f;
       return raw;
-    case PC_Nt: case PC_Wt:
+    case PC_Nt:
+    case PC_Wt:
       if (variant == 1 && source == 0) return raw * 0.2388459f;
       if (variant == 0 && source == 1) return raw * 4.1868f;
       return raw;
-    default:
-      return raw;
+    default: return raw;
   }
 }
 
@@ -120,8 +141,8 @@ void AppendFixed(float value, int decimals, TextSink& sink) {
 
 }  // namespace
 
-int FormatParamValue(const PARAM_VALUE* value, WORD code, WORD variant, WORD source, WORD pressureMode,
-                     WORD flags, char* out, std::size_t size) {
+int FormatParamValue(const PARAM_VALUE* value, WORD code, WORD variant, WORD source, WORD pressureMode, WORD flags,
+                     char* out, std::size_t size) {
   TextSink sink(out, size);
   if (!value) return 0;
   if (code == PC_NS) return FormatSituationList(*value, sink);
@@ -156,13 +177,12 @@ int FormatParamValue(const PARAM_VALUE* value, WORD code, WORD variant, WORD sou
     while (number.size() > point + 1 && number.back() == '0') number.remove_suffix(1);
     if (number.size() == point + 1) number.remove_suffix(1);
   }
-  if (point != std::string_view::npos && (flags & kValueDecimalComma) && number.size() > point)
-    text[point] = ',';
+  if (point != std::string_view::npos && (flags & kValueDecimalComma) && number.size() > point) text[point] = ',';
   sink.Append(number);
   return sink.Result(1);
 }
 
-int FormatParamValue(const PARAM_VALUE* value, WORD code, WORD variant, WORD source, WORD pressureMode,
-                     WORD flags, char* out) {
+int FormatParamValue(const PARAM_VALUE* value, WORD code, WORD variant, WORD source, WORD pressureMode, WORD flags,
+                     char* out) {
   return FormatParamValue(value, code, variant, source, pressureMode, flags, out, kParamValueTextSize);
 }

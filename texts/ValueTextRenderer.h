@@ -15,18 +15,18 @@ inline constexpr std::size_t kColumnHeaderTextSize = 32;
 inline constexpr std::size_t kParamValueTextSize = 256;
 
 // value-format flags of FormatParamValue
-inline constexpr WORD kValueZeroAsDash = 1;      // a zero value is written "-"
-inline constexpr WORD kValueCutZeros = 2;        // trailing zeros after the separator are cut
-inline constexpr WORD kValueDecimalComma = 4;    // the decimal separator is a comma
+inline constexpr WORD kValueZeroAsDash = 1;    // a zero value is written "-"
+inline constexpr WORD kValueCutZeros = 2;      // trailing zeros after the separator are cut
+inline constexpr WORD kValueDecimalComma = 4;  // the decimal separator is a comma
 
 // The title of a value column: symbol, channel or node number, unit ("Qy1, м3/ч"). 1 when the whole
 // title is in `out`; 0 when the code or level has no column or the title does not fit `size` bytes.
 // `out` always ends with a NUL when size > 0 (on 0 it may hold part of a title).
-VALUETEXTRENDERER_API int FormatColumnHeader(const PARAM_DESCRIPTION* description, WORD variant,
-                                             BOOL numberNodes, char* out, std::size_t size);
+VALUETEXTRENDERER_API int FormatColumnHeader(const PARAM_DESCRIPTION* description, WORD variant, BOOL numberNodes,
+                                             char* out, std::size_t size);
 // The same into a buffer of at least kColumnHeaderTextSize bytes.
-VALUETEXTRENDERER_API int FormatColumnHeader(const PARAM_DESCRIPTION* description, WORD variant,
-                                             BOOL numberNodes, char* out);
+VALUETEXTRENDERER_API int FormatColumnHeader(const PARAM_DESCRIPTION* description, WORD variant, BOOL numberNodes,
+                                             char* out);
 
 // The text of one stored or current value.
 //   source: the unit of the stored value: 0 base (m3, GJ; durations in seconds), 1 the larger one

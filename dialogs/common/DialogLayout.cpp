@@ -4,7 +4,9 @@
 
 namespace dlgqt {
 
-CRow::CRow(QWidget* parent, QBoxLayout* rows) : m_Parent(parent), m_Layout(new QHBoxLayout) { rows->addLayout(m_Layout); }
+CRow::CRow(QWidget* parent, QBoxLayout* rows) : m_Parent(parent), m_Layout(new QHBoxLayout) {
+  rows->addLayout(m_Layout);
+}
 
 CRow::~CRow() {
   if (!m_bSpaced) m_Layout->addStretch();

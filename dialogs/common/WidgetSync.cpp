@@ -83,7 +83,8 @@ void Follow(QWidget* widget, int id) { widget->setProperty(kFollows, id); }
 QDate ToQDate(const SYSTEMTIME& d) { return QDate(d.wYear, d.wMonth, d.wDay); }
 
 SYSTEMTIME FromQDate(const QDate& d) {
-  return SYSTEMTIME{static_cast<WORD>(d.year()), static_cast<WORD>(d.month()), 0, static_cast<WORD>(d.day()), 0, 0, 0, 0};
+  return SYSTEMTIME{
+      static_cast<WORD>(d.year()), static_cast<WORD>(d.month()), 0, static_cast<WORD>(d.day()), 0, 0, 0, 0};
 }
 
 void ApplyLimits(QWidget* root, const dlg::CDialogModel& model) {

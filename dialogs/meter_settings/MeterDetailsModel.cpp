@@ -33,7 +33,9 @@ METER_DETAILS DetailsOf(const DEVICE_PROP& prop) {
   return d;
 }
 
-void PutDetails(const METER_DETAILS& details, DEVICE_PROP& prop) { std::memcpy(prop.szContract, &details, sizeof details); }
+void PutDetails(const METER_DETAILS& details, DEVICE_PROP& prop) {
+  std::memcpy(prop.szContract, &details, sizeof details);
+}
 
 CMeterDetailsModel::CMeterDetailsModel(const METER_DETAILS& details) : m_Details(details) {
   m_strTitle = "Реквизиты вычислителя"_cp;

@@ -143,8 +143,8 @@ CMeterDetailsDialog::CMeterDetailsDialog(dlg::CMeterDetailsModel& model, QWidget
   rows->setSizeConstraint(QLayout::SetFixedSize);
   auto* form = new QFormLayout;
   rows->addLayout(form);
-  const char* labels[7] = {"Договор поставки:", "Поставщик:", "Абонент:",          "Субабонент:",
-                           "Адрес:",            "Телефон:",   "Ответственное лицо:"};
+  const char* labels[7] = {"Договор поставки:", "Поставщик:",         "Абонент:", "Субабонент:", "Адрес:",
+                           "Телефон:",          "Ответственное лицо:"};
   for (int i = 0; i < 7; ++i) {
     auto* edit = Named(new QLineEdit(this), dlg::detailsid::kEdits[i]);
     edit->setMinimumWidth(360);

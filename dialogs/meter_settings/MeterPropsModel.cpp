@@ -304,7 +304,8 @@ bool CMeterPropsModel::BuildRecord(DEVICE_PROP& out, const Ask& ask, bool askNew
   }
   if (enabled(NET_PORT)) {
     const std::optional<unsigned long> port = ParseUnsigned(Control(NET_PORT).text);
-    if (!port || *port < 1 || *port > 65535) return Refuse(ask, "Сетевой порт должен быть в диапазоне от 1 до 65535!"_cp);
+    if (!port || *port < 1 || *port > 65535)
+      return Refuse(ask, "Сетевой порт должен быть в диапазоне от 1 до 65535!"_cp);
     c.wNetPort = static_cast<WORD>(*port);
   }
   // The modem settings of dialog 6007 belong to the modem connection types only.

@@ -25,8 +25,8 @@ public:
 
   // NULL records: all zero; caption NULL: empty. Adapter naming 0 words the GPRS options as those of
   // the Ладис adapter.
-  CMeterPropsModel(const DEVICE_PROP* properties, const DEVICE_PROP* defaults, const char* caption,
-                   WORD adapterNaming, DWORD flags);
+  CMeterPropsModel(const DEVICE_PROP* properties, const DEVICE_PROP* defaults, const char* caption, WORD adapterNaming,
+                   DWORD flags);
 
   // 1 when the entry was added; 0 when 20 exist or, for an existing calculator, when the code is not
   // its own type. A name is cut to 31 characters.

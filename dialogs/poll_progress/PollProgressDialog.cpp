@@ -99,8 +99,8 @@ void CPollProgressDialog::BuildWidgets() {
 
   m_pList = Named(new QTreeWidget(this), LIST);
   m_pList->setColumnCount(3);
-  m_pList->setHeaderLabels({QString::fromUtf8("Наименование"), QString::fromUtf8("Группа"),
-                            QString::fromUtf8("Статус опроса")});
+  m_pList->setHeaderLabels(
+      {QString::fromUtf8("Наименование"), QString::fromUtf8("Группа"), QString::fromUtf8("Статус опроса")});
   m_pList->setRootIsDecorated(false);
   m_pList->setUniformRowHeights(true);
   m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -246,9 +246,12 @@ void CPollProgressDialog::ApplyVisibility() {
   if (visible == m_bAppliedVisible && minimized == m_bAppliedMinimized) return;
   m_bAppliedVisible = visible;
   m_bAppliedMinimized = minimized;
-  if (!visible) hide();
-  else if (minimized) showMinimized();
-  else showNormal();
+  if (!visible)
+    hide();
+  else if (minimized)
+    showMinimized();
+  else
+    showNormal();
   m_Calls.VisibilityChanged();
 }
 

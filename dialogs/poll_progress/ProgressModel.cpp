@@ -181,8 +181,8 @@ void CProgressModel::AddString(WORD id, const SYSTEMTIME& time, const std::strin
   JOURNAL_RECORD record{id, time, text, id ? ShortJournalText(text) : text};
   const std::size_t limit = JournalLimit();
   const bool selected = m_nSelected >= 0 && m_nSelected < static_cast<int>(m_Devices.size());
-  const bool shown =
-      m_bJournalAll || (selected && (id == 0 || id == m_Devices[static_cast<std::size_t>(m_nSelected)].id));
+  const bool shown = m_bJournalAll ||
+                     (selected && (id == 0 || id == m_Devices[static_cast<std::size_t>(m_nSelected)].id));
   if (shown) {
     if (limit && m_JournalRows.size() >= limit) {
       m_JournalRows.pop_front();
@@ -203,9 +203,9 @@ void CProgressModel::RebuildJournal(int a) {
     At(RESPONSE_BAR).shown = At(RESPONSE_LABEL).shown = false;
   } else if (a < count) {
     const PROGRESS_DEVICE& d = m_Devices[static_cast<std::size_t>(a)];
-    At(HEADING).text = std::string("Журнал"_cp) + (IsMonitoring() ? " мониторинга "_cp : " опроса "_cp) +
-                       (m_bJournalAll ? std::string("всех вычислителей"_cp)
-                                      : std::string("вычислителя \""_cp) + d.name + "\"");
+    At(HEADING).text =
+        std::string("Журнал"_cp) + (IsMonitoring() ? " мониторинга "_cp : " опроса "_cp) +
+        (m_bJournalAll ? std::string("всех вычислителей"_cp) : std::string("вычислителя \""_cp) + d.name + "\"");
     for (const JOURNAL_RECORD& r : m_Journal)
       if (m_bJournalAll || r.id == 0 || r.id == d.id) m_JournalRows.push_back(RowFor(r));
     const bool one = !m_bJournalAll;
@@ -231,11 +231,15 @@ void CProgressModel::SetJournalAll(bool all, int rebuildRow) {
 
 void CProgressModel::Changed(int id) {
   if (id == ALL) {
-    if (!m_bJournalAll) SetJournalAll(true, 0);
-    else At(ALL).checked = true;  // a radio stays checked
+    if (!m_bJournalAll)
+      SetJournalAll(true, 0);
+    else
+      At(ALL).checked = true;  // a radio stays checked
   } else if (id == ONE) {
-    if (m_bJournalAll) SetJournalAll(false, m_nSelected);
-    else At(ONE).checked = true;
+    if (m_bJournalAll)
+      SetJournalAll(false, m_nSelected);
+    else
+      At(ONE).checked = true;
   } else if (id == SORT) {
     const int c = Control(SORT).index;
     if (c >= 0 && c <= 2 && c != m_nSortBy) Sort(c);
@@ -257,7 +261,8 @@ void CProgressModel::EnableSurveyIndication(int enable) {
   m_bRunning = on;
   m_nRunningBar = m_nResponseBar = 0;
   At(RUNNING_LABEL).enabled = on;
-  At(RUNNING_LABEL).text = std::string(IsMonitoring() ? "Мониторинг "_cp : "Опрос "_cp) + (on ? "включен"_cp : "выключен"_cp);
+  At(RUNNING_LABEL).text =
+      std::string(IsMonitoring() ? "Мониторинг "_cp : "Опрос "_cp) + (on ? "включен"_cp : "выключен"_cp);
   Notify(&IProgressView::StateChanged);
 }
 

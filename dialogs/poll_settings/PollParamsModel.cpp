@@ -41,11 +41,11 @@ constexpr int kDataBoxes[] = {CONFIG, CURRENT, HOURLY, DAILY, MONTHLY, NS_MONTHL
 const POLL_DAY_ROW kCurrentRow{CURRENT, CURRENT_TEXT, CURRENT_FROM, CURRENT_TO, 0, &QUERY_PROP::CurrentRange};
 const POLL_DAY_ROW kHourlyRow{HOURLY, HOURLY_TEXT, HOURLY_FROM, HOURLY_TO, HOURLY_RANGE, &QUERY_PROP::HourlyRange};
 const POLL_DAY_ROW kDailyRow{DAILY, DAILY_TEXT, DAILY_FROM, DAILY_TO, DAILY_RANGE, &QUERY_PROP::DailyRange};
-const POLL_MONTH_ROW kMonthlyRow{MONTHLY,          MONTHLY_TEXT,    MONTHLY_FROM_MONTH,        MONTHLY_FROM_YEAR,
-                                 MONTHLY_TO_MONTH, MONTHLY_TO_YEAR, MONTHLY_RANGE, &QUERY_PROP::MonthlyRange};
+const POLL_MONTH_ROW kMonthlyRow{MONTHLY,          MONTHLY_TEXT,    MONTHLY_FROM_MONTH, MONTHLY_FROM_YEAR,
+                                 MONTHLY_TO_MONTH, MONTHLY_TO_YEAR, MONTHLY_RANGE,      &QUERY_PROP::MonthlyRange};
 // The abnormal-situation months have boxes only (in exports) and no button.
-const POLL_MONTH_ROW kNsRow{NS_MONTHLY, 0, NS_FROM_MONTH, NS_FROM_YEAR, NS_TO_MONTH, NS_TO_YEAR, 0,
-                            &QUERY_PROP::NsMonthlyRange};
+const POLL_MONTH_ROW kNsRow{
+    NS_MONTHLY, 0, NS_FROM_MONTH, NS_FROM_YEAR, NS_TO_MONTH, NS_TO_YEAR, 0, &QUERY_PROP::NsMonthlyRange};
 
 }  // namespace
 
@@ -76,11 +76,8 @@ long HourlyDayLimit(WORD type, DWORD flags) {
 
 CPollParamsModel::CPollParamsModel(const QUERY_PROP* prop, WORD deviceType, const char* caption, DWORD flags,
                                    osfs::LocalClock clock)
-    : m_strCaption(caption ? caption : ""),
-      m_wDeviceType(deviceType),
-      m_wNodeBoxes(NodeBoxCount(deviceType)),
-      m_dwFlags(flags),
-      m_Clock(std::move(clock)) {
+    : m_strCaption(caption ? caption : ""), m_wDeviceType(deviceType), m_wNodeBoxes(NodeBoxCount(deviceType)),
+      m_dwFlags(flags), m_Clock(std::move(clock)) {
   ZeroRecord(m_Working);
   if (prop) CopyRecord(m_Working, *prop);
   CopyRecord(m_Reference, m_Working);
@@ -126,10 +123,14 @@ void CPollParamsModel::Open() {
   const bool automatic = (m_dwFlags & POLL_DIALOG_AUTOMATIC) != 0;
   m_strTitle = IsExport() ? std::string("Экспорт данных"_cp) + (IsMonitoringExport() ? " мониторинга"_cp : "")
                           : std::string(automatic ? "Автоматический опрос"_cp : "Ручной опрос"_cp);
-  if (m_dwFlags & POLL_DIALOG_ONE) m_strTitle += " вычислителя"_cp;
-  else if (m_dwFlags & POLL_DIALOG_GROUP) m_strTitle += " группы вычислителей"_cp;
-  else if (m_dwFlags & POLL_DIALOG_LIST) m_strTitle += " списка вычислителей"_cp;
-  else if (m_dwFlags & POLL_DIALOG_ALL) m_strTitle += " всех вычислителей"_cp;
+  if (m_dwFlags & POLL_DIALOG_ONE)
+    m_strTitle += " вычислителя"_cp;
+  else if (m_dwFlags & POLL_DIALOG_GROUP)
+    m_strTitle += " группы вычислителей"_cp;
+  else if (m_dwFlags & POLL_DIALOG_LIST)
+    m_strTitle += " списка вычислителей"_cp;
+  else if (m_dwFlags & POLL_DIALOG_ALL)
+    m_strTitle += " всех вычислителей"_cp;
 
   for (const auto& [id, control] : Controls()) {
     At(id).shown = false;
@@ -392,10 +393,10 @@ bool CPollParamsModel::OnOK(const Ask& ask) {
   out.bReportsAfterPoll = Checked(REPORTS);
   out.bAutoPoll = ShownChecked(AUTO) ? TRUE : FALSE;
   const std::pair<BOOL, ARCHIVE_RANGE*> ranges[] = {{out.bCurrent, &out.CurrentRange},
-                                                     {out.bHourly, &out.HourlyRange},
-                                                     {out.bDaily, &out.DailyRange},
-                                                     {out.bMonthly, &out.MonthlyRange},
-                                                     {out.bNsMonthly, &out.NsMonthlyRange}};
+                                                    {out.bHourly, &out.HourlyRange},
+                                                    {out.bDaily, &out.DailyRange},
+                                                    {out.bMonthly, &out.MonthlyRange},
+                                                    {out.bNsMonthly, &out.NsMonthlyRange}};
   for (const auto& [flag, range] : ranges)
     if (!flag) ZeroRecord(*range);
   m_Working = out;

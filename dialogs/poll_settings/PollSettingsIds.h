@@ -47,12 +47,12 @@ inline constexpr int INTERVALS = 7022;
 
 // Day-range dialog (7002).
 namespace dayid {
-inline constexpr int DATES = 1082;     // kind 0
-inline constexpr int DAYS = 1084;      // kind 1
-inline constexpr int FOR_DAYS = 1085;  // kind 2
-inline constexpr int PREV_MONTH = 1083;  // kind 3
+inline constexpr int DATES = 1082;        // kind 0
+inline constexpr int DAYS = 1084;         // kind 1
+inline constexpr int FOR_DAYS = 1085;     // kind 2
+inline constexpr int PREV_MONTH = 1083;   // kind 3
 inline constexpr int PREV_DECADE = 1086;  // kind 4
-inline constexpr int LAST_DAYS = 1087;  // kind 5
+inline constexpr int LAST_DAYS = 1087;    // kind 5
 inline constexpr int FROM = 7038;
 inline constexpr int TO = 7039;
 inline constexpr int K1_FROM_DAY = 7035;
@@ -68,7 +68,7 @@ inline constexpr int K5_TODAY = 7059;
 
 // Month-range dialog (7003).
 namespace monthid {
-inline constexpr int MONTHS = 1082;  // kind 0
+inline constexpr int MONTHS = 1082;       // kind 0
 inline constexpr int LAST_MONTHS = 1084;  // kind 6
 inline constexpr int FROM_MONTH = 1039;
 inline constexpr int FROM_YEAR = 1041;

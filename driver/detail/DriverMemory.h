@@ -31,7 +31,12 @@ public:
   ConfigListGuard(const ConfigListGuard&) = delete;
   ConfigListGuard& operator=(const ConfigListGuard&) = delete;
   CONFIG_PARAM* get() const { return m_list; }
-  CONFIG_PARAM* release() { CONFIG_PARAM* p = m_list; m_list = nullptr; m_count = 0; return p; }
+  CONFIG_PARAM* release() {
+    CONFIG_PARAM* p = m_list;
+    m_list = nullptr;
+    m_count = 0;
+    return p;
+  }
 private:
   CONFIG_PARAM* m_list = nullptr;
   DWORD m_count = 0;
@@ -46,7 +51,12 @@ public:
   CurrentValuesGuard(const CurrentValuesGuard&) = delete;
   CurrentValuesGuard& operator=(const CurrentValuesGuard&) = delete;
   CURRENT_VALUE* get() const { return m_values; }
-  CURRENT_VALUE* release() { CURRENT_VALUE* p = m_values; m_values = nullptr; m_count = 0; return p; }
+  CURRENT_VALUE* release() {
+    CURRENT_VALUE* p = m_values;
+    m_values = nullptr;
+    m_count = 0;
+    return p;
+  }
 private:
   CURRENT_VALUE* m_values = nullptr;
   DWORD m_count = 0;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/MeterProtocol.h"
 #include "driver/detail/DriverMemory.h"
 #include "driver/detail/ExchangeTiming.h"
-#include "driver/MeterProtocol.h"
 #include "include/DriverRecords.h"
 
 // How a protocol judges one well-formed reply frame.
@@ -28,8 +28,15 @@ struct ByteCursor {
   DWORD size = 0;
   DWORD pos = 0;
   bool Has(DWORD n) const { return pos <= size && size - pos >= n; }
-  bool Seek(DWORD at) { pos = at; return pos <= size; }
-  bool Skip(DWORD n) { if (!Has(n)) return false; pos += n; return true; }
+  bool Seek(DWORD at) {
+    pos = at;
+    return pos <= size;
+  }
+  bool Skip(DWORD n) {
+    if (!Has(n)) return false;
+    pos += n;
+    return true;
+  }
 };
 
 // Readers: each takes bytes at the cursor and advances it. Unknown forms store 0 and take nothing;

@@ -55,8 +55,7 @@ public:
   BOOL AllocateRecords(DWORD records) {
     m_dwRecords = records;
     m_pRecordStatus = static_cast<WORD*>(AllocateElements(records, sizeof(WORD)));
-    m_pValues = static_cast<PARAM_VALUE*>(
-        AllocateElements(std::uint64_t(records) * m_dwParams, sizeof(PARAM_VALUE)));
+    m_pValues = static_cast<PARAM_VALUE*>(AllocateElements(std::uint64_t(records) * m_dwParams, sizeof(PARAM_VALUE)));
     return m_pRecordStatus && m_pValues;
   }
   bool HasRecords() const { return m_pValues != nullptr; }
@@ -88,8 +87,10 @@ public:
   RESULT Finish(DWORD* error) {
     DWORD unsupported = 0;
     for (DWORD p = 0; p < m_dwParams; ++p) {
-      if (m_pParamStatus[p] == VALUE_STATUS_NOT_SUPPORTED) ++unsupported;
-      else m_pParamStatus[p] = VALUE_STATUS_GOOD;
+      if (m_pParamStatus[p] == VALUE_STATUS_NOT_SUPPORTED)
+        ++unsupported;
+      else
+        m_pParamStatus[p] = VALUE_STATUS_GOOD;
     }
     if (unsupported == m_dwParams) return CProtocolBase::SetError(error, ERR_ARGUMENT, E_FAIL);
     return CProtocolBase::SetError(error, ERR_NONE, unsupported ? S_FALSE : S_OK);

@@ -16,13 +16,11 @@ public:
   RESULT GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) override;
   RESULT GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) override;
   RESULT GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) override;
-  RESULT GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
-                        DWORD* error) override;
-  RESULT GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params,
-                  DWORD* records, WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values,
-                  DWORD* error) override;
+  RESULT GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values, DWORD* error) override;
+  RESULT GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params, DWORD* records,
+                    WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values, DWORD* error) override;
   RESULT GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count, INTARCHIVE_VALUE** values,
-                          DWORD* error) override;
+                            DWORD* error) override;
 
 protected:
   BOOL SendRequest(DWORD* error) override;
@@ -40,11 +38,11 @@ private:
   float ResponseFloat(int dataOffset) const;
 
   RESULT ReadHourly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
-                  CArchiveResult& archive, DWORD* error);
+                    CArchiveResult& archive, DWORD* error);
   RESULT ReadDaily(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
-                 CArchiveResult& archive, DWORD* error);
-  RESULT ReadMonthly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
                    CArchiveResult& archive, DWORD* error);
+  RESULT ReadMonthly(const TIME_SPAN& span, SYSTEMTIME now, DWORD paramCount, const PARAM_DESCRIPTION* params,
+                     CArchiveResult& archive, DWORD* error);
 
   BYTE m_byStructure[type1::STRUCTURE_SIZE] = {};
   BOOL m_bStructureRead = FALSE;

@@ -27,9 +27,9 @@ inline constexpr BYTE MODEL_G = 'G';
 inline constexpr WORD VersionFromBcd(BYTE bcd) { return static_cast<WORD>((bcd >> 4) * 10 + (bcd & 0x0F)); }
 
 struct DeviceModel {
-  WORD type;      // DEVICE_TYPE 2..6
-  BYTE model;     // identity byte 0
-  WORD version;   // decimal firmware version
+  WORD type;     // DEVICE_TYPE 2..6
+  BYTE model;    // identity byte 0
+  WORD version;  // decimal firmware version
 };
 
 bool IsF8(const DeviceModel& d);
@@ -69,7 +69,7 @@ struct ArchiveParam {
 inline constexpr BYTE FN_HOURLY = 0x54;
 inline constexpr BYTE FN_DAILY = 0x55;  // daily and control archive
 inline constexpr BYTE FN_MONTHLY = 0x56;
-inline constexpr BYTE FN_NST = 0x57;    // monthly durations of abnormal situations
+inline constexpr BYTE FN_NST = 0x57;  // monthly durations of abnormal situations
 inline constexpr BYTE FN_POWER_RING = 0x5A;
 inline constexpr BYTE FN_ABNORMAL_RING = 0x5B;
 

@@ -20,9 +20,8 @@ public:
   RESULT GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) override;
   RESULT GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* requested, CURRENT_VALUE** values,
                           DWORD* error) override;
-  RESULT GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params,
-                    DWORD* records, WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values,
-                    DWORD* error) override;
+  RESULT GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params, DWORD* records,
+                    WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values, DWORD* error) override;
   RESULT GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count, INTARCHIVE_VALUE** values,
                             DWORD* error) override;
 

@@ -17,13 +17,11 @@ public:
   RESULT GetChannelStructure(WORD channel, CHANNEL_STRUCT* structure, DWORD* error) override;
   RESULT GetNodeStructure(WORD node, NODE_STRUCT* structure, DWORD* error) override;
   RESULT GetConfig(WORD kind, WORD index, DWORD* count, CONFIG_PARAM** list, DWORD* error) override;
-  RESULT GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values,
-                        DWORD* error) override;
-  RESULT GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params,
-                  DWORD* records, WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values,
-                  DWORD* error) override;
+  RESULT GetCurrentValues(DWORD count, const PARAM_DESCRIPTION* params, CURRENT_VALUE** values, DWORD* error) override;
+  RESULT GetArchive(WORD kind, const TIME_SPAN* span, DWORD paramCount, const PARAM_DESCRIPTION* params, DWORD* records,
+                    WORD** paramStatus, WORD** recordStatus, PARAM_VALUE** values, DWORD* error) override;
   RESULT GetIntervalArchive(WORD kind, const TIME_SPAN* span, DWORD* count, INTARCHIVE_VALUE** values,
-                          DWORD* error) override;
+                            DWORD* error) override;
 
   BOOL IsAwake() const { return m_bAwake; }
   BYTE GetVersion() const { return m_byVersion; }

@@ -45,8 +45,8 @@ constexpr long DaysIn(long month, long year) {
 
 // The moves work only on real dates: a wrong field is left for the caller to see, never guessed at.
 bool IsValidDate(const SYSTEMTIME* t) {
-  return t && t->wYear >= 1 && t->wYear <= kLastYear && t->wMonth >= 1 && t->wMonth <= 12 &&
-         t->wDay >= 1 && t->wDay <= DaysIn(t->wMonth, t->wYear);
+  return t && t->wYear >= 1 && t->wYear <= kLastYear && t->wMonth >= 1 && t->wMonth <= 12 && t->wDay >= 1 &&
+         t->wDay <= DaysIn(t->wMonth, t->wYear);
 }
 
 long DayNumber(const SYSTEMTIME* t) { return DaysFromCivil(t->wYear, t->wMonth, t->wDay); }
@@ -108,9 +108,7 @@ long GetHourDelta(const SYSTEMTIME* from, const SYSTEMTIME* to) {
 
 namespace {
 
-long ArchiveDay(const SYSTEMTIME* t, WORD contractHour) {
-  return DayNumber(t) - (t->wHour < contractHour ? 1 : 0);
-}
+long ArchiveDay(const SYSTEMTIME* t, WORD contractHour) { return DayNumber(t) - (t->wHour < contractHour ? 1 : 0); }
 
 // The month begins at the contract hour of the contract day; in a month that lacks the contract day
 // it begins on that month's last day. Day 0 counts as day 1.

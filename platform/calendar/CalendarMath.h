@@ -20,8 +20,7 @@ CALENDARMATH_API long GetHourDelta(const SYSTEMTIME* from, const SYSTEMTIME* to)
 // Archive days from the day holding `from` to the one holding `to`; a day begins at the contract hour.
 CALENDARMATH_API long GetDayDelta(const SYSTEMTIME* from, const SYSTEMTIME* to, WORD contractHour);
 // Archive months beginning at the contract hour of the contract day.
-CALENDARMATH_API long GetMonthDelta(const SYSTEMTIME* from, const SYSTEMTIME* to, WORD contractHour,
-                                    WORD contractDay);
+CALENDARMATH_API long GetMonthDelta(const SYSTEMTIME* from, const SYSTEMTIME* to, WORD contractHour, WORD contractDay);
 // Days of the month; the month comes first.
 CALENDARMATH_API WORD GetDaysInMonth(WORD month, WORD year);
 // Nonzero exactly when lowest <= endDelta <= beginDelta <= highest.

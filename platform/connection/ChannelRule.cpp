@@ -27,7 +27,8 @@ bool SameSerialText(const CONNECTION_PROP& a, const CONNECTION_PROP& b) {
   const std::size_t n = SerialLength(a);
   if (n != SerialLength(b)) return false;
   for (std::size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(a.szSerial[i])) != std::toupper(static_cast<unsigned char>(b.szSerial[i])))
+    if (std::toupper(static_cast<unsigned char>(a.szSerial[i])) !=
+        std::toupper(static_cast<unsigned char>(b.szSerial[i])))
       return false;
   return true;
 }

@@ -102,7 +102,7 @@ int CConnection::Impl::SendAll(const BYTE* data, DWORD length, const Deadline& d
   if (r == conn::IoResult::Closed) broken = true;
   if (error)
     *error = (channel.socket && (r == conn::IoResult::Failed || r == conn::IoResult::Closed)) ? conn::kErrSocketSend
-                                                                                             : conn::kErrSendWait;
+                                                                                              : conn::kErrSendWait;
   return 0;
 }
 
@@ -261,15 +261,13 @@ int RunTransfer(CConnection::Impl& impl, const void* data, DWORD length, DWORD f
 }  // namespace
 
 int CConnection::Send(const BYTE* data, DWORD length, DWORD timeoutMs, DWORD* error) {
-  return RunTransfer(*m_impl, data, length, conn::kErrSendWait, error, [&] {
-    return m_impl->SendAll(data, length, m_impl->CallDeadline(timeoutMs), error);
-  });
+  return RunTransfer(*m_impl, data, length, conn::kErrSendWait, error,
+                     [&] { return m_impl->SendAll(data, length, m_impl->CallDeadline(timeoutMs), error); });
 }
 
 int CConnection::Recv(BYTE* data, DWORD length, DWORD timeoutMs, DWORD* error) {
-  return RunTransfer(*m_impl, data, length, conn::kErrRecvWait, error, [&] {
-    return m_impl->RecvInto(data, length, m_impl->CallDeadline(timeoutMs), error);
-  });
+  return RunTransfer(*m_impl, data, length, conn::kErrRecvWait, error,
+                     [&] { return m_impl->RecvInto(data, length, m_impl->CallDeadline(timeoutMs), error); });
 }
 
 void CConnection::ClearBuffer(int output, int input) {

@@ -38,10 +38,13 @@ std::string FromMappingFile(int port) {
 }
 
 bool SpeedOf(std::uint32_t baud, speed_t& speed) {
-  struct Entry { std::uint32_t baud; speed_t speed; };
+  struct Entry {
+    std::uint32_t baud;
+    speed_t speed;
+  };
   static constexpr Entry kSpeeds[] = {
-      {300, B300},     {600, B600},     {1200, B1200},   {2400, B2400},   {4800, B4800},
-      {9600, B9600},   {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+      {300, B300},   {600, B600},     {1200, B1200},   {2400, B2400},   {4800, B4800},
+      {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
   };
   for (const auto& e : kSpeeds)
     if (e.baud == baud) {

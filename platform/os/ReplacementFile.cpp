@@ -52,8 +52,8 @@ bool CReplacementFile::Commit() {
   }
   m_temp.clear();
   // The rename itself reaches the disk with its folder.
-  const int folder = ::open(m_target.parent_path().empty() ? "." : m_target.parent_path().c_str(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder =
+      ::open(m_target.parent_path().empty() ? "." : m_target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
@@ -73,7 +73,7 @@ void CReplacementFile::Discard() {
 }
 
 mode_t PermissionBits(const std::filesystem::path& path, mode_t fallback) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return fallback;
   return st.st_mode & 07777;
 }

@@ -25,7 +25,11 @@ public:
   int Show(QWidget* parent, const char* text, const char* caption, UINT type) override {
     QMessageBox box(IconOf(type), FromCp1251(caption ? caption : ""), FromCp1251(text ? text : ""),
                     QMessageBox::NoButton, parent ? parent : ActiveWindow());
-    struct Button { const char* label; QMessageBox::ButtonRole role; int answer; };
+    struct Button {
+      const char* label;
+      QMessageBox::ButtonRole role;
+      int answer;
+    };
     const Button ok{"OK", QMessageBox::AcceptRole, IDOK};
     const Button cancel{"Отмена", QMessageBox::RejectRole, IDCANCEL};
     const Button yes{"Да", QMessageBox::YesRole, IDYES};

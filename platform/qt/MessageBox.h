@@ -27,7 +27,7 @@ ORVISTOQT_API void SetMessageBoxes(IMessageBoxes* boxes);
 
 // Shows a box through the boxes in force. Caption null: the product name.
 ORVISTOQT_API int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK | MB_ICONERROR,
-               QWidget* parent = nullptr);
+                             QWidget* parent = nullptr);
 
 // The window a modal dialog or box takes as parent: the active modal widget, else the active window.
 ORVISTOQT_API QWidget* ActiveWindow();

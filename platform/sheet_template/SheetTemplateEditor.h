@@ -32,5 +32,4 @@ SHEETTEMPLATE_API int WriteReportProperties(const REPORT_PROP* prop, const char*
 // templates. Only in the build with windows.
 SHEETTEMPLATE_API int GetReportProperties(REPORT_PROP* prop, int isNew, const char* caption,
                                           void (*preview)(REPORT_PROP*), int* changed);
-
 }

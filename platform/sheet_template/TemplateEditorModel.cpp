@@ -11,9 +11,9 @@ namespace sheettemplate {
 namespace {
 
 // Codes a daily archive column may hold; the levels each has a title at decide the offer.
-constexpr WORD kColumnCodes[] = {PC_PP, PC_Pa, PC_Tx, PC_Tn, PC_P, PC_T, PC_Tbk, PC_dT, PC_dP, PC_Q, PC_Qs, PC_G,
-                                 PC_V, PC_Vs, PC_M, PC_Vov, PC_Tint, PC_Nt, PC_Ne, PC_Wt, PC_We, PC_Wec, PC_Wem,
-                                 PC_Wel, PC_C, PC_Rs, PC_NN2, PC_NCO2};
+constexpr WORD kColumnCodes[] = {PC_PP, PC_Pa,  PC_Tx,  PC_Tn,  PC_P, PC_T,   PC_Tbk,  PC_dT,  PC_dP, PC_Q,
+                                 PC_Qs, PC_G,   PC_V,   PC_Vs,  PC_M, PC_Vov, PC_Tint, PC_Nt,  PC_Ne, PC_Wt,
+                                 PC_We, PC_Wec, PC_Wem, PC_Wel, PC_C, PC_Rs,  PC_NN2,  PC_NCO2};
 
 void SetFont(REPORT_FONT& font, int size, bool bold) {
   CopyText(font.szFaceName, "Arial");
@@ -68,10 +68,10 @@ bool RemoveEntry(T* entries, WORD& count, int index) {
 }  // namespace
 
 const std::vector<std::string>& TitlePlaceholders() {
-  static const std::vector<std::string> all = {
-      "[НОМЕР_УЗЛА]"_cp, "[ДАТА]"_cp,     "[ВРЕМЯ]"_cp,      "[НАЧ_ДАТА]"_cp,    "[КОН_ДАТА]"_cp,
-      "[ДОГОВОР]"_cp,    "[ПОСТАВЩИК]"_cp, "[АБОНЕНТ]"_cp,   "[СУБАБОНЕНТ]"_cp, "[АДРЕС]"_cp,
-      "[ТЕЛЕФОН]"_cp,    "[ОТВ_ЛИЦО]"_cp,  "[КОД_Тавлин]"_cp, "[СЕР_НОМЕР]"_cp};
+  static const std::vector<std::string> all = {"[НОМЕР_УЗЛА]"_cp, "[ДАТА]"_cp,     "[ВРЕМЯ]"_cp,     "[НАЧ_ДАТА]"_cp,
+                                               "[КОН_ДАТА]"_cp,   "[ДОГОВОР]"_cp,  "[ПОСТАВЩИК]"_cp, "[АБОНЕНТ]"_cp,
+                                               "[СУБАБОНЕНТ]"_cp, "[АДРЕС]"_cp,    "[ТЕЛЕФОН]"_cp,   "[ОТВ_ЛИЦО]"_cp,
+                                               "[КОД_Тавлин]"_cp, "[СЕР_НОМЕР]"_cp};
   return all;
 }
 
@@ -221,14 +221,13 @@ bool CTemplateEditorModel::Check(EDITOR_MESSAGE* message) const {
   for (int i = 0; i < r.wTitleCount; ++i) {
     const REPORT_CELL& t = r.Titles[i];
     if (!(t.fRight > t.fLeft) || !(t.fBottom > t.fTop) || t.Font.nSize <= 0)
-      return Refuse(message, cnum::Format("%s %d %s", "Размеры или шрифт строки заголовка"_cp, i + 1,
-                                          "заданы некорректно!"_cp));
+      return Refuse(message,
+                    cnum::Format("%s %d %s", "Размеры или шрифт строки заголовка"_cp, i + 1, "заданы некорректно!"_cp));
   }
   for (int i = 0; i < r.wColumnCount; ++i) {
     const REPORT_COLUMN& c = r.Columns[i];
     if (!(c.fWidth > 0))
-      return Refuse(message,
-                    cnum::Format("%s %d %s", "Ширина столбца"_cp, i + 1, "должна быть больше нуля!"_cp));
+      return Refuse(message, cnum::Format("%s %d %s", "Ширина столбца"_cp, i + 1, "должна быть больше нуля!"_cp));
     if (c.wGroupSpan >= 2 && !(c.fGroupHeight > 0 && c.fGroupHeight < r.fHeaderHeight))
       return Refuse(message, cnum::Format("%s %d %s", "Высота заголовка группы столбца"_cp, i + 1,
                                           "должна быть больше нуля и меньше высоты заголовка таблицы!"_cp));

@@ -11,9 +11,9 @@
 
 namespace sheettemplate {
 
-inline constexpr WORD kDateCode = 7;      // the date column's code
-inline constexpr int kMaxNode = 16;       // node boxes offer 0 (chosen at report time) to 16
-inline constexpr WORD kDailyData = 2;     // the only data kind a template can have
+inline constexpr WORD kDateCode = 7;   // the date column's code
+inline constexpr int kMaxNode = 16;    // node boxes offer 0 (chosen at report time) to 16
+inline constexpr WORD kDailyData = 2;  // the only data kind a template can have
 
 // The title placeholders, in the order the report builder replaces them.
 const std::vector<std::string>& TitlePlaceholders();

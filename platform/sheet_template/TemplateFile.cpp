@@ -75,13 +75,13 @@ bool CheckRecord(const REPORT_PROP& prop, std::string& reason) {
         return false;
       }
   }
-  if (!Terminated(prop.szTotalsText) || !Terminated(prop.szNoDataText) ||
-      !Terminated(prop.HeaderFont.szFaceName) || !Terminated(prop.DataFont.szFaceName)) {
+  if (!Terminated(prop.szTotalsText) || !Terminated(prop.szNoDataText) || !Terminated(prop.HeaderFont.szFaceName) ||
+      !Terminated(prop.DataFont.szFaceName)) {
     reason = "не завершен текст таблицы"_cp;
     return false;
   }
-  for (float f : {prop.fTableTop, prop.fTableLeft, prop.fHeaderHeight, prop.fRowHeight,
-                  prop.fEnergyBlockDistance, prop.fTimeBlockDistance})
+  for (float f : {prop.fTableTop, prop.fTableLeft, prop.fHeaderHeight, prop.fRowHeight, prop.fEnergyBlockDistance,
+                  prop.fTimeBlockDistance})
     if (!std::isfinite(f)) {
       reason = "недопустимый размер таблицы"_cp;
       return false;

@@ -19,7 +19,10 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 // Reverse table for the high half, built once.
 struct ReverseTable {
-  struct Entry { char32_t code; unsigned char byte; };
+  struct Entry {
+    char32_t code;
+    unsigned char byte;
+  };
   Entry entries[127];
   int count = 0;
   ReverseTable() {
@@ -42,10 +45,14 @@ struct FoldTable {
       lower[b] = static_cast<char>(b);
       const char32_t c = ToCodePoint(static_cast<unsigned char>(b));
       char32_t small = 0;
-      if (c >= U'A' && c <= U'Z') small = c + 0x20;
-      else if (c >= 0x0400 && c <= 0x040F) small = c + 0x50;
-      else if (c >= 0x0410 && c <= 0x042F) small = c + 0x20;
-      else if (c == 0x0490) small = 0x0491;
+      if (c >= U'A' && c <= U'Z')
+        small = c + 0x20;
+      else if (c >= 0x0400 && c <= 0x040F)
+        small = c + 0x50;
+      else if (c >= 0x0410 && c <= 0x042F)
+        small = c + 0x20;
+      else if (c == 0x0490)
+        small = 0x0491;
       if (small) lower[b] = static_cast<char>(FromCodePoint(small));
     }
   }

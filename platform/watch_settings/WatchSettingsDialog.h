@@ -8,7 +8,9 @@
 
 #define WATCHSETTINGS_API __attribute__((visibility("default")))
 
-namespace watchsettings { class CWatchSettingsModel; }
+namespace watchsettings {
+class CWatchSettingsModel;
+}
 
 class WATCHSETTINGS_API CWatchSettingsDialog {
 public:

@@ -11,8 +11,8 @@ namespace {
 // by the channel's kind; node values by the node's accounting type (heat, gas, electricity); 90 on
 // every level.
 constexpr WORD kDeviceCodes[] = {PC_Pa, PC_Tx, PC_Tn, PC_Tint, PC_NS};
-constexpr WORD kChannelCodes[] = {PC_P, PC_T, PC_Tbk, PC_dP, PC_Q, PC_Qs, PC_G, PC_V, PC_Vs, PC_M, PC_Ne,
-                                  PC_We, PC_Wec, 71, 72, 73, 74, 75, 76, PC_NS};
+constexpr WORD kChannelCodes[] = {PC_P,  PC_T,  PC_Tbk, PC_dP, PC_Q, PC_Qs, PC_G, PC_V, PC_Vs, PC_M,
+                                  PC_Ne, PC_We, PC_Wec, 71,    72,   73,    74,   75,   76,    PC_NS};
 constexpr WORD kNodeCodes[] = {PC_Qs, PC_G, PC_Vs, PC_M, PC_Vov, PC_Nt, PC_Ne, PC_Wt, PC_We, PC_Wem, PC_Wel, PC_NS};
 
 std::string LevelName(WORD kind) {
@@ -70,7 +70,8 @@ CWatchSettingsModel::CWatchSettingsModel(const MONITOR_PROP& record, WORD device
   for (int i = 0; i < m_nNodeCount; ++i) m_bNodes[i] = record.bNodes[i] != 0;
   const WORD count = record.wCount < kMonitorEntries ? record.wCount : WORD{kMonitorEntries};
   for (WORD i = 0; i < count; ++i)
-    m_Rows.push_back({{record.Params[i].wKind, record.Params[i].wCode}, static_cast<WORD>(record.wFlags[i] & kFlagMask)});
+    m_Rows.push_back(
+        {{record.Params[i].wKind, record.Params[i].wCode}, static_cast<WORD>(record.wFlags[i] & kFlagMask)});
 }
 
 bool CWatchSettingsModel::IsNodeChecked(int node) const { return node >= 0 && node < m_nNodeCount && m_bNodes[node]; }

@@ -30,9 +30,9 @@ bool CEventLog::IsOpen() const {
 }
 
 void CEventLog::WriteLine(const SYSTEMTIME& t, const char* text) {
-  const std::string line = cnum::Format("%02d.%02d.%04d  %02d:%02d:%02d  ", t.wDay, t.wMonth, t.wYear, t.wHour,
-                                        t.wMinute, t.wSecond) +
-                           cp1251::ToUtf8(text ? text : "") + "\r\n";
+  const std::string line =
+      cnum::Format("%02d.%02d.%04d  %02d:%02d:%02d  ", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute, t.wSecond) +
+      cp1251::ToUtf8(text ? text : "") + "\r\n";
   std::lock_guard lock(m_mutex);
   if (m_fd < 0) return;
   std::size_t done = 0;

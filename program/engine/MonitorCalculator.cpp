@@ -170,8 +170,9 @@ int CPollEngine::MonitorCalculator(POLL_TASK& task, std::size_t index, CMeterPro
   CURRENT_VALUE* raw = nullptr;
   if (FAILED(driver.GetCurrentValues(count, selection.params.data(), &raw, &error))) return MON_DEVICE_ERROR;
   // Freed on every path, a failed write included.
-  std::unique_ptr<CURRENT_VALUE, std::function<void(CURRENT_VALUE*)>> values(
-      raw, [&driver, count](CURRENT_VALUE* p) { driver.FreeMemoryForCurrentValues(&p, count); });
+  std::unique_ptr<CURRENT_VALUE, std::function<void(CURRENT_VALUE*)>> values(raw, [&driver, count](CURRENT_VALUE* p) {
+    driver.FreeMemoryForCurrentValues(&p, count);
+  });
   {
     std::lock_guard lock(m_TaskListMutex);
     engine::AddMonitoringSample(*m_MonitorDisplays[index], static_cast<WORD>(count), selection.params.data(),

@@ -83,7 +83,8 @@ bool BuildColumns(MONITOR_DISPLAY& d, const DISPLAY_UNITS& units) {
     if (p.wKind == PARAM_KIND_DEVICE)
       d.ColumnVisible[i] = 1;
     else if (p.wKind == PARAM_KIND_CHANNEL)
-      d.ColumnVisible[i] = std::find(node->wChannels, node->wChannels + channels, p.wIndex) != node->wChannels + channels;
+      d.ColumnVisible[i] = std::find(node->wChannels, node->wChannels + channels, p.wIndex) !=
+                           node->wChannels + channels;
     else if (p.wKind == PARAM_KIND_NODE)
       d.ColumnVisible[i] = p.wIndex == d.wNode;
   }

@@ -47,7 +47,10 @@ MonitorSelection SelectMonitorParams(WORD entryCount, const WORD* flags, const P
                                      const std::vector<std::pair<WORD, NODE_STRUCT>>& nodes,
                                      const std::vector<std::pair<WORD, CHANNEL_STRUCT>>& channels) {
   const WORD n = std::min(entryCount, MAX_MONITOR_ENTRIES);
-  struct Picked { PARAM_DESCRIPTION param; WORD flags; };
+  struct Picked {
+    PARAM_DESCRIPTION param;
+    WORD flags;
+  };
   std::vector<Picked> picked;
   auto each = [&](auto&& fn) {
     for (WORD i = 0; i < n; ++i)
@@ -59,7 +62,8 @@ MonitorSelection SelectMonitorParams(WORD entryCount, const WORD* flags, const P
   });
   for (const auto& [index, node] : nodes)
     each([&](const PARAM_DESCRIPTION& e, WORD f) {
-      if (e.wKind == PARAM_KIND_NODE && NodeCodeSuits(e.wCode, node)) picked.push_back({{PARAM_KIND_NODE, index, e.wCode}, f});
+      if (e.wKind == PARAM_KIND_NODE && NodeCodeSuits(e.wCode, node))
+        picked.push_back({{PARAM_KIND_NODE, index, e.wCode}, f});
     });
   for (const auto& [index, channel] : channels)
     each([&](const PARAM_DESCRIPTION& e, WORD f) {
@@ -89,7 +93,8 @@ MonitorSelection SelectMonitorParams(WORD entryCount, const WORD* flags, const P
     if (placed[i]) continue;
     place(i);
     for (std::size_t j = i + 1; j < picked.size(); ++j)
-      if (!placed[j] && picked[j].param.wKind == picked[i].param.wKind && picked[j].param.wCode == picked[i].param.wCode)
+      if (!placed[j] && picked[j].param.wKind == picked[i].param.wKind &&
+          picked[j].param.wCode == picked[i].param.wCode)
         place(j);
   }
   return out;

@@ -16,9 +16,9 @@ inline constexpr WORD MAX_MONITOR_ENTRIES = 30;
 
 struct MonitorSelection {
   std::vector<PARAM_DESCRIPTION> params;
-  std::vector<DWORD> showFlags;   // nonzero: shown on the display
-  std::vector<DWORD> storeFlags;  // nonzero: stored in the monitoring database
-  std::vector<DWORD> latestFlags; // nonzero: also written to the archive's latest-value table
+  std::vector<DWORD> showFlags;    // nonzero: shown on the display
+  std::vector<DWORD> storeFlags;   // nonzero: stored in the monitoring database
+  std::vector<DWORD> latestFlags;  // nonzero: also written to the archive's latest-value table
 };
 
 // nodes: the monitored nodes with their structures, in node order; channels: the channels used by

@@ -171,7 +171,8 @@ void CPollEngine::MonitorCyclePass(std::vector<WORD>& states) {
         if (m_MonitorTasks.size() >= std::max<DWORD>(Setting(&PROGRAM_SETTINGS::m_nMonitorParallel), 1)) return;
         CopyRecord(task.Record, m_MonitorCounters[i]);
         const bool shared = std::any_of(m_MonitorTasks.begin(), m_MonitorTasks.end(), [&](const POLL_TASK& t) {
-          return IsSharedConnectionChannel(&task.Record.DeviceProp.ConnectionProp, &t.Record.DeviceProp.ConnectionProp) != 0;
+          return IsSharedConnectionChannel(&task.Record.DeviceProp.ConnectionProp,
+                                           &t.Record.DeviceProp.ConnectionProp) != 0;
         });
         if (shared) continue;
       }

@@ -108,7 +108,8 @@ private:
       if (FAILED(m_Driver.GetNodeStructure(n, &m_NodeStructs[n], &m_dwError))) return POLL_DEVICE_ERROR;
       const WORD count = std::min<WORD>(m_NodeStructs[n].wChannelCount, MAX_NODE_CHANNELS);
       for (WORD c = 0; c < count; ++c)
-        if (m_NodeStructs[n].wChannels[c] < engine::MAX_POLL_CHANNELS) m_UsedChannels[m_NodeStructs[n].wChannels[c]] = 1;
+        if (m_NodeStructs[n].wChannels[c] < engine::MAX_POLL_CHANNELS)
+          m_UsedChannels[m_NodeStructs[n].wChannels[c]] = 1;
       if (!Write([&] { return m_Writer.WriteNodeStructure(n, &m_NodeStructs[n], &m_DeviceTime); }))
         return POLL_DATABASE_ERROR;
     }
@@ -284,7 +285,11 @@ private:
 
   int ReadIntervalArchives() {
     if (!m_bIntervals) return POLL_OK;
-    struct IntervalStep { bool on; WORD kind; const char* text; };
+    struct IntervalStep {
+      bool on;
+      WORD kind;
+      const char* text;
+    };
     const IntervalStep steps[] = {
         {m_Query.bPowerIntervals != 0, INTARCHIVE_POWER, journal::kPowerIntervals},
         {m_Query.bNsIntervals != 0, INTARCHIVE_ABNORMAL, journal::kNsIntervals},

@@ -111,11 +111,13 @@ BOOL CPollEngine::CreateProgressWindow(BOOL monitoring) {
   std::unique_ptr<engine::IProgressWindow>& window = monitoring ? m_pMonitorWindow : m_pPollWindow;
   window.reset();
   if (!m_Services.pWindows) return FALSE;
-  const DWORD mode = monitoring ? engine::PROGRESS_MODE_MONITORING : (m_bAutoPoll ? engine::PROGRESS_MODE_AUTOMATIC : 0);
+  const DWORD mode = monitoring ? engine::PROGRESS_MODE_MONITORING
+                                : (m_bAutoPoll ? engine::PROGRESS_MODE_AUTOMATIC : 0);
   window = m_Services.pWindows->Create("Orvisto", mode);
   if (!window) return FALSE;
   window->Reset();
-  const int result = window->Init(static_cast<DWORD>(ids.size()), ids.data(), types.data(), namePtrs.data(), groupPtrs.data());
+  const int result =
+      window->Init(static_cast<DWORD>(ids.size()), ids.data(), types.data(), namePtrs.data(), groupPtrs.data());
   window->ShowWindow(engine::SW_SHOWNORMAL);
   window->EnableSurveyIndication(TRUE);
   return result ? TRUE : FALSE;
@@ -207,7 +209,9 @@ void CPollEngine::WaitConnectionDelay(WORD delayMs, BOOL monitoring) {
 void CPollEngine::LogConnecting(POLL_TASK& task, BOOL monitoring) {
   const WORD type = task.Record.DeviceProp.ConnectionProp.wConnectType;
   // Serial lines connect without a line of their own.
-  const char* connecting = IsModem(type) ? journal::kModemConnecting : IsNetwork(type) ? journal::kNetConnecting : nullptr;
+  const char* connecting = IsModem(type)     ? journal::kModemConnecting
+                           : IsNetwork(type) ? journal::kNetConnecting
+                                             : nullptr;
   LockedCalculatorLog(connecting, journal::kEllipsis, &task.Record, monitoring, engine::POLL_STATUS_CONNECTING, true);
   if (task.Record.DeviceProp.ConnectionProp.wIdentify == 1 && task.pConnection) {
     // The task stays where it is until the open has finished, so it can be the callback's context.

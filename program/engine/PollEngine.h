@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "include/ConfigRecords.h"
+#include "include/ProgressWindow.h"
 #include "platform/os/LockFile.h"
 #include "program/engine/EventLog.h"
 #include "program/engine/ManualEvent.h"
 #include "program/engine/MonitorDisplay.h"
-#include "include/ProgressWindow.h"
 #include "program/storage/DatabaseConnection.h"
 #include "program/storage/ProgramSettings.h"
 

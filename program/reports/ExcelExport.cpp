@@ -43,9 +43,7 @@ std::string SerialFolderName(const std::string& serial) {
 
 CExcelExport::CExcelExport(CDatabaseConnection* source, BOOL monitoringData, BOOL nodesFromStructure,
                            osfs::LocalClock clock)
-    : m_pSourceDb(source),
-      m_bMonitoringData(monitoringData),
-      m_bNodesFromStructure(nodesFromStructure),
+    : m_pSourceDb(source), m_bMonitoringData(monitoringData), m_bNodesFromStructure(nodesFromStructure),
       m_Clock(std::move(clock)) {
   ZeroRecord(m_ExportProp);
 }
@@ -88,14 +86,8 @@ BOOL CExcelExport::ExportCalculator(const COUNTER_RECORD& calculator) {
   const QUERY_PROP& p = m_ExportProp;
   // Asked, and of an archive the model has.
   const bool exported[EXPORT_KIND_COUNT] = {
-      p.bNodeConfig != 0,
-      p.bCurrent != 0,
-      p.bHourly != 0,
-      p.bDaily != 0,
-      p.bMonthly && monthly,
-      p.bNsMonthly != 0,
-      p.bDaily && gas,
-      p.bPowerIntervals && intervals,
+      p.bNodeConfig != 0,          p.bCurrent != 0,   p.bHourly != 0,  p.bDaily != 0,
+      p.bMonthly && monthly,       p.bNsMonthly != 0, p.bDaily && gas, p.bPowerIntervals && intervals,
       p.bNsIntervals && intervals,
   };
   const WORD nodeCount = NodeCount(deviceType);
@@ -109,8 +101,7 @@ BOOL CExcelExport::ReadSerial(CCounterArchive& archive, const COUNTER_RECORD& ca
   if (!archive.ReadSerialNumber(serial, 31, nullptr)) {
     const DEVICE_PROP& d = calculator.DeviceProp;
     return Fail(std::string(m_bMonitoringData ? "Данные мониторинга"_cp : "Данные опроса"_cp) + " вычислителя "_cp +
-                "\"" + std::string(RecordText(d.szDescription)) + "\"" +
-                " отсутствуют в базе данных!"_cp);
+                "\"" + std::string(RecordText(d.szDescription)) + "\"" + " отсутствуют в базе данных!"_cp);
   }
   m_strSerial = serial;
   return 1;
@@ -261,8 +252,7 @@ BOOL CExcelExport::ReadNodeGrid(CCounterArchive& archive, EXPORT_KIND kind, WORD
       read = archive.ReadIntervalArchive(INTARCHIVE_ABNORMAL, node, &time, &m_Headers, &m_Cells);
       *title = cnum::Format("Архив интервалов нештатных ситуаций по узлу учета %d"_cp, number);
       break;
-    default:
-      break;
+    default: break;
   }
   return read;
 }

@@ -33,11 +33,10 @@ enum EXPORT_KIND : WORD {
 };
 
 class CExcelExport {
- public:
+public:
   // `source`: the open database whose calculator tables are read (not owned). `clock` gives the
   // local time of the export; an empty one reads the system clock.
-  CExcelExport(CDatabaseConnection* source, BOOL monitoringData, BOOL nodesFromStructure,
-               osfs::LocalClock clock = {});
+  CExcelExport(CDatabaseConnection* source, BOOL monitoringData, BOOL nodesFromStructure, osfs::LocalClock clock = {});
   ~CExcelExport();
   CExcelExport(const CExcelExport&) = delete;
   CExcelExport& operator=(const CExcelExport&) = delete;
@@ -54,7 +53,7 @@ class CExcelExport {
   std::vector<std::string> m_Cells;
   std::string m_strLastError;
 
- private:
+private:
   BOOL ExportCalculator(const COUNTER_RECORD& calculator);
   BOOL ReadSerial(CCounterArchive& archive, const COUNTER_RECORD& calculator);
   BOOL CreateExportFolder(const COUNTER_RECORD& calculator);

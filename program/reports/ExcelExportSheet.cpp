@@ -76,9 +76,12 @@ BOOL CExcelExport::WriteRequisites(CExcelWorkbook& book, DWORD* row) {
   if (!(m_dwOptions & EXPORT_OPTION_REQUISITES)) return 1;
   const DEVICE_PROP& d = m_pCounter->DeviceProp;
   const std::pair<const char*, std::string_view> requisites[] = {
-      {"Договор поставки"_cp, RecordText(d.szContract)}, {"Поставщик"_cp, RecordText(d.szProvider)},
-      {"Абонент"_cp, RecordText(d.szAbonent)},           {"Субабонент"_cp, RecordText(d.szObject)},
-      {"Адрес"_cp, RecordText(d.szAddress)},             {"Телефон"_cp, RecordText(d.szPhone)},
+      {"Договор поставки"_cp, RecordText(d.szContract)},
+      {"Поставщик"_cp, RecordText(d.szProvider)},
+      {"Абонент"_cp, RecordText(d.szAbonent)},
+      {"Субабонент"_cp, RecordText(d.szObject)},
+      {"Адрес"_cp, RecordText(d.szAddress)},
+      {"Телефон"_cp, RecordText(d.szPhone)},
       {"Ответственное лицо"_cp, RecordText(d.szPerson)},
   };
   ++*row;  // an empty row between the data and the requisites

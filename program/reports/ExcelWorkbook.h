@@ -15,7 +15,7 @@ struct lxw_worksheet;
 struct lxw_format;
 
 class CExcelWorkbook {
- public:
+public:
   CExcelWorkbook() = default;
   ~CExcelWorkbook();
   CExcelWorkbook(const CExcelWorkbook&) = delete;
@@ -38,7 +38,7 @@ class CExcelWorkbook {
   std::string m_strLastError;
   BOOL m_bOutOfMemory = 0;
 
- private:
+private:
   BOOL WriteCell(DWORD row, WORD column, std::string_view text, lxw_format* format);
   BOOL Fail(int error);
   void Discard();

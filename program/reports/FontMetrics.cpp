@@ -43,7 +43,8 @@ struct FontFile {
 bool FindFontFile(const std::string& utf8Face, bool bold, bool italic, FontFile* out) {
   std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
   if (!pattern) return false;
-  if (!utf8Face.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8Face.c_str()));
+  if (!utf8Face.empty())
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8Face.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
@@ -51,7 +52,7 @@ bool FindFontFile(const std::string& utf8Face, bool bold, bool italic, FontFile*
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
   std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(nullptr, pattern.get(), &result),
-                                                                 FcPatternDestroy);
+                                                                FcPatternDestroy);
   if (!match) return false;
   FcChar8* file = nullptr;
   if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return false;
@@ -118,7 +119,8 @@ public:
     if (it != m_faces.end()) return *it->second;
     auto metrics = std::make_unique<FACE_METRICS>();
     FontFile file;
-    if (!FindFontFile(cp1251::ToUtf8(cp1251Face), bold, italic, &file) || !ReadFace(m_library.get(), file, metrics.get()))
+    if (!FindFontFile(cp1251::ToUtf8(cp1251Face), bold, italic, &file) ||
+        !ReadFace(m_library.get(), file, metrics.get()))
       SetFallback(metrics.get());
     return *m_faces.emplace(key, std::move(metrics)).first->second;
   }
@@ -143,9 +145,7 @@ double FACE_METRICS::TextWidth(std::string_view text, double size) const {
   return units * size / unitsPerEm;
 }
 
-int FACE_METRICS::PerMille(int units) const {
-  return static_cast<int>(std::lround(units * 1000.0 / unitsPerEm));
-}
+int FACE_METRICS::PerMille(int units) const { return static_cast<int>(std::lround(units * 1000.0 / unitsPerEm)); }
 
 const FACE_METRICS& GetFaceMetrics(std::string_view cp1251Face, bool bold, bool italic) {
   return Cache().Get(cp1251Face, bold, italic);

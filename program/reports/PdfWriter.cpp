@@ -21,9 +21,9 @@ struct FaceEntry {
   WORD stem[4];  // regular, bold, italic, bold italic
 };
 constexpr FaceEntry kFaceTable[] = {
-    {"Arial", 32, {95, 119, 95, 119}},        {"Times New Roman", 34, {90, 110, 107, 110}},
-    {"Calibri", 32, {110, 113, 110, 113}},    {"Courier New", 35, {300, 300, 300, 300}},
-    {"Tahoma", 32, {105, 137, 105, 137}},     {"Verdana", 32, {134, 166, 134, 166}},
+    {"Arial", 32, {95, 119, 95, 119}},     {"Times New Roman", 34, {90, 110, 107, 110}},
+    {"Calibri", 32, {110, 113, 110, 113}}, {"Courier New", 35, {300, 300, 300, 300}},
+    {"Tahoma", 32, {105, 137, 105, 137}},  {"Verdana", 32, {134, 166, 134, 166}},
 };
 // Both entries are required in a font descriptor: a face outside the table gets those of a plain
 // non-symbolic face.
@@ -209,7 +209,8 @@ void CPdfWriter::Write(std::string_view text) { m_Output.append(text); }
 
 void CPdfWriter::BeginObject(int number) {
   Write("\n");
-  if (m_ObjectOffsets.size() < static_cast<std::size_t>(number)) m_ObjectOffsets.resize(static_cast<std::size_t>(number));
+  if (m_ObjectOffsets.size() < static_cast<std::size_t>(number))
+    m_ObjectOffsets.resize(static_cast<std::size_t>(number));
   m_ObjectOffsets[static_cast<std::size_t>(number) - 1] = m_Output.size();
   Write(cnum::Format("%d 0 obj\n", number));
 }

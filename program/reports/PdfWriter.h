@@ -28,8 +28,8 @@ struct PDF_FONT {
   std::string strFace;  // CP1251, as the template names it
   int nWeight;          // 700 bold, else 400
   BYTE byItalic;
-  WORD wFlags;      // font descriptor flags
-  WORD wStemWidth;  // font descriptor StemV
+  WORD wFlags;          // font descriptor flags
+  WORD wStemWidth;      // font descriptor StemV
   std::string strName;  // resource name "F%d", given at Save
   BOOL bUsed;           // a text uses the font
   const reportfonts::FACE_METRICS* pMetrics;

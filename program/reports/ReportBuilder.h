@@ -30,7 +30,7 @@ struct REPORT_CONTROL_POINT {
   SYSTEMTIME stTime;  // day 0: none found
   float fEnergy;      // the node's heat energy (code 33)
   BOOL bEnergy;
-  float fNodeMass;    // the node's mass (code 27)
+  float fNodeMass;  // the node's mass (code 27)
   BOOL bNodeMass;
   float fChannelMass[REPORT_CONTROL_CHANNELS];  // code 27 of channels 0..19
   BOOL bChannelMass[REPORT_CONTROL_CHANNELS];
@@ -90,8 +90,7 @@ private:
   void ReadControlValues(WORD counterId);
 
   // Output and layout.
-  std::unique_ptr<IReportCanvas> CreateCanvas(std::unique_ptr<IReportPageImage>* ownImage,
-                                              IReportPageImage** image);
+  std::unique_ptr<IReportCanvas> CreateCanvas(std::unique_ptr<IReportPageImage>* ownImage, IReportPageImage** image);
   void ScaleLayout();
   void DrawReport(IReportCanvas& canvas);
   float DrawBlock(IReportCanvas& canvas, int block, float x0, float xR, float bottom);

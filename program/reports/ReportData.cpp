@@ -20,8 +20,16 @@ enum class ValueType { None, Whole, Float, Date };
 // Codes whose day values add up to a period's total in the report.
 bool IsSummedCode(WORD code) {
   switch (code) {
-    case PC_PP: case PC_V: case PC_Vs: case PC_M: case PC_Vov:
-    case PC_Wt: case PC_We: case PC_Wec: case PC_Wem: case PC_Wel: return true;
+    case PC_PP:
+    case PC_V:
+    case PC_Vs:
+    case PC_M:
+    case PC_Vov:
+    case PC_Wt:
+    case PC_We:
+    case PC_Wec:
+    case PC_Wem:
+    case PC_Wel: return true;
     default: return false;
   }
 }
@@ -101,12 +109,15 @@ std::vector<CReportBuilder::COLUMN_DATA> CReportBuilder::PrepareColumns(WORD cou
     if (param.wKind > PARAM_KIND_NODE) continue;
     column.strName = names.GetColumnName(&param, kColumnNameOnly);
     if (column.strName.empty()) continue;
-    column.type = param.wCode == PC_PP ? ValueType::Whole : param.wCode == PC_TIME_STAMP ? ValueType::Date : ValueType::Float;
+    column.type = param.wCode == PC_PP           ? ValueType::Whole
+                  : param.wCode == PC_TIME_STAMP ? ValueType::Date
+                                                 : ValueType::Float;
     if (IsSummedCode(param.wCode)) column.wOp = TOTAL_SUM;
   }
 
   if (!m_Report.bMassWeightedT && !m_Report.bMassWeightedP) return columns;
-  const std::size_t channels = std::min<std::size_t>({m_NodeStruct.wChannelCount, MAX_NODE_CHANNELS, m_Channels.size()});
+  const std::size_t channels =
+      std::min<std::size_t>({m_NodeStruct.wChannelCount, MAX_NODE_CHANNELS, m_Channels.size()});
   for (WORD c = 0; c < count; ++c) {
     const PARAM_DESCRIPTION& param = m_Report.Columns[c].Param;
     const bool temperature = param.wCode == PC_T && m_Report.bMassWeightedT;
@@ -176,7 +187,8 @@ BOOL CReportBuilder::ReadDayRows(CTableRecordset& recordset, std::vector<COLUMN_
       m_pCellValues[base + c] = ToParamValue(row[c], code);
       m_pCellFlags[base + c] = 1;
       column.bHasData = true;
-      const STORED_NUMBER mass = column.nMassColumn >= 0 ? row[static_cast<std::size_t>(column.nMassColumn)] : STORED_NUMBER{};
+      const STORED_NUMBER mass = column.nMassColumn >= 0 ? row[static_cast<std::size_t>(column.nMassColumn)]
+                                                         : STORED_NUMBER{};
       AddToTotal(column.wOp, code, row[c], mass, &column.Total);
     }
     if (!recordset.MoveNext() || !fetch()) return FALSE;
@@ -191,7 +203,8 @@ void CReportBuilder::StoreTotals(const std::vector<COLUMN_DATA>& columns) {
     const COLUMN_DATA& column = columns[c];
     if (column.wOp == TOTAL_NONE || !column.bHasData) continue;
     // A weighted mean is divided by the masses of the days it weighed, not by every day's mass.
-    m_pCellValues[base + c] = GetTotalValue(column.wOp, m_Report.Columns[c].Param.wCode, column.Total, column.Total.dWeight);
+    m_pCellValues[base + c] =
+        GetTotalValue(column.wOp, m_Report.Columns[c].Param.wCode, column.Total, column.Total.dWeight);
     m_pCellFlags[base + c] = 1;
   }
 }
@@ -225,5 +238,6 @@ void CReportBuilder::ReadControlValues(WORD counterId) {
       }
     }
   }
-  if (m_Report.bTimeBlock) m_DailyTimes.bRead = archive.ReadDailyTimes(nodeIndex, &m_Report.Range, m_DailyTimes.Counters);
+  if (m_Report.bTimeBlock)
+    m_DailyTimes.bRead = archive.ReadDailyTimes(nodeIndex, &m_Report.Range, m_DailyTimes.Counters);
 }

@@ -56,7 +56,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 void ReplaceAll(std::string* text, const std::string& placeholder, const std::string& value) {
-  for (std::size_t at = text->find(placeholder); at != std::string::npos; at = text->find(placeholder, at + value.size()))
+  for (std::size_t at = text->find(placeholder); at != std::string::npos;
+       at = text->find(placeholder, at + value.size()))
     text->replace(at, placeholder.size(), value);
 }
 
@@ -134,8 +135,8 @@ float CReportBuilder::DrawBlock(IReportCanvas& canvas, int block, float x0, floa
     }
   } else {
     for (int i = 0; i < REPORT_TIME_COUNTERS; ++i)
-      cells.push_back({TimeCounterName(i),
-                       m_DailyTimes.bRead ? ValueText(m_DailyTimes.Counters[i], PC_NST, 0, 1, 0) : std::string(noData)});
+      cells.push_back({TimeCounterName(i), m_DailyTimes.bRead ? ValueText(m_DailyTimes.Counters[i], PC_NST, 0, 1, 0)
+                                                              : std::string(noData)});
   }
 
   const std::size_t rows = block == 0 ? 3 : 2;
@@ -152,17 +153,19 @@ float CReportBuilder::DrawBlock(IReportCanvas& canvas, int block, float x0, floa
   }
   const float last = top + static_cast<float>(rows) * rowHeight;
   if (m_Report.nOuterLineWidth != m_Report.nCellLineWidth)
-    DrawCell(canvas,
-             CELL{x0, top, right, last, m_Report.nOuterLineWidth, REPORT_ALIGN_LEFT, REPORT_ALIGN_TOP, &m_DataStyle, {}},
-             false);
+    DrawCell(
+        canvas,
+        CELL{x0, top, right, last, m_Report.nOuterLineWidth, REPORT_ALIGN_LEFT, REPORT_ALIGN_TOP, &m_DataStyle, {}},
+        false);
   return last;
 }
 
 void CReportBuilder::DrawTitles(IReportCanvas& canvas, float x0, float lowest) {
   for (WORD i = 0; i < m_Report.wTitleCount; ++i) {
     REPORT_CELL& title = m_Report.Titles[i];
-    CELL cell{title.fLeft, title.fTop, title.fRight, title.fBottom, title.nLineWidth, title.nHorzAlign, title.nVertAlign,
-              nullptr, {}};
+    CELL cell{title.fLeft,      title.fTop,       title.fRight,
+              title.fBottom,    title.nLineWidth, title.nHorzAlign,
+              title.nVertAlign, nullptr,          {}};
     if (title.dwAnchor & REPORT_ANCHOR_TABLE_LEFT) {
       cell.fLeft += x0;
       cell.fRight += x0;
@@ -284,7 +287,8 @@ void CReportBuilder::ReplacePlaceholders(char* text, std::size_t size) const {
   const std::pair<const char*, std::string> values[] = {
       {"[НОМЕР_УЗЛА]"_cp, preview ? "X" : cnum::Format("%d", m_Report.wNode)},
       {"[ДАТА]"_cp, preview ? "00.00.0000" : DayText(m_stNow)},
-      {"[ВРЕМЯ]"_cp, preview ? "00:00:00" : cnum::Format("%02d:%02d:%02d", m_stNow.wHour, m_stNow.wMinute, m_stNow.wSecond)},
+      {"[ВРЕМЯ]"_cp,
+       preview ? "00:00:00" : cnum::Format("%02d:%02d:%02d", m_stNow.wHour, m_stNow.wMinute, m_stNow.wSecond)},
       {"[НАЧ_ДАТА]"_cp, preview ? "00.00.0000" : DayText(m_Report.Range.stBegin)},
       {"[КОН_ДАТА]"_cp, preview ? "00.00.0000" : DayText(m_Report.Range.stEnd)},
       {"[ДОГОВОР]"_cp, preview ? dummy : requisites[0]},
@@ -295,7 +299,9 @@ void CReportBuilder::ReplacePlaceholders(char* text, std::size_t size) const {
       {"[ТЕЛЕФОН]"_cp, preview ? dummy : requisites[5]},
       {"[ОТВ_ЛИЦО]"_cp, preview ? dummy : requisites[6]},
       {"[КОД_Тавлин]"_cp, preview ? "XXXXXXXX" : serial},
-      {"[СЕР_НОМЕР]"_cp, preview ? "XXXX" : serial.size() > kSerialNumberFrom ? serial.substr(kSerialNumberFrom) : ""},
+      {"[СЕР_НОМЕР]"_cp, preview                             ? "XXXX"
+                         : serial.size() > kSerialNumberFrom ? serial.substr(kSerialNumberFrom)
+                                                             : ""},
   };
   std::string line(text, strnlen(text, size));
   for (const auto& [placeholder, value] : values) ReplaceAll(&line, placeholder, value);

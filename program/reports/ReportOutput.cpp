@@ -61,7 +61,7 @@ BOOL CReportBuilder::DrawOutput() {
 }
 
 std::unique_ptr<IReportCanvas> CReportBuilder::CreateCanvas(std::unique_ptr<IReportPageImage>* ownImage,
-                                                           IReportPageImage** image) {
+                                                            IReportPageImage** image) {
   switch (m_wOutput) {
     case REPORT_OUTPUT_WINDOW:
       *image = m_pMemDC;

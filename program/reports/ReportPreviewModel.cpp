@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kPageWidth = 2100;   // A4, tenths of a millimetre
+constexpr int kPageWidth = 2100;  // A4, tenths of a millimetre
 constexpr int kPageHeight = 2970;
 constexpr int kVerticalMargin = 10;
 

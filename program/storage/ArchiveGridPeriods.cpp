@@ -17,15 +17,12 @@ bool GetGridWindow(WORD kind, bool nsMonth, WORD contractHour, const TIME_SPAN& 
       for (WORD i = 0; i < w.stBegin.wHour; ++i) IncrementHour(&w.stEnd);
       n = GetHourDelta(&w.stBegin, &w.stEnd);
       break;
-    case GRID_DAILY:
-      n = GetDayDelta(&w.stBegin, &w.stEnd, 0);
-      break;
+    case GRID_DAILY: n = GetDayDelta(&w.stBegin, &w.stEnd, 0); break;
     case GRID_MONTHLY:
       if (nsMonth) w.stEnd = w.stBegin;
       n = GetMonthDelta(&w.stBegin, &w.stEnd, 0, 1);
       break;
-    default:
-      return false;
+    default: return false;
   }
   if (window) *window = w;
   if (lastPeriod) *lastPeriod = n;
@@ -40,19 +37,18 @@ void AppendPeriodCells(WORD kind, const SYSTEMTIME& period, std::vector<std::str
       cells->push_back(date);
       cells->push_back(cnum::Format("%02d", period.wHour + 1));
       break;
-    case GRID_MONTHLY:
-      cells->push_back(date.size() > 3 ? date.substr(3) : std::string());
-      break;
-    default:
-      cells->push_back(date);
-      break;
+    case GRID_MONTHLY: cells->push_back(date.size() > 3 ? date.substr(3) : std::string()); break;
+    default: cells->push_back(date); break;
   }
 }
 
 void AdvancePeriod(WORD kind, SYSTEMTIME* period) {
-  if (kind == GRID_HOURLY) IncrementHour(period);
-  else if (kind == GRID_DAILY) IncrementDay(period);
-  else IncrementMonth(period);
+  if (kind == GRID_HOURLY)
+    IncrementHour(period);
+  else if (kind == GRID_DAILY)
+    IncrementDay(period);
+  else
+    IncrementMonth(period);
 }
 
 int ComparePeriodHour(const SYSTEMTIME& row, const SYSTEMTIME& period) {

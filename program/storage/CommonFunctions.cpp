@@ -211,9 +211,12 @@ BOOL IsNewerRevision(WORD deviceType, const char* serial) {
 
 BOOL GetDeviceCapabilities(WORD deviceType, const char* serial, BOOL* monthly, BOOL* gas, BOOL* intervals,
                            BOOL* newer) {
-  struct Row { WORD type; BOOL monthly, gas, intervals; };
+  struct Row {
+    WORD type;
+    BOOL monthly, gas, intervals;
+  };
   static constexpr Row kRows[] = {
-      {DEVICE_TYPE_1, 0, 1, 0}, {DEVICE_TYPE_2, 0, 0, 0}, {DEVICE_TYPE_3, 1, 1, 0}, {DEVICE_TYPE_4, 1, 1, 1},
+      {DEVICE_TYPE_1, 0, 1, 0}, {DEVICE_TYPE_2, 0, 0, 0}, {DEVICE_TYPE_3, 1, 1, 0},   {DEVICE_TYPE_4, 1, 1, 1},
       {DEVICE_TYPE_5, 1, 0, 1}, {DEVICE_TYPE_6, 0, 0, 0}, {DEVICE_TYPE_741, 1, 0, 1},
   };
   Row found{deviceType, 0, 0, 0};

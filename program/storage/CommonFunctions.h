@@ -36,6 +36,5 @@ BOOL GetArchiveTimeSpan(const ARCHIVE_RANGE* range, const SYSTEMTIME* now, TIME_
 // character); levels made before a refused piece stay. *fullPath receives the CP1251 full path.
 BOOL CreateFolderPath(const std::string& path, std::string* fullPath);
 
-BOOL GetDeviceCapabilities(WORD deviceType, const char* serial, BOOL* monthly, BOOL* gas, BOOL* intervals,
-                           BOOL* newer);
+BOOL GetDeviceCapabilities(WORD deviceType, const char* serial, BOOL* monthly, BOOL* gas, BOOL* intervals, BOOL* newer);
 BOOL IsNewerRevision(WORD deviceType, const char* serial);

@@ -14,7 +14,7 @@ CConfiguration theConfiguration;
 namespace {
 
 // The tables of one calculator, "ID%04d_" + suffix, in the database that holds them.
-constexpr const char* kArchiveSuffixes[] = {"STRUCT", "CURRENT", "CONFIG", "HOUR",   "DAY",   "MONTH",
+constexpr const char* kArchiveSuffixes[] = {"STRUCT", "CURRENT",  "CONFIG", "HOUR",   "DAY",    "MONTH",
                                             "CTRL",   "NS_MONTH", "INT_PP", "INT_NS", "INT_CFG"};
 constexpr const char* kMonitorSuffixes[] = {"STRUCT", "CURRENT", "MON"};
 // Shared tables with one calculator's rows.
@@ -65,8 +65,7 @@ bool IsAssignedCounter(const COUNTER_RECORD& r) {
 }
 
 // Whether a table holds a row for the condition; false when it cannot be read.
-BOOL HasRow(CDatabaseConnection& db, const char* table, const std::string& condition, BOOL* found,
-            std::string& error) {
+BOOL HasRow(CDatabaseConnection& db, const char* table, const std::string& condition, BOOL* found, std::string& error) {
   CTableRecordset rs(&db);
   if (!rs.Open(table, condition.c_str(), nullptr)) {
     error = rs.m_strLastError;
@@ -105,14 +104,20 @@ BOOL CConfiguration::HasCounterLeftovers(WORD id, BOOL* leftovers) {
     if (!HasRow(m_ConfigDb, "COUNTERS", condition, &found, error)) return FailWith(error);
     if (found) return *leftovers = TRUE, TRUE;
   }
-  struct Pass { CDatabaseConnection* db; const char* const* suffixes; std::size_t count; bool shared; };
+  struct Pass {
+    CDatabaseConnection* db;
+    const char* const* suffixes;
+    std::size_t count;
+    bool shared;
+  };
   const Pass passes[] = {{&m_ArchiveDb, kArchiveSuffixes, std::size(kArchiveSuffixes), true},
                          {&m_MonitorDb, kMonitorSuffixes, std::size(kMonitorSuffixes), false}};
   for (const auto& pass : passes) {
     if (!pass.db->IsOpen()) continue;
     for (std::size_t i = 0; i < pass.count; ++i) {
       BOOL exists = FALSE;
-      if (!pass.db->TableExists(CounterTable(id, pass.suffixes[i]).c_str(), &exists)) return FailWith(pass.db->m_strLastError);
+      if (!pass.db->TableExists(CounterTable(id, pass.suffixes[i]).c_str(), &exists))
+        return FailWith(pass.db->m_strLastError);
       if (exists) return *leftovers = TRUE, TRUE;
     }
     if (!pass.shared) continue;
@@ -180,7 +185,8 @@ BOOL CConfiguration::DeleteGroup(WORD id, BOOL dropTables) {
     }
     if (!DeleteCounter(m_Counters[i].wCounterId, dropTables)) return FALSE;  // the next one moved here
   }
-  const auto it = std::find_if(m_Groups.begin(), m_Groups.end(), [id](const GROUP_RECORD& g) { return g.wGroupId == id; });
+  const auto it =
+      std::find_if(m_Groups.begin(), m_Groups.end(), [id](const GROUP_RECORD& g) { return g.wGroupId == id; });
   if (it == m_Groups.end()) return FailWith("Не найдена группа с заданным идентификатором!"_cp);
   if (!DeleteGroupRow(id)) return FALSE;
   m_Groups.erase(it);
@@ -200,7 +206,8 @@ BOOL CConfiguration::DeleteCounter(WORD id, BOOL dropTables) {
 
 BOOL CConfiguration::DeleteGroupRow(WORD id) {
   if (!m_ConfigDb.IsOpen()) return FailWith("Нельзя добавить группу в БД до открытия БД!"_cp);
-  if (!m_ConfigDb.DeleteRows("GROUPS", cnum::Format("Group_ID=%d", id).c_str())) return FailWith(m_ConfigDb.m_strLastError);
+  if (!m_ConfigDb.DeleteRows("GROUPS", cnum::Format("Group_ID=%d", id).c_str()))
+    return FailWith(m_ConfigDb.m_strLastError);
   return TRUE;
 }
 
@@ -342,8 +349,9 @@ BOOL CConfiguration::CheckCounterTexts(const COUNTER_RECORD& record) {
   if (!proptext::IsStorableConnectProp(record.DeviceProp.ConnectionProp))
     return FailWith("Строка инициализации модема, номер телефона и серийный номер не могут содержать запятую!"_cp);
   if (!IsAssignedCounter(record))
-    return FailWith("Название и реквизиты вычислителя, строка инициализации модема, номер телефона и серийный "
-                    "номер не могут содержать символ с кодом 0x98!"_cp);
+    return FailWith(
+        "Название и реквизиты вычислителя, строка инициализации модема, номер телефона и серийный "
+        "номер не могут содержать символ с кодом 0x98!"_cp);
   return TRUE;
 }
 
@@ -358,8 +366,8 @@ BOOL CConfiguration::SaveGroup(const GROUP_RECORD* record, BOOL update) {
   const std::string id = cnum::Format("%04d", record->wGroupId);
   std::string sql;
   if (!update) {
-    sql = "INSERT INTO GROUPS (Group_ID,Prog_Ver,Group_Name,Group_Prop,Query_Prop) VALUES (" + id + "," + version + "," +
-          Quoted(record->szName) + ",''," + query + ")";
+    sql = "INSERT INTO GROUPS (Group_ID,Prog_Ver,Group_Name,Group_Prop,Query_Prop) VALUES (" + id + "," + version +
+          "," + Quoted(record->szName) + ",''," + query + ")";
   } else {
     sql = "UPDATE GROUPS SET Prog_Ver=" + version + ",Group_Name=" + Quoted(record->szName) +
           ",Group_Prop='',Query_Prop=" + query + " WHERE Group_ID=" + id;
@@ -387,7 +395,10 @@ BOOL CConfiguration::SaveCounter(const COUNTER_RECORD* record, BOOL update) {
       autoQuery.size() > kMaxPropertyText + 2 || monitorText.size() > kMaxPropertyText)
     return FailWith("Параметры вычислителя не помещаются в столбец базы данных (255 символов)!"_cp);
   const std::string monitor = QuoteSqlText(monitorText);
-  struct Column { const char* name; std::string value; };
+  struct Column {
+    const char* name;
+    std::string value;
+  };
   const Column columns[] = {
       {"Group_ID", cnum::Format("%04d", record->wGroupId)},
       {"Prog_Ver", proptext::ProgramVersionText()},
@@ -418,7 +429,8 @@ BOOL CConfiguration::SaveCounter(const COUNTER_RECORD* record, BOOL update) {
     sql = "INSERT INTO COUNTERS (" + names + ") VALUES (" + values + ")";
   } else {
     sql = "UPDATE COUNTERS SET ";
-    for (std::size_t i = 0; i < std::size(columns); ++i) sql += (i ? "," : "") + std::string(columns[i].name) + "=" + columns[i].value;
+    for (std::size_t i = 0; i < std::size(columns); ++i)
+      sql += (i ? "," : "") + std::string(columns[i].name) + "=" + columns[i].value;
     sql += " WHERE Counter_ID=" + id;
   }
   if (!m_ConfigDb.Execute(sql.c_str())) return FailWith(m_ConfigDb.m_strLastError);

@@ -49,7 +49,7 @@ public:
 
   // Stored texts.
   static void FormatQueryProp(const QUERY_PROP* prop, std::string* text);  // quoted
-  static void ParseQueryProp(const std::string* text, QUERY_PROP* prop);    // unquoted, as read
+  static void ParseQueryProp(const std::string* text, QUERY_PROP* prop);   // unquoted, as read
   // The Prop_Info text of a settings row from the current settings (unquoted); false for an id
   // that is no row or a folder path too long for its column (the reason in m_strLastError).
   BOOL FormatSettingsText(DWORD propId, std::string* text);

@@ -121,9 +121,8 @@ BOOL CConfiguration::LoadConfiguration() {
           defaultCounterRead = true;
           return;
         }
-        const bool duplicate = std::any_of(m_Counters.begin(), m_Counters.end(), [&](const COUNTER_RECORD& c) {
-          return c.wCounterId == counter.wCounterId;
-        });
+        const bool duplicate = std::any_of(m_Counters.begin(), m_Counters.end(),
+                                           [&](const COUNTER_RECORD& c) { return c.wCounterId == counter.wCounterId; });
         if (duplicate) return;
         m_Counters.push_back(counter);
         m_wCounterCount = static_cast<WORD>(m_Counters.size());

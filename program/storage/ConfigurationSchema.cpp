@@ -25,7 +25,10 @@ BOOL CreateTable(CDatabaseConnection& db, const char* table, const std::vector<C
 }
 
 // The Details_* columns added to COUNTERS after its first layout, with their lengths.
-struct DetailsColumn { const char* name; int length; };
+struct DetailsColumn {
+  const char* name;
+  int length;
+};
 constexpr DetailsColumn kDetailsColumns[] = {
     {"Details_Contract", 63}, {"Details_Provider", 127}, {"Details_Abonent", 127}, {"Details_Object", 63},
     {"Details_Address", 127}, {"Details_Phone", 63},     {"Details_Person", 63},
@@ -140,16 +143,26 @@ BOOL CConfiguration::UpgradeSchema() {
   }
   if (missing("COUNTER_REPORTS") && CreateTable(db, "COUNTER_REPORTS", counterReports))
     db.CreateIndex("COUNTER_REPORTS", "Counter_ID");
-  if (missing("CURRENT_VALUES_UPDATE") &&
-      CreateTable(db, "CURRENT_VALUES_UPDATE",
-                  {{"Counter_ID", integer}, {"Param_Type", byte}, {"Channel_Node", byte}, {"Param_Code", byte},
-                   {"Time_Stamp", dateTime}, {"Param_Value", real}}))
+  if (missing("CURRENT_VALUES_UPDATE") && CreateTable(db, "CURRENT_VALUES_UPDATE",
+                                                      {{"Counter_ID", integer},
+                                                       {"Param_Type", byte},
+                                                       {"Channel_Node", byte},
+                                                       {"Param_Code", byte},
+                                                       {"Time_Stamp", dateTime},
+                                                       {"Param_Value", real}}))
     db.CreateIndex("CURRENT_VALUES_UPDATE", "Counter_ID");
-  if (missing("DAILY_TIME_ARCHIVE") &&
-      CreateTable(db, "DAILY_TIME_ARCHIVE",
-                  {{"Counter_ID", integer}, {"Node_Number", byte}, {"Time_Stamp", dateTime}, {"T_cnt", integer},
-                   {"T_std", integer}, {"T_ns", integer}, {"T_min", integer}, {"T_max", integer}, {"T_dt", integer},
-                   {"T_f", integer}, {"T_ep", integer}})) {
+  if (missing("DAILY_TIME_ARCHIVE") && CreateTable(db, "DAILY_TIME_ARCHIVE",
+                                                   {{"Counter_ID", integer},
+                                                    {"Node_Number", byte},
+                                                    {"Time_Stamp", dateTime},
+                                                    {"T_cnt", integer},
+                                                    {"T_std", integer},
+                                                    {"T_ns", integer},
+                                                    {"T_min", integer},
+                                                    {"T_max", integer},
+                                                    {"T_dt", integer},
+                                                    {"T_f", integer},
+                                                    {"T_ep", integer}})) {
     db.CreateIndex("DAILY_TIME_ARCHIVE", "Counter_ID");
     db.CreateIndex("DAILY_TIME_ARCHIVE", "Node_Number");
   }

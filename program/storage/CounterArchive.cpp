@@ -57,8 +57,8 @@ BOOL CCounterArchive::EnsureTable(DWORD count, const PARAM_DESCRIPTION* params, 
     base = ",Record_Index" + db.m_strIntegerType;
     key = "Record_Index";
   } else if (layout & TABLE_LAYOUT_NS_MONTH) {
-    base = ",NScode_Sys" + db.m_strIntegerType + ",NScode_CH" + db.m_strIntegerType + ",NScode_ND" +
-           db.m_strIntegerType;
+    base =
+        ",NScode_Sys" + db.m_strIntegerType + ",NScode_CH" + db.m_strIntegerType + ",NScode_ND" + db.m_strIntegerType;
   } else if (layout & (TABLE_LAYOUT_INT_PP | TABLE_LAYOUT_INT_NS)) {
     base = ",Record_Index" + db.m_strIntegerType;
     if (layout & TABLE_LAYOUT_INT_NS)
@@ -206,8 +206,7 @@ BOOL CCounterArchive::UpdateRow(const char* keyColumn, const char* key) {
     first = false;
   }
   // A row of nothing but its key: setting the key keeps the statement whole (and finds the row).
-  if (first && !m_RowColumns.empty() && !m_RowValues.empty())
-    statement += m_RowColumns[0] + "=" + m_RowValues[0];
+  if (first && !m_RowColumns.empty() && !m_RowValues.empty()) statement += m_RowColumns[0] + "=" + m_RowValues[0];
   if (!condition.empty()) statement += " WHERE " + condition;
   if (!m_pDatabase->Execute(statement.c_str())) return FailWithDatabaseError();
   return TRUE;

@@ -38,7 +38,7 @@ inline constexpr BOOL kColumnWithType = TRUE;
 inline constexpr BOOL kColumnNameOnly = FALSE;
 
 class CCounterArchive {
- public:
+public:
   CCounterArchive(WORD counterId, CDatabaseConnection* database, WORD formatFlags);
   ~CCounterArchive();
   CCounterArchive(const CCounterArchive&) = delete;
@@ -114,7 +114,7 @@ class CCounterArchive {
   std::vector<CHANNEL_STRUCT> m_Channels;
   std::vector<PARAM_VALUE> m_Totals;
 
- private:
+private:
   // Tests reach the scratch state below through this accessor (tests/storage/ArchiveTestSupport.h).
   friend struct CounterArchiveTestAccess;
   // Where a daily archive's time counters stand in its records (CounterArchiveArchive.cpp).

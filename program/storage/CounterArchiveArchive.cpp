@@ -165,8 +165,7 @@ BOOL CCounterArchive::WriteArchive(WORD kind, const TIME_SPAN* span, DWORD count
       step = IncrementMonth;
       start = Midnight(start);
       break;
-    default:
-      return Fail("Некорректный тип архива!"_cp);
+    default: return Fail("Некорректный тип архива!"_cp);
   }
 
   std::vector<std::string> names;
@@ -237,8 +236,8 @@ BOOL CCounterArchive::WriteDailyTimes(const SYSTEMTIME& start, long periods, DWO
         const int at = counters.at[node][c];
         m_RowValues.push_back(at < 0 ? std::string("NULL") : cnum::Format("%d", static_cast<int>(record[at].dwValue)));
       }
-      const std::string condition = cnum::Format("Counter_ID=%d AND Node_Number=%d AND Time_Stamp=%s", m_wCounterId,
-                                                 node + 1, stamp.c_str());
+      const std::string condition =
+          cnum::Format("Counter_ID=%d AND Node_Number=%d AND Time_Stamp=%s", m_wCounterId, node + 1, stamp.c_str());
       if (!WriteRow(nullptr, condition.c_str())) return FALSE;
     }
   }

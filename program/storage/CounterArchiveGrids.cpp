@@ -79,8 +79,14 @@ BOOL CCounterArchive::ReadArchive(WORD kind, WORD nodeIndex, DWORD flags, const 
     return Fail("Некорректный тип архива!"_cp);
   std::vector<std::string> leading;
   switch (kind) {
-    case GRID_HOURLY: SetTableName("HOUR"); leading = {"Дата"_cp, "Час"_cp}; break;
-    case GRID_DAILY: SetTableName("DAY"); leading = {"Дата"_cp}; break;
+    case GRID_HOURLY:
+      SetTableName("HOUR");
+      leading = {"Дата"_cp, "Час"_cp};
+      break;
+    case GRID_DAILY:
+      SetTableName("DAY");
+      leading = {"Дата"_cp};
+      break;
     default:
       SetTableName(nsMonth ? "NS_MONTH" : "MONTH");
       leading = {nsMonth ? "Код НС"_cp : "Месяц"_cp};
@@ -244,7 +250,8 @@ void CCounterArchive::AppendControlRows(WORD nodeIndex, DWORD flags, const TIME_
   const std::size_t width = leading + m_Columns.size();
   AppendRow(cells, GridRow(width));
   if (flags & ARCHIVE_READ_PERIOD_SUMMARY)
-    AppendRow(cells, GridRow(width, {"Энергия и масса на начало и окончание отчетного периода (нарастающим итогом):"_cp}));
+    AppendRow(cells,
+              GridRow(width, {"Энергия и масса на начало и окончание отчетного периода (нарастающим итогом):"_cp}));
   AppendRow(cells, GridRow(width, {"Дата"_cp, "Время"_cp}));
   if (!(flags & ARCHIVE_READ_PERIOD_SUMMARY)) AppendRow(cells, GridRow(width, {"контроля"_cp, "контроля"_cp}));
   for (int point = 0; point < 2; ++point) {
@@ -271,7 +278,8 @@ void CCounterArchive::AppendTimeCounterRows(WORD nodeIndex, const TIME_SPAN& per
   if (!ReadDailyTimes(nodeIndex, &period, sums)) return;
   AppendRow(cells, GridRow(width));
   AppendRow(cells,
-            GridRow(width, {"Время счета, а также работы в штатном и нештатном режимах за отчетный период, ч:мин:с:"_cp}));
+            GridRow(width,
+                    {"Время счета, а также работы в штатном и нештатном режимах за отчетный период, ч:мин:с:"_cp}));
   std::string first, second;
   for (int i = 0; i < kDailyTimeCounters; ++i) {
     std::string& line = i < 3 ? first : second;

@@ -12,8 +12,8 @@ void CCounterArchive::AddNodeParameter(WORD nodeIndex, WORD code) {
 }
 
 void CCounterArchive::AddChannelParameters(WORD code) {
-  const std::size_t count = std::min<std::size_t>(
-      std::min<std::size_t>(m_NodeStruct.wChannelCount, MAX_NODE_CHANNELS), m_Channels.size());
+  const std::size_t count =
+      std::min<std::size_t>(std::min<std::size_t>(m_NodeStruct.wChannelCount, MAX_NODE_CHANNELS), m_Channels.size());
   for (std::size_t i = 0; i < count; ++i)
     if (ChannelAllowsCode(m_Channels[i], code))
       m_NodeParams.push_back({PARAM_KIND_CHANNEL, m_NodeStruct.wChannels[i], code});
@@ -33,8 +33,7 @@ BOOL CCounterArchive::BuildNodeParameters(WORD nodeIndex, DWORD flags, WORD devi
     if (m_Recordset.GetODBCFieldInfo(i, &info)) resultColumns.push_back(info.m_strName);
   }
   FilterNodeColumns(m_NodeParams, resultColumns, m_NodeStruct.wKind, deviceType, units, &m_Columns, &m_RowColumns,
-                    &m_UnitVariants, [this](const std::string& name) {
-                      return sqldialect::FoldName(m_pDatabase->GetDialect(), name);
-                    });
+                    &m_UnitVariants,
+                    [this](const std::string& name) { return sqldialect::FoldName(m_pDatabase->GetDialect(), name); });
   return TRUE;
 }

@@ -135,14 +135,19 @@ BOOL CCounterArchive::ReadConfig(WORD nodeIndex, SYSTEMTIME* time, std::vector<s
     return Fail(cnum::Format("Нет данных о конфигурации узла учета №%d"_cp, nodeIndex + 1).c_str());
   if (!m_Recordset.CacheColumnInfo()) return FailWithRecordsetError();
 
-  struct Section { std::string name, value; };
+  struct Section {
+    std::string name, value;
+  };
   std::vector<Section> sections{{"Name_Sys", "Value_Sys"},
                                 {cnum::Format("Name_ND%d", nodeIndex + 1), cnum::Format("Value_ND%d", nodeIndex + 1)}};
   for (WORD i = 0; i < m_NodeStruct.wChannelCount; ++i)
     sections.push_back({cnum::Format("Name_CH%d", m_NodeStruct.wChannels[i] + 1),
                         cnum::Format("Value_CH%d", m_NodeStruct.wChannels[i] + 1)});
 
-  struct Row { SYSTEMTIME time; std::vector<std::pair<std::string, std::string>> texts; };
+  struct Row {
+    SYSTEMTIME time;
+    std::vector<std::pair<std::string, std::string>> texts;
+  };
   std::map<long, Row> rows;
   long firstIndex = -1;
   const DbDialect dialect = m_pDatabase->GetDialect();
@@ -278,7 +283,8 @@ BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME*
       if (!where.bPresent || !cnum::ToWhole(where.dValue, v)) {
         row.emplace_back();
       } else {
-        if (v == 0) row.push_back("Общий канал"_cp);
+        if (v == 0)
+          row.push_back("Общий канал"_cp);
         else if (v > 1000) {
           shown = v - 1000 == nodeIndex + 1;
           row.push_back(cnum::Format("Узел %ld"_cp, v - 1000));
@@ -289,7 +295,8 @@ BOOL CCounterArchive::ReadIntervalArchive(WORD kind, WORD nodeIndex, SYSTEMTIME*
       }
       const STORED_NUMBER code = ReadStoredNumber(m_Recordset, dialect, "Code_Field");
       long number = 0;
-      row.push_back(code.bPresent && cnum::ToWhole(code.dValue, number) ? cnum::Format("%02ld", number) : std::string());
+      row.push_back(code.bPresent && cnum::ToWhole(code.dValue, number) ? cnum::Format("%02ld", number)
+                                                                        : std::string());
     }
     if (shown) {
       SYSTEMTIME begin{}, end{};

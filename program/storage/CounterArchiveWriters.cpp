@@ -76,10 +76,12 @@ BOOL CCounterArchive::WriteConfig(WORD kind, WORD index, DWORD count, const CONF
     valueColumn = cnum::Format("Value_%s%d", tag, index + 1);
   }
   // One column per statement: neither embedded nor server databases take two in one ALTER.
-  m_pDatabase->Execute(("ALTER TABLE " + m_strTableName + " ADD " + nameColumn +
-                        m_pDatabase->FormatVarchar(CONFIG_NAME_LENGTH)).c_str());
-  m_pDatabase->Execute(("ALTER TABLE " + m_strTableName + " ADD " + valueColumn +
-                        m_pDatabase->FormatVarchar(CONFIG_VALUE_LENGTH)).c_str());
+  m_pDatabase->Execute(
+      ("ALTER TABLE " + m_strTableName + " ADD " + nameColumn + m_pDatabase->FormatVarchar(CONFIG_NAME_LENGTH))
+          .c_str());
+  m_pDatabase->Execute(
+      ("ALTER TABLE " + m_strTableName + " ADD " + valueColumn + m_pDatabase->FormatVarchar(CONFIG_VALUE_LENGTH))
+          .c_str());
 
   const std::string stamp = Timestamp(time);
   m_RowColumns = {"Time_Stamp", "Record_Index", nameColumn, valueColumn};
@@ -146,10 +148,11 @@ BOOL CCounterArchive::WriteCurrentValues(DWORD count, const PARAM_DESCRIPTION* p
       const std::string statement =
           found ? cnum::Format("UPDATE %s SET Time_Stamp=%s,Param_Value=%s WHERE %s", m_strTableName.c_str(),
                                stamp.c_str(), value.c_str(), condition.c_str())
-                : cnum::Format("INSERT INTO %s (Counter_ID,Param_Type,Channel_Node,Param_Code,Time_Stamp,Param_Value) "
-                               "VALUES(%d,%d,%d,%d,%s,%s)",
-                               m_strTableName.c_str(), m_wCounterId, params[i].wKind, params[i].wIndex,
-                               params[i].wCode, stamp.c_str(), value.c_str());
+                : cnum::Format(
+                      "INSERT INTO %s (Counter_ID,Param_Type,Channel_Node,Param_Code,Time_Stamp,Param_Value) "
+                      "VALUES(%d,%d,%d,%d,%s,%s)",
+                      m_strTableName.c_str(), m_wCounterId, params[i].wKind, params[i].wIndex, params[i].wCode,
+                      stamp.c_str(), value.c_str());
       if (!m_pDatabase->Execute(statement.c_str())) return FailWithDatabaseError();
     }
     return TRUE;
@@ -195,9 +198,18 @@ BOOL CCounterArchive::WriteIntervalArchive(WORD kind, DWORD count, const INTARCH
   if ((!entries && count != 0) || !time) return Fail("Аргументы функции WriteIntervalArchive() некорректны !"_cp);
   TABLE_LAYOUT layout;
   switch (kind) {
-    case INTARCHIVE_POWER: SetTableName("INT_PP"); layout = TABLE_LAYOUT_INT_PP; break;
-    case INTARCHIVE_ABNORMAL: SetTableName("INT_NS"); layout = TABLE_LAYOUT_INT_NS; break;
-    case INTARCHIVE_CONFIG: SetTableName("INT_CFG"); layout = TABLE_LAYOUT_INT_CFG; break;
+    case INTARCHIVE_POWER:
+      SetTableName("INT_PP");
+      layout = TABLE_LAYOUT_INT_PP;
+      break;
+    case INTARCHIVE_ABNORMAL:
+      SetTableName("INT_NS");
+      layout = TABLE_LAYOUT_INT_NS;
+      break;
+    case INTARCHIVE_CONFIG:
+      SetTableName("INT_CFG");
+      layout = TABLE_LAYOUT_INT_CFG;
+      break;
     default: return Fail("Некорректный тип архива!"_cp);
   }
   // Each read replaces the whole archive: an entry that cannot be stored refuses the read before any

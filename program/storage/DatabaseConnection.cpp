@@ -19,8 +19,7 @@ std::string Trimmed(const char* text, std::size_t slot) {
 bool SameNameNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -65,8 +64,8 @@ BOOL CDatabaseConnection::Open(const char* connection) {
     text += cnum::Format("Timeout=%d;", m_nBusyTimeoutMs);
   }
   odbc::OdbcHandle env(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
-  if (!env || !odbc::Succeeded(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION,
-                                             reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+  if (!env || !odbc::Succeeded(
+                  SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
     m_strLastError = "Ошибка открытия базы данных!"_cp;
     return FALSE;
   }
@@ -91,8 +90,10 @@ BOOL CDatabaseConnection::Open(const char* connection) {
     api.narrow = true;
   if (dialect == DbDialect::Access &&
       odbc::Succeeded(SQLGetInfo(dbc.get(), SQL_DBMS_NAME, info, sizeof info, &infoLength))) {
-    if (HasKeyNoCase(reinterpret_cast<char*>(info), "SQLITE")) chosen = DbDialect::Sqlite;
-    else if (HasKeyNoCase(reinterpret_cast<char*>(info), "POSTGRESQL")) chosen = DbDialect::PostgreSql;
+    if (HasKeyNoCase(reinterpret_cast<char*>(info), "SQLITE"))
+      chosen = DbDialect::Sqlite;
+    else if (HasKeyNoCase(reinterpret_cast<char*>(info), "POSTGRESQL"))
+      chosen = DbDialect::PostgreSql;
   }
   m_Text = api;
   m_hEnv = std::move(env);
@@ -124,8 +125,10 @@ BOOL CDatabaseConnection::RunPiece(const std::string& piece, odbc::OdbcHandle* r
     return FALSE;
   }
   SQLLEN rows = -1;
-  if (rc == SQL_NO_DATA) rows = 0;
-  else if (!odbc::Succeeded(SQLRowCount(stmt.get(), &rows))) rows = -1;
+  if (rc == SQL_NO_DATA)
+    rows = 0;
+  else if (!odbc::Succeeded(SQLRowCount(stmt.get(), &rows)))
+    rows = -1;
   m_nRowsAffected = static_cast<long>(rows);
   if (result) *result = std::move(stmt);
   return TRUE;
@@ -154,12 +157,9 @@ BOOL CDatabaseConnection::Run(const std::string& statement, odbc::OdbcHandle* re
   return TRUE;
 }
 
-BOOL CDatabaseConnection::Execute(const char* statement) {
-  return Run(statement ? statement : "", nullptr);
-}
+BOOL CDatabaseConnection::Execute(const char* statement) { return Run(statement ? statement : "", nullptr); }
 
-BOOL CDatabaseConnection::CreateTable(const char* table, WORD count, const char (*names)[64],
-                                      const char (*types)[32]) {
+BOOL CDatabaseConnection::CreateTable(const char* table, WORD count, const char (*names)[64], const char (*types)[32]) {
   std::string sql = "CREATE TABLE ";
   sql += table;
   sql += " (";
@@ -173,9 +173,7 @@ BOOL CDatabaseConnection::CreateTable(const char* table, WORD count, const char 
   return Execute(sql.c_str());
 }
 
-BOOL CDatabaseConnection::DropTable(const char* table) {
-  return Execute((std::string("DROP TABLE ") + table).c_str());
-}
+BOOL CDatabaseConnection::DropTable(const char* table) { return Execute((std::string("DROP TABLE ") + table).c_str()); }
 
 std::string CDatabaseConnection::FormatVarchar(int length) const { return cnum::Format(" varchar(%d)", length); }
 
@@ -188,12 +186,13 @@ BOOL CDatabaseConnection::AddPrimaryKey(const char* table, const char* column) {
   // SQLite cannot add a constraint to a table that exists; a unique index keeps the same promise.
   if (m_Dialect == DbDialect::Sqlite)
     return Execute(("CREATE UNIQUE INDEX " + name + " ON " + table + "(" + column + ")").c_str());
-  return Execute((std::string("ALTER TABLE ") + table + " ADD CONSTRAINT " + name + " PRIMARY KEY (" + column +
-                  ")").c_str());
+  return Execute(
+      (std::string("ALTER TABLE ") + table + " ADD CONSTRAINT " + name + " PRIMARY KEY (" + column + ")").c_str());
 }
 
 BOOL CDatabaseConnection::CreateIndex(const char* table, const char* column) {
-  return Execute((std::string("CREATE INDEX IX_") + table + "_" + column + " ON " + table + "(" + column + ")").c_str());
+  return Execute(
+      (std::string("CREATE INDEX IX_") + table + "_" + column + " ON " + table + "(" + column + ")").c_str());
 }
 
 BOOL CDatabaseConnection::DropColumn(const char* table, const char* column) {

@@ -160,7 +160,8 @@ private:
         return;
       case DBVT_DATE:
         b.time = value.m_date;
-        b.digits = b.sqlType == SQL_TYPE_TIMESTAMP && column.m_nScale > 0 ? std::min<SQLSMALLINT>(column.m_nScale, 9) : 0;
+        b.digits = b.sqlType == SQL_TYPE_TIMESTAMP && column.m_nScale > 0 ? std::min<SQLSMALLINT>(column.m_nScale, 9)
+                                                                          : 0;
         b.size = b.sqlType == SQL_TYPE_DATE ? 10 : b.sqlType == SQL_TYPE_TIME ? 8 : 19 + (b.digits ? b.digits + 1 : 0);
         if (b.sqlType != SQL_TYPE_TIMESTAMP) b.digits = 0;
         Point(b, SQL_C_TYPE_TIMESTAMP, &b.time, sizeof b.time);
@@ -174,8 +175,8 @@ private:
         return;
       case DBVT_STRING: {
         if (value.m_strVal.empty()) break;  // an empty text is stored as NULL
-        const bool textColumn = b.sqlType == SQL_VARCHAR || b.sqlType == SQL_WVARCHAR ||
-                                b.sqlType == SQL_LONGVARCHAR || b.sqlType == SQL_WLONGVARCHAR;
+        const bool textColumn = b.sqlType == SQL_VARCHAR || b.sqlType == SQL_WVARCHAR || b.sqlType == SQL_LONGVARCHAR ||
+                                b.sqlType == SQL_WLONGVARCHAR;
         if (m_db.m_Text.narrow) {
           b.narrow = cp1251::ToUtf8(value.m_strVal);
           Point(b, SQL_C_CHAR, b.narrow.data(), static_cast<SQLLEN>(b.narrow.size()));
@@ -305,8 +306,9 @@ BOOL CDatabaseConnection::CopyTable(CDatabaseConnection* destination, const char
     CODBCFieldInfo& column = columns[static_cast<std::size_t>(i)];
     rs.GetODBCFieldInfo(i, &column);
     if (column.m_strName.size() >= kNameSlot) {
-      m_strLastError = cnum::Format("Длина имени столбца не должна превышать %d символов: "_cp,
-                                    static_cast<int>(kNameSlot - 1)) + column.m_strName;
+      m_strLastError =
+          cnum::Format("Длина имени столбца не должна превышать %d символов: "_cp, static_cast<int>(kNameSlot - 1)) +
+          column.m_strName;
       return FALSE;
     }
     if (!IsPlainName(column.m_strName)) {

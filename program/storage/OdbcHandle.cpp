@@ -99,21 +99,23 @@ SQLRETURN TextApi::ExecDirect(SQLHSTMT stmt, std::string_view statement) const {
   return SQLExecDirectW(stmt, text.data(), static_cast<SQLINTEGER>(text.size()));
 }
 
-SQLRETURN TextApi::DescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, std::string& name, SQLSMALLINT* type,
-                               SQLULEN* size, SQLSMALLINT* digits, SQLSMALLINT* nullable) const {
+SQLRETURN TextApi::DescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, std::string& name, SQLSMALLINT* type, SQLULEN* size,
+                               SQLSMALLINT* digits, SQLSMALLINT* nullable) const {
   SQLSMALLINT length = 0;
   if (narrow) {
     SQLCHAR buffer[512];
     const SQLRETURN rc = SQLDescribeCol(stmt, column, buffer, static_cast<SQLSMALLINT>(sizeof buffer), &length, type,
                                         size, digits, nullable);
     if (length > static_cast<SQLSMALLINT>(sizeof buffer) - 1) length = static_cast<SQLSMALLINT>(sizeof buffer) - 1;
-    if (Succeeded(rc)) name = FromUtf8Lenient(std::string_view(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(length)));
+    if (Succeeded(rc))
+      name = FromUtf8Lenient(std::string_view(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(length)));
     return rc;
   }
   SQLWCHAR buffer[256];
-  const SQLRETURN rc = SQLDescribeColW(stmt, column, buffer, static_cast<SQLSMALLINT>(std::size(buffer)), &length,
-                                       type, size, digits, nullable);
-  if (length > static_cast<SQLSMALLINT>(std::size(buffer)) - 1) length = static_cast<SQLSMALLINT>(std::size(buffer)) - 1;
+  const SQLRETURN rc = SQLDescribeColW(stmt, column, buffer, static_cast<SQLSMALLINT>(std::size(buffer)), &length, type,
+                                       size, digits, nullable);
+  if (length > static_cast<SQLSMALLINT>(std::size(buffer)) - 1)
+    length = static_cast<SQLSMALLINT>(std::size(buffer)) - 1;
   if (Succeeded(rc)) name = FromWide(buffer, static_cast<std::size_t>(length));
   return rc;
 }
@@ -129,7 +131,10 @@ bool TextApi::GetText(SQLHSTMT stmt, SQLUSMALLINT column, std::string& text, boo
       const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
       if (rc == SQL_NO_DATA) break;
       if (!Succeeded(rc)) return false;
-      if (indicator == SQL_NULL_DATA) { isNull = true; return true; }
+      if (indicator == SQL_NULL_DATA) {
+        isNull = true;
+        return true;
+      }
       const std::size_t room = sizeof chunk - 1;
       std::size_t got = indicator == SQL_NO_TOTAL ? room : static_cast<std::size_t>(indicator);
       if (got > room) got = room;
@@ -145,7 +150,10 @@ bool TextApi::GetText(SQLHSTMT stmt, SQLUSMALLINT column, std::string& text, boo
     const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, chunk, sizeof chunk, &indicator);
     if (rc == SQL_NO_DATA) break;
     if (!Succeeded(rc)) return false;
-    if (indicator == SQL_NULL_DATA) { isNull = true; return true; }
+    if (indicator == SQL_NULL_DATA) {
+      isNull = true;
+      return true;
+    }
     const std::size_t room = std::size(chunk) - 1;
     std::size_t got = indicator == SQL_NO_TOTAL ? room : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
     if (got > room) got = room;
@@ -185,8 +193,8 @@ std::string TextApi::Diagnostics(SQLSMALLINT type, SQLHANDLE handle) const {
     if (narrow) {
       SQLCHAR state[6] = {};
       SQLCHAR buffer[2048] = {};
-      const SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, buffer,
-                                         static_cast<SQLSMALLINT>(sizeof buffer), &length);
+      const SQLRETURN rc =
+          SQLGetDiagRec(type, handle, record, state, &native, buffer, static_cast<SQLSMALLINT>(sizeof buffer), &length);
       if (!Succeeded(rc)) break;
       if (length > static_cast<SQLSMALLINT>(sizeof buffer) - 1) length = static_cast<SQLSMALLINT>(sizeof buffer) - 1;
       message = FromUtf8Lenient(std::string_view(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(length)));
@@ -196,7 +204,8 @@ std::string TextApi::Diagnostics(SQLSMALLINT type, SQLHANDLE handle) const {
       const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, buffer,
                                           static_cast<SQLSMALLINT>(std::size(buffer)), &length);
       if (!Succeeded(rc)) break;
-      if (length > static_cast<SQLSMALLINT>(std::size(buffer)) - 1) length = static_cast<SQLSMALLINT>(std::size(buffer)) - 1;
+      if (length > static_cast<SQLSMALLINT>(std::size(buffer)) - 1)
+        length = static_cast<SQLSMALLINT>(std::size(buffer)) - 1;
       message = FromWide(buffer, static_cast<std::size_t>(length));
     }
     if (!text.empty()) text += '\n';

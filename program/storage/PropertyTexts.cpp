@@ -10,7 +10,10 @@ namespace proptext {
 namespace {
 
 // Stored precision of a range: to the month, the day or the hour.
-struct RangePrecision { bool day; bool hour; };
+struct RangePrecision {
+  bool day;
+  bool hour;
+};
 constexpr RangePrecision kQueryRanges[5] = {{true, true}, {true, true}, {true, false}, {false, false}, {false, false}};
 
 ARCHIVE_RANGE* Ranges(QUERY_PROP& p) { return &p.CurrentRange; }
@@ -112,8 +115,8 @@ bool FormatConnectPropText(const CONNECTION_PROP& p, std::string* text) {
   if (!IsStorableConnectProp(p)) return false;
   auto str = [](const char* s, std::size_t n) { return std::string(s, strnlen(s, n)); };
   std::string out;
-  out += Unsigned(p.wConnectType) + "," + Unsigned(p.wAddress) + "," + Unsigned(p.byPort) + "," +
-         Signed(p.dwBaudRate) + "," + Unsigned(p.byDialPort) + "," + Signed(p.dwDialBaudRate) + "," +
+  out += Unsigned(p.wConnectType) + "," + Unsigned(p.wAddress) + "," + Unsigned(p.byPort) + "," + Signed(p.dwBaudRate) +
+         "," + Unsigned(p.byDialPort) + "," + Signed(p.dwDialBaudRate) + "," +
          Signed(static_cast<DWORD>(p.bUseAdapter)) + ",";
   out += str(p.szInitString, sizeof p.szInitString) + "," + str(p.szPhone, sizeof p.szPhone) + ",";
   out += Signed(p.dwToneDial) + "," + Signed(p.dwReserved1) + "," + Signed(static_cast<DWORD>(p.bUseGprsModem)) + "," +
@@ -168,8 +171,14 @@ void ParseMonitorPropText(std::string_view text, MONITOR_PROP* p) {
   for (; taken < count; ++taken) {
     if (!r.Take(p->wFlags[taken])) break;
     p->Params[taken].wIndex = 0;
-    if (!r.Take(p->Params[taken].wKind)) { ++taken; break; }
-    if (!r.Take(p->Params[taken].wCode)) { ++taken; break; }
+    if (!r.Take(p->Params[taken].wKind)) {
+      ++taken;
+      break;
+    }
+    if (!r.Take(p->Params[taken].wCode)) {
+      ++taken;
+      break;
+    }
   }
   p->wCount = taken;
 }

@@ -24,12 +24,8 @@ struct Requisite {
   const char* name;
 };
 const Requisite kRequisites[REPORT_REQUISITE_COUNT] = {
-    {"[ДОГОВОР]"_cp, "Договор поставки"_cp},
-    {"[ПОСТАВЩИК]"_cp, "Поставщик"_cp},
-    {"[АБОНЕНТ]"_cp, "Абонент"_cp},
-    {"[СУБАБОНЕНТ]"_cp, "Субабонент"_cp},
-    {"[АДРЕС]"_cp, "Адрес"_cp},
-    {"[ТЕЛЕФОН]"_cp, "Телефон"_cp},
+    {"[ДОГОВОР]"_cp, "Договор поставки"_cp},    {"[ПОСТАВЩИК]"_cp, "Поставщик"_cp}, {"[АБОНЕНТ]"_cp, "Абонент"_cp},
+    {"[СУБАБОНЕНТ]"_cp, "Субабонент"_cp},       {"[АДРЕС]"_cp, "Адрес"_cp},         {"[ТЕЛЕФОН]"_cp, "Телефон"_cp},
     {"[ОТВ_ЛИЦО]"_cp, "Ответственное лицо"_cp},
 };
 
@@ -59,8 +55,9 @@ std::vector<std::string> FindMissingRequisites(const REPORT_PROP& prop,
 }
 
 std::string FormatRequisiteQuestion(const std::vector<std::string>& names) {
-  std::string text = "В свойствах данного вычислителя не заданы следующие реквизиты,\r\n"
-                     "используемые в шаблоне отчета:\r\n\r\n"_cp;
+  std::string text =
+      "В свойствах данного вычислителя не заданы следующие реквизиты,\r\n"
+      "используемые в шаблоне отчета:\r\n\r\n"_cp;
   for (const auto& name : names) text += " - " + name + "\r\n";
   text += "\r\nПродолжить создание отчета?"_cp;
   return text;

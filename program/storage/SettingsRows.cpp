@@ -11,8 +11,12 @@
 namespace {
 
 // Display ranges in the order the row keeps them, with the precision of each.
-struct ViewRange { int index; bool day; bool hour; };
-constexpr ViewRange kViewRanges[] = {{5, true, true}, {4, true, true}, {3, true, false},
+struct ViewRange {
+  int index;
+  bool day;
+  bool hour;
+};
+constexpr ViewRange kViewRanges[] = {{5, true, true},   {4, true, true},  {3, true, false},
                                      {2, false, false}, {1, true, false}, {0, false, false}};
 
 std::string D(long value) { return cnum::Format("%ld", value); }
@@ -49,9 +53,10 @@ BOOL CConfiguration::FormatSettingsText(DWORD propId, std::string* text) {
   switch (propId) {
     case PROP_ID_RESERVED: *text = ""; return TRUE;
     case PROP_ID_COMMUNICATION:
-      *text = cnum::Format("%d,%d,%d,%d,%d,%d", static_cast<int>(s.m_nPollAttempts), static_cast<int>(s.m_nMonitorAttempts),
-                           static_cast<int>(s.m_nPollTimeout), static_cast<int>(s.m_nMonitorTimeout),
-                           static_cast<int>(s.m_nPollParallel), static_cast<int>(s.m_nMonitorParallel));
+      *text = cnum::Format("%d,%d,%d,%d,%d,%d", static_cast<int>(s.m_nPollAttempts),
+                           static_cast<int>(s.m_nMonitorAttempts), static_cast<int>(s.m_nPollTimeout),
+                           static_cast<int>(s.m_nMonitorTimeout), static_cast<int>(s.m_nPollParallel),
+                           static_cast<int>(s.m_nMonitorParallel));
       return TRUE;
     case PROP_ID_QUERY: *text = proptext::FormatQueryPropText(m_QueryProp); return TRUE;
     case PROP_ID_AUTO_QUERY:
@@ -77,7 +82,8 @@ BOOL CConfiguration::FormatSettingsText(DWORD propId, std::string* text) {
       return TRUE;
     }
     case PROP_ID_EXPORT_QUERY:
-      *text = proptext::FormatQueryPropText(m_ExportQueryProp) + cnum::Format(",F=%d", static_cast<int>(s.dwExportQueryOptions));
+      *text = proptext::FormatQueryPropText(m_ExportQueryProp) +
+              cnum::Format(",F=%d", static_cast<int>(s.dwExportQueryOptions));
       return TRUE;
     case PROP_ID_EXPORT_MONITOR:
       *text = proptext::FormatQueryPropText(m_ExportMonitorProp) +
@@ -87,8 +93,7 @@ BOOL CConfiguration::FormatSettingsText(DWORD propId, std::string* text) {
     case PROP_ID_EXPORT_MONITOR_DIR: {
       const std::string& folder = propId == PROP_ID_EXPORT_QUERY_DIR ? s.strExportQueryDir : s.strExportMonitorDir;
       // A cut path would name another folder: refuse it instead.
-      if (folder.size() > kMaxSettingsText)
-        return FailWith("Путь к папке экспорта данных длиннее 255 символов!"_cp);
+      if (folder.size() > kMaxSettingsText) return FailWith("Путь к папке экспорта данных длиннее 255 символов!"_cp);
       *text = folder;
       return TRUE;
     }
@@ -176,7 +181,8 @@ BOOL CConfiguration::SaveSettings(DWORD propId) {
   const std::string version = proptext::ProgramVersionText();
   const std::string sql =
       exists ? "UPDATE CONFIG SET Prog_Ver=" + version + ",Prop_Info=" + QuoteSqlText(text) + " WHERE Prop_ID=" + id
-             : "INSERT INTO CONFIG (Prop_ID,Prog_Ver,Prop_Info) VALUES (" + id + "," + version + "," + QuoteSqlText(text) + ")";
+             : "INSERT INTO CONFIG (Prop_ID,Prog_Ver,Prop_Info) VALUES (" + id + "," + version + "," +
+                   QuoteSqlText(text) + ")";
   if (!m_ConfigDb.Execute(sql.c_str())) return FailWith(m_ConfigDb.m_strLastError);
   if (exists && m_ConfigDb.GetRowsAffected() == 0) return FailWith("Строка настроек не найдена в базе данных!"_cp);
   return TRUE;

@@ -25,7 +25,10 @@ bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view wo
 std::size_t LiteralLength(std::string_view s, std::size_t i) {
   for (std::size_t j = i + 1; j < s.size(); ++j) {
     if (s[j] != '\'') continue;
-    if (j + 1 < s.size() && s[j + 1] == '\'') { ++j; continue; }
+    if (j + 1 < s.size() && s[j + 1] == '\'') {
+      ++j;
+      continue;
+    }
     return j - i + 1;
   }
   return std::string_view::npos;
@@ -35,11 +38,18 @@ std::size_t LiteralLength(std::string_view s, std::size_t i) {
 // sets kind ('t' or 'd'), the quoted text and the escape's length.
 bool ParseEscape(std::string_view s, std::size_t i, char& kind, std::string_view& quoted, std::size_t& length) {
   std::size_t j = i + 1;
-  auto skipBlanks = [&] { while (j < s.size() && s[j] == ' ') ++j; };
+  auto skipBlanks = [&] {
+    while (j < s.size() && s[j] == ' ') ++j;
+  };
   skipBlanks();
-  if (StartsWithNoCase(s, j, "TS")) { kind = 't'; j += 2; }
-  else if (StartsWithNoCase(s, j, "D")) { kind = 'd'; j += 1; }
-  else return false;
+  if (StartsWithNoCase(s, j, "TS")) {
+    kind = 't';
+    j += 2;
+  } else if (StartsWithNoCase(s, j, "D")) {
+    kind = 'd';
+    j += 1;
+  } else
+    return false;
   skipBlanks();
   if (j >= s.size() || s[j] != '\'') return false;
   const std::size_t n = LiteralLength(s, j);
@@ -103,7 +113,10 @@ bool SplitAlterAdd(std::string_view s, std::string& head, std::vector<std::strin
   if (!StartsWithNoCase(s, 0, "ALTER TABLE ")) return false;
   std::size_t add = std::string_view::npos;
   for (std::size_t i = 12; i + 5 <= s.size(); ++i)
-    if (StartsWithNoCase(s, i, " ADD ")) { add = i; break; }
+    if (StartsWithNoCase(s, i, " ADD ")) {
+      add = i;
+      break;
+    }
   if (add == std::string_view::npos) return false;
   std::size_t from = add + 5;
   if (StartsWithNoCase(s, from, "CONSTRAINT ")) return false;

@@ -8,8 +8,7 @@
 namespace {
 
 std::string TimestampText(const SYSTEMTIME& t) {
-  return cnum::Format("{ts'%04d-%02d-%02d %02d:%02d:%02d'}", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                      t.wSecond);
+  return cnum::Format("{ts'%04d-%02d-%02d %02d:%02d:%02d'}", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
 }
 
 }  // namespace
@@ -23,8 +22,7 @@ void FormatFloatValue(const float* value, std::string* out) {
     // Exactly what "%f" writes in the C locale, without printf's slow long arithmetic: a poll
     // formats thousands of these while it holds the database. The largest float takes 47 places.
     char text[64];
-    char* end =
-        std::to_chars(text, text + sizeof text, static_cast<double>(*value), std::chars_format::fixed, 6).ptr;
+    char* end = std::to_chars(text, text + sizeof text, static_cast<double>(*value), std::chars_format::fixed, 6).ptr;
     out->assign(text, end);
   } else {
     *out = "99999999";

@@ -63,8 +63,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
 }  // namespace
 
 CSqlServerConversion::CSqlServerConversion(CDatabaseConnection* source, std::filesystem::path programFolder)
-    : m_pSourceDb(source),
-      m_strIniPath(programFolder / "ConnectionString.ini"),
+    : m_pSourceDb(source), m_strIniPath(programFolder / "ConnectionString.ini"),
       m_strBackupPath(programFolder / "CopyConnectionString.ini") {}
 
 const char* CSqlServerConversion::TemplateText() {
@@ -131,8 +130,7 @@ BOOL CSqlServerConversion::BackUpConnectionFile() {
 
 BOOL CSqlServerConversion::WriteConnectionFile(const std::string& mainString, const std::string& monitorString) {
   // CP1251 with CR LF, as the start-up reads it.
-  if (!m_IniFile.Create(m_strIniPath, m_nIniMode))
-    return FailAndRestore("Ошибка создания файла строк подключения"_cp);
+  if (!m_IniFile.Create(m_strIniPath, m_nIniMode)) return FailAndRestore("Ошибка создания файла строк подключения"_cp);
   if (!m_IniFile.Write(mainString + "\r\n" + monitorString + "\r\n"))
     return FailAndRestore("Ошибка записи в файл строк подключения"_cp);
   return TRUE;
@@ -145,13 +143,13 @@ BOOL CSqlServerConversion::CopyTables(CDatabaseConnection& main) {
     if (optional) {
       BOOL exists = FALSE;
       if (!m_pSourceDb->TableExists(table.name, &exists))
-        return FailAndRestore(cnum::Format("Ошибка экспорта таблицы %s:\n%s"_cp, table.name,
-                                           m_pSourceDb->m_strLastError.c_str()));
+        return FailAndRestore(
+            cnum::Format("Ошибка экспорта таблицы %s:\n%s"_cp, table.name, m_pSourceDb->m_strLastError.c_str()));
       if (!exists) continue;
     }
     if (!m_pSourceDb->CopyTable(&main, table.name, table.copyRows))
-      return FailAndRestore(cnum::Format("Ошибка экспорта таблицы %s:\n%s"_cp, table.name,
-                                         m_pSourceDb->m_strLastError.c_str()));
+      return FailAndRestore(
+          cnum::Format("Ошибка экспорта таблицы %s:\n%s"_cp, table.name, m_pSourceDb->m_strLastError.c_str()));
     if (optional) m_bClientsCopied = TRUE;
   }
   return TRUE;

@@ -28,8 +28,14 @@ STORED_NUMBER ToStoredNumber(const CDBVariant& v, SQLSMALLINT sqlType) {
     case DBVT_UCHAR: n.dValue = v.m_chVal; break;
     case DBVT_SHORT: n.dValue = v.m_iVal; break;
     case DBVT_LONG: n.dValue = v.m_lVal; break;
-    case DBVT_SINGLE: n.dValue = v.m_fltVal; n.bFloat = TRUE; break;
-    case DBVT_DOUBLE: n.dValue = v.m_dblVal; n.bFloat = TRUE; break;
+    case DBVT_SINGLE:
+      n.dValue = v.m_fltVal;
+      n.bFloat = TRUE;
+      break;
+    case DBVT_DOUBLE:
+      n.dValue = v.m_dblVal;
+      n.bFloat = TRUE;
+      break;
     case DBVT_STRING: {
       double d = 0;
       if (!cnum::ParseDouble(v.m_strVal, d)) return n;

@@ -17,7 +17,7 @@ std::string WithoutBlanks(const std::string& text) {
 }
 
 class NumberReader {
- public:
+public:
   explicit NumberReader(const std::string& text) : m_text(WithoutBlanks(text)) {}
   WORD Next() {
     const int value = ReadNextNumber(m_text.c_str(), &m_position);
@@ -25,7 +25,7 @@ class NumberReader {
   }
   bool AtEnd() const { return static_cast<std::size_t>(m_position) >= m_text.size(); }
 
- private:
+private:
   std::string m_text;
   int m_position = 0;
 };

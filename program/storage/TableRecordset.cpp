@@ -44,11 +44,17 @@ bool ReadColumn(const odbc::TextApi& api, SQLHSTMT stmt, SQLUSMALLINT column, SQ
       value.m_boolVal = bit ? TRUE : FALSE;
       break;
     }
-    case DBVT_UCHAR: rc = SQLGetData(stmt, column, SQL_C_UTINYINT, &value.m_chVal, sizeof value.m_chVal, &indicator); break;
+    case DBVT_UCHAR:
+      rc = SQLGetData(stmt, column, SQL_C_UTINYINT, &value.m_chVal, sizeof value.m_chVal, &indicator);
+      break;
     case DBVT_SHORT: rc = SQLGetData(stmt, column, SQL_C_SSHORT, &value.m_iVal, sizeof value.m_iVal, &indicator); break;
     case DBVT_LONG: rc = SQLGetData(stmt, column, SQL_C_SLONG, &value.m_lVal, sizeof value.m_lVal, &indicator); break;
-    case DBVT_SINGLE: rc = SQLGetData(stmt, column, SQL_C_FLOAT, &value.m_fltVal, sizeof value.m_fltVal, &indicator); break;
-    case DBVT_DOUBLE: rc = SQLGetData(stmt, column, SQL_C_DOUBLE, &value.m_dblVal, sizeof value.m_dblVal, &indicator); break;
+    case DBVT_SINGLE:
+      rc = SQLGetData(stmt, column, SQL_C_FLOAT, &value.m_fltVal, sizeof value.m_fltVal, &indicator);
+      break;
+    case DBVT_DOUBLE:
+      rc = SQLGetData(stmt, column, SQL_C_DOUBLE, &value.m_dblVal, sizeof value.m_dblVal, &indicator);
+      break;
     case DBVT_DATE:
       rc = SQLGetData(stmt, column, SQL_C_TYPE_TIMESTAMP, &value.m_date, sizeof value.m_date, &indicator);
       break;
@@ -56,10 +62,14 @@ bool ReadColumn(const odbc::TextApi& api, SQLHSTMT stmt, SQLUSMALLINT column, SQ
       BYTE chunk[4096];
       for (;;) {
         rc = SQLGetData(stmt, column, SQL_C_BINARY, chunk, sizeof chunk, &indicator);
-        if (rc == SQL_NO_DATA) { rc = SQL_SUCCESS; break; }
+        if (rc == SQL_NO_DATA) {
+          rc = SQL_SUCCESS;
+          break;
+        }
         if (!odbc::Succeeded(rc) || indicator == SQL_NULL_DATA) break;
         const std::size_t got = (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(sizeof chunk))
-                                    ? sizeof chunk : static_cast<std::size_t>(indicator);
+                                    ? sizeof chunk
+                                    : static_cast<std::size_t>(indicator);
         value.m_binVal.insert(value.m_binVal.end(), chunk, chunk + got);
         if (rc == SQL_SUCCESS) break;
       }
@@ -73,8 +83,10 @@ bool ReadColumn(const odbc::TextApi& api, SQLHSTMT stmt, SQLUSMALLINT column, SQ
     }
   }
   if (!odbc::Succeeded(rc)) return false;
-  if (indicator == SQL_NULL_DATA) value.Clear();
-  else value.m_dwType = kind;
+  if (indicator == SQL_NULL_DATA)
+    value.Clear();
+  else
+    value.m_dwType = kind;
   return true;
 }
 
@@ -127,7 +139,8 @@ BOOL CTableRecordset::Open(const char* table, const char* filter, const char* so
   if (!m_strSort.empty()) sql += " ORDER BY " + m_strSort;
   odbc::OdbcHandle stmt;
   if (!m_pDatabase || !m_pDatabase->Run(sql, &stmt)) {
-    m_strLastError = m_pDatabase ? m_pDatabase->m_strLastError : std::string("Соединение с базой данных не открыто!"_cp);
+    m_strLastError = m_pDatabase ? m_pDatabase->m_strLastError
+                                 : std::string("Соединение с базой данных не открыто!"_cp);
     return FALSE;
   }
   SQLSMALLINT count = 0;
@@ -162,7 +175,8 @@ BOOL CTableRecordset::Fetch() {
     return FailWithStatementError(m_hStmt.get());
   }
   for (std::size_t i = 0; i < m_Columns.size(); ++i) {
-    if (!ReadColumn(m_pDatabase->m_Text, m_hStmt.get(), static_cast<SQLUSMALLINT>(i + 1), m_Columns[i].m_nSQLType, m_CurrentRow[i])) {
+    if (!ReadColumn(m_pDatabase->m_Text, m_hStmt.get(), static_cast<SQLUSMALLINT>(i + 1), m_Columns[i].m_nSQLType,
+                    m_CurrentRow[i])) {
       m_CurrentRow.assign(m_Columns.size(), CDBVariant());
       m_bEOF = true;
       return FailWithStatementError(m_hStmt.get());
@@ -235,15 +249,19 @@ const CDBVariant* CTableRecordset::GetFieldValue(const char* name, SQLSMALLINT* 
 
 BOOL CTableRecordset::GetValue(const char* name, CDBVariant* out) const {
   const int i = FindColumn(name);
-  if (i < 0) out->Clear();
-  else *out = m_pFieldValues[i];
+  if (i < 0)
+    out->Clear();
+  else
+    *out = m_pFieldValues[i];
   return TRUE;
 }
 
 BOOL CTableRecordset::GetString(const char* name, std::string* out) const {
   const int i = FindColumn(name);
-  if (i >= 0 && m_pFieldValues[i].m_dwType == DBVT_STRING) *out = m_pFieldValues[i].m_strVal;
-  else out->clear();
+  if (i >= 0 && m_pFieldValues[i].m_dwType == DBVT_STRING)
+    *out = m_pFieldValues[i].m_strVal;
+  else
+    out->clear();
   return TRUE;
 }
 
@@ -278,8 +296,8 @@ BOOL CTableRecordset::GetField(const char* name, std::string* out) {
       case DBVT_SINGLE: *out = cnum::Format("%g", static_cast<double>(v.m_fltVal)); break;
       case DBVT_DOUBLE: *out = cnum::Format("%g", v.m_dblVal); break;
       case DBVT_DATE:
-        *out = cnum::Format("%04d-%02d-%02d %02d:%02d:%02d", v.m_date.year, v.m_date.month, v.m_date.day,
-                            v.m_date.hour, v.m_date.minute, v.m_date.second);
+        *out = cnum::Format("%04d-%02d-%02d %02d:%02d:%02d", v.m_date.year, v.m_date.month, v.m_date.day, v.m_date.hour,
+                            v.m_date.minute, v.m_date.second);
         break;
       case DBVT_BINARY: out->assign(v.m_binVal.begin(), v.m_binVal.end()); break;
       default: *out = cnum::Format("%ld", VariantToLong(v)); break;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "include/WinTypes.h"
-#include "program/storage/OdbcHandle.h"
 #include "program/storage/DatabaseConnection.h"
+#include "program/storage/OdbcHandle.h"
 
 // Kinds of a variant value.
 enum : DWORD {
@@ -36,8 +36,8 @@ struct CDBVariant {
     double m_dblVal;
     SQL_TIMESTAMP_STRUCT m_date;
   };
-  std::string m_strVal;          // DBVT_STRING, CP1251
-  std::vector<BYTE> m_binVal;    // DBVT_BINARY
+  std::string m_strVal;        // DBVT_STRING, CP1251
+  std::vector<BYTE> m_binVal;  // DBVT_BINARY
 
   CDBVariant() : m_date{} {}
   void Clear() {

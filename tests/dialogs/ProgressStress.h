@@ -22,7 +22,13 @@ inline WORD IdOf(int thread) { return static_cast<WORD>(thread + 1); }
 
 // Each line's time tells its thread and number, so a line that took another's time shows.
 inline SYSTEMTIME TimeOf(int thread, int n) {
-  return SYSTEMTIME{2024, 5, 3, 15, static_cast<WORD>(thread), static_cast<WORD>(n / 60), static_cast<WORD>(n % 60),
+  return SYSTEMTIME{2024,
+                    5,
+                    3,
+                    15,
+                    static_cast<WORD>(thread),
+                    static_cast<WORD>(n / 60),
+                    static_cast<WORD>(n % 60),
                     static_cast<WORD>(n)};
 }
 

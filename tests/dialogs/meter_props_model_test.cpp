@@ -41,8 +41,9 @@ int Entry(const CMeterPropsModel& m, int id, const char* utf8) {
   return -1;
 }
 
-const int kLaidOut[] = {PORT, BAUD, ADDRESS, PHONE, IP, NET_PORT, GPRS, IDENTIFY, DIAL_GROUP, DIAL_PORT, DIAL_BAUD,
-                        DIAL_PORT_LABEL, DIAL_BAUD_LABEL, SERIAL};
+const int kLaidOut[] = {
+    PORT,      BAUD,      ADDRESS,         PHONE,           IP,    NET_PORT, GPRS, IDENTIFY, DIAL_GROUP,
+    DIAL_PORT, DIAL_BAUD, DIAL_PORT_LABEL, DIAL_BAUD_LABEL, SERIAL};
 
 TEST(MeterPropsLayout, EachConnectionTypeShowsItsControlsWithGprsAndIdentificationOnAndOff) {
   struct Case {
@@ -58,10 +59,14 @@ TEST(MeterPropsLayout, EachConnectionTypeShowsItsControlsWithGprsAndIdentificati
       {4, false, false, {IP, NET_PORT}},
       {4, true, true, {IP, NET_PORT}},  // type 5 never dials a GPRS modem
       {5, false, false, {NET_PORT, GPRS, IDENTIFY}},
-      {5, true, false,
+      {5,
+       true,
+       false,
        {NET_PORT, GPRS, IDENTIFY, PHONE, DIAL_GROUP, DIAL_PORT, DIAL_BAUD, DIAL_PORT_LABEL, DIAL_BAUD_LABEL}},
       {5, false, true, {NET_PORT, GPRS, IDENTIFY, SERIAL}},
-      {5, true, true,
+      {5,
+       true,
+       true,
        {NET_PORT, GPRS, IDENTIFY, PHONE, DIAL_GROUP, DIAL_PORT, DIAL_BAUD, DIAL_PORT_LABEL, DIAL_BAUD_LABEL, SERIAL}},
       {-1, false, false, {}},
   };

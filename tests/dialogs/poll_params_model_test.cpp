@@ -13,8 +13,8 @@ namespace {
 
 using namespace dlg::pollid;
 using dlgtest::CBoxes;
-using testsupport::Time;
 using dlgtest::Utf8;
+using testsupport::Time;
 
 // "Now" of every test: 15 May 2024.
 const osfs::LocalClock kNow = dlgtest::FixedClock(2024, 5, 15);
@@ -62,9 +62,9 @@ TEST(PollParamsLayout, EachModeOffersItsTitleRowsNodesNoteAndOkText) {
     EXPECT_EQ(m.Control(NODES_GROUP).shown, c.nodes > 0);
     EXPECT_EQ(m.Control(NOTE).shown, c.note);
     if (c.note) {
-      EXPECT_EQ(Utf8(m.Control(NOTE).text), (c.flags & 0x1000)
-                                                ? "Будет произведен экспорт данных узлов учета, для которых задан тип и состав"
-                                                : "Будут опрошены узлы учета, для которых задан тип и состав");
+      EXPECT_EQ(Utf8(m.Control(NOTE).text),
+                (c.flags & 0x1000) ? "Будет произведен экспорт данных узлов учета, для которых задан тип и состав"
+                                   : "Будут опрошены узлы учета, для которых задан тип и состав");
     }
     EXPECT_TRUE(m.Control(CURRENT).shown);
     EXPECT_EQ(m.Control(CONFIG).shown, c.hourly);
@@ -176,7 +176,7 @@ struct DayLimitCase {
   DWORD flags;
   WORD type;
   int box, from, to;
-  int days;  // d: whole days from begin to end
+  int days;             // d: whole days from begin to end
   const char* message;  // "" accepted
 };
 
@@ -226,7 +226,8 @@ TEST(PollParamsOk, DayRangesAreCheckedOnBothSidesOfEveryLimit) {
       {0x2, 1, HOURLY, HOURLY_FROM, HOURLY_TO, 62, ""},
       {0x8, 1, HOURLY, HOURLY_FROM, HOURLY_TO, 63, "Диапазон запроса архива за часы не должен превышать 63 суток!"},
       {0x1008, 1, HOURLY, HOURLY_FROM, HOURLY_TO, 99, ""},
-      {0x1008, 1, HOURLY, HOURLY_FROM, HOURLY_TO, 100, "Диапазон запроса архива за часы не должен превышать 100 суток!"},
+      {0x1008, 1, HOURLY, HOURLY_FROM, HOURLY_TO, 100,
+       "Диапазон запроса архива за часы не должен превышать 100 суток!"},
       {0x1, 1, HOURLY, HOURLY_FROM, HOURLY_TO, 0, ""},
       {0x1, 1, HOURLY, HOURLY_FROM, HOURLY_TO, -1, hourlyBelow},
       // Daily.
@@ -333,7 +334,7 @@ TEST(PollParamsOk, DataKindsAndNodesMustBeChosenExceptForAnAutomaticPollSwitched
       {0x1, 1, false, true, false, "Не указаны типы данных!"},
       {0x1, 1, true, false, false, "Не указаны номера узлов учета!"},
       {0x1, 1, true, true, false, ""},
-      {0x2, 1, true, false, false, ""},  // no node boxes for a group
+      {0x2, 1, true, false, false, ""},    // no node boxes for a group
       {0x11, 1, false, false, false, ""},  // the automatic poll switched off: nothing to choose
       {0x11, 1, false, false, true, "Не указаны типы данных!"},
       {0x11, 1, true, false, true, "Не указаны номера узлов учета!"},
@@ -392,9 +393,9 @@ TEST(PollParamsOk, HiddenRowsGiveTheirFlagsBackAsTheTableSays) {
   QUERY_PROP q = Zero();
   q.bNodes[0] = TRUE;
   q.bCurrent = TRUE;
-  q.bMonthly = TRUE;  // no monthly row for type 1: unchanged
+  q.bMonthly = TRUE;      // no monthly row for type 1: unchanged
   q.bNsIntervals = TRUE;  // no interval row for type 1: both 0
-  q.bAutoPoll = TRUE;  // no automatic-poll box in a manual poll: 0
+  q.bAutoPoll = TRUE;     // no automatic-poll box in a manual poll: 0
   dlg::CPollParamsModel m(&q, 1, "Orvisto", 0x1, kNow);
   CBoxes boxes;
   ASSERT_TRUE(m.OnOK(boxes.Ask())) << boxes.Only();

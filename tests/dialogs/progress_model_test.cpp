@@ -101,9 +101,12 @@ TEST(ProgressModel, StatusTextsAndColours) {
     STATUS_COLOUR colour;
   };
   const Case cases[] = {
-      {0, "Остановлен", {true, 0, 0, 0}},          {1, "Соединение", {false, 0, 100, 100}},
-      {2, "В процессе", {false, 0, 0, 200}},       {3, "Завершен успешно", {false, 0, 200, 0}},
-      {4, "Завершен с ошибкой", {false, 200, 0, 0}}, {5, "Не определен", {true, 0, 0, 0}},
+      {0, "Остановлен", {true, 0, 0, 0}},
+      {1, "Соединение", {false, 0, 100, 100}},
+      {2, "В процессе", {false, 0, 0, 200}},
+      {3, "Завершен успешно", {false, 0, 200, 0}},
+      {4, "Завершен с ошибкой", {false, 200, 0, 0}},
+      {5, "Не определен", {true, 0, 0, 0}},
       {65535, "Не определен", {true, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -224,7 +227,7 @@ TEST(ProgressModel, CountersAndTheResponseBarOfTheSelectedCalculator) {
   EXPECT_EQ(m.Devices()[0].requests, 52);
   EXPECT_EQ(m.Devices()[0].responses, 52);
   EXPECT_EQ(m.ResponseBar(), 1);  // 0..50, then from 50 to 0
-  m.SelectRow(1);  // rebuilt from the counter: 52 modulo 50
+  m.SelectRow(1);                 // rebuilt from the counter: 52 modulo 50
   EXPECT_EQ(m.ResponseBar(), 2);
   m.SetStatus(2, 3);  // a finish clears the counters and the bar
   EXPECT_EQ(m.Devices()[1].responses, 0);
@@ -278,7 +281,9 @@ TEST(ProgressModel, OneCalculatorHidesTheChoicesAndTheListShrinksForFewerThanTen
     bool choices;
     bool highlight;
   };
-  const Case cases[] = {{1, 9, 390, false, false}, {9, 1, 390, true, true}, {10, 0, 390, true, true},
+  const Case cases[] = {{1, 9, 390, false, false},
+                        {9, 1, 390, true, true},
+                        {10, 0, 390, true, true},
                         {12, 0, 370, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
@@ -387,7 +392,8 @@ TEST(ProgressModel, TheIndicatorRunsAndClosingIsRefusedMeanwhile) {
 TEST(ProgressCalls, CallsOnTheOwningThreadRunAtOnceAndNullLinesAreRefused) {
   CProgressModel m("Orvisto", 0);
   int wakes = 0;
-  CProgressCalls calls(m, [] { return true; }, [&] { ++wakes; });
+  CProgressCalls calls(
+      m, [] { return true; }, [&] { ++wakes; });
   const WORD ids[] = {4};
   const WORD types[] = {1};
   const char* names[] = {"A"};

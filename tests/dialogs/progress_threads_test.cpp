@@ -74,9 +74,7 @@ void RunStress(DWORD mode) {
   progressstress::Check(rig.model);
 }
 
-TEST(ProgressThreads, EveryWorkerLineArrivesOnceInOrderWithItsOwnTimeAndTheCountsAreRight) {
-  RunStress(0);
-}
+TEST(ProgressThreads, EveryWorkerLineArrivesOnceInOrderWithItsOwnTimeAndTheCountsAreRight) { RunStress(0); }
 
 TEST(ProgressThreads, MonitoringUnderTheSameLoadKeepsItsLimit) { RunStress(engine::PROGRESS_MODE_MONITORING); }
 

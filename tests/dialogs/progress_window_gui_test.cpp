@@ -107,7 +107,7 @@ TEST(ProgressWindow, ClosingIsRefusedWhileRunningAndHidesAfterwards) {
     w->Dialog()->close();
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, std::string(mode ? "Для закрытия окна необходимо остановить мониторинг!"_cp
-                                                       : "Для закрытия окна необходимо остановить опрос!"_cp));
+                                                      : "Для закрытия окна необходимо остановить опрос!"_cp));
     EXPECT_EQ(boxes.Shown()[0].type, MB_OK);
     EXPECT_TRUE(w->Dialog()->isVisible());
     EXPECT_EQ(w->IsWindowVisible(), 1);
@@ -169,8 +169,11 @@ TEST(ProgressWindow, ScreenshotsOfPollsAndMonitoring) {
     DWORD mode;
     const char* shot;
   };
-  const Case cases[] = {{1, 0, "1000_poll_1"}, {12, 0, "1000_poll_12"}, {1, 2, "1000_monitoring_1"},
-                        {12, 2, "1000_monitoring_12"}, {12, 1, "1000_automatic_12"}};
+  const Case cases[] = {{1, 0, "1000_poll_1"},
+                        {12, 0, "1000_poll_12"},
+                        {1, 2, "1000_monitoring_1"},
+                        {12, 2, "1000_monitoring_12"},
+                        {12, 1, "1000_automatic_12"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shot);
     auto w = Window(c.count, c.mode);
@@ -183,8 +186,8 @@ TEST(ProgressWindow, ScreenshotsOfPollsAndMonitoring) {
       const std::string name = "\"Котельная "_cp + std::to_string(i + 1) + "\"";
       const WORD id = static_cast<WORD>(i + 1);
       Line(*w, id, At(10, 0, id), "Установка сетевого соединения с вычислителем "_cp + name + " ...");
-      Line(*w, id, At(10, 0, static_cast<WORD>(id + 1)), "Запрос текущих значений вычислителя "_cp + name +
-                                                               " успешно завершен."_cp);
+      Line(*w, id, At(10, 0, static_cast<WORD>(id + 1)),
+           "Запрос текущих значений вычислителя "_cp + name + " успешно завершен."_cp);
       for (int k = 0; k < 7; ++k) w->ShowResponse(static_cast<WORD>(i + 1));
     }
     if (c.count > 1) Click(w->Dialog(), ALL);

@@ -14,8 +14,8 @@ namespace {
 
 using namespace dlg;
 using dlgtest::CBoxes;
-using testsupport::Time;
 using dlgtest::Utf8;
+using testsupport::Time;
 
 const osfs::LocalClock kNow = dlgtest::FixedClock(2024, 5, 15);
 const char* kWrong = "Архивный диапазон задан некорректно!";
@@ -30,27 +30,43 @@ TEST(DayRange, OpensOnEachKindWithItsInputsFilledAndOnlyThoseEnabled) {
     std::vector<int> enabled;
   };
   const Case cases[] = {
-      {Range(1, Time(0, 1, 20), Time(0, 0, 5)), dayid::DAYS,
-       {{dayid::K1_FROM_DAY, 19}, {dayid::K1_FROM_MONTH, 1}, {dayid::K1_TO_DAY, 4}, {dayid::K1_TO_MONTH, 0},
-        {dayid::K2_FROM_DAY, 0}, {dayid::K2_FROM_MONTH, 1}, {dayid::K2_COUNT, 0}, {dayid::K5_COUNT, 0}},
+      {Range(1, Time(0, 1, 20), Time(0, 0, 5)),
+       dayid::DAYS,
+       {{dayid::K1_FROM_DAY, 19},
+        {dayid::K1_FROM_MONTH, 1},
+        {dayid::K1_TO_DAY, 4},
+        {dayid::K1_TO_MONTH, 0},
+        {dayid::K2_FROM_DAY, 0},
+        {dayid::K2_FROM_MONTH, 1},
+        {dayid::K2_COUNT, 0},
+        {dayid::K5_COUNT, 0}},
        {dayid::K1_FROM_DAY, dayid::K1_FROM_MONTH, dayid::K1_TO_DAY, dayid::K1_TO_MONTH}},
-      {Range(2, Time(0, 0, 3), Time(0, 0, 10)), dayid::FOR_DAYS,
-       {{dayid::K2_FROM_DAY, 2}, {dayid::K2_FROM_MONTH, 0}, {dayid::K2_COUNT, 9}, {dayid::K1_FROM_DAY, 0},
-        {dayid::K1_FROM_MONTH, 1}, {dayid::K1_TO_MONTH, 0}},
+      {Range(2, Time(0, 0, 3), Time(0, 0, 10)),
+       dayid::FOR_DAYS,
+       {{dayid::K2_FROM_DAY, 2},
+        {dayid::K2_FROM_MONTH, 0},
+        {dayid::K2_COUNT, 9},
+        {dayid::K1_FROM_DAY, 0},
+        {dayid::K1_FROM_MONTH, 1},
+        {dayid::K1_TO_MONTH, 0}},
        {dayid::K2_FROM_DAY, dayid::K2_FROM_MONTH, dayid::K2_COUNT}},
       {Range(3), dayid::PREV_MONTH, {}, {}},
       {Range(4), dayid::PREV_DECADE, {}, {}},
-      {Range(5, Time(0, 0, 90), Time(0, 0, 1)), dayid::LAST_DAYS, {{dayid::K5_COUNT, 89}},
+      {Range(5, Time(0, 0, 90), Time(0, 0, 1)),
+       dayid::LAST_DAYS,
+       {{dayid::K5_COUNT, 89}},
        {dayid::K5_COUNT, dayid::K5_TODAY}},
-      {Range(5, Time(0, 0, 0), Time(0, 0, 0)), dayid::LAST_DAYS, {{dayid::K5_COUNT, 0}},
+      {Range(5, Time(0, 0, 0), Time(0, 0, 0)),
+       dayid::LAST_DAYS,
+       {{dayid::K5_COUNT, 0}},
        {dayid::K5_COUNT, dayid::K5_TODAY}},
       {Range(0, Time(2023, 2, 3), Time(2023, 3, 4)), dayid::DATES, {}, {dayid::FROM, dayid::TO}},
       {Range(9), 0, {}, {}},  // a kind the dialog does not know: no radio, nothing enabled
   };
-  const int radios[] = {dayid::DATES, dayid::DAYS, dayid::FOR_DAYS, dayid::PREV_MONTH, dayid::PREV_DECADE,
-                        dayid::LAST_DAYS};
-  const int inputs[] = {dayid::FROM,      dayid::TO,          dayid::K1_FROM_DAY,   dayid::K1_FROM_MONTH,
-                        dayid::K1_TO_DAY, dayid::K1_TO_MONTH, dayid::K2_FROM_DAY,   dayid::K2_FROM_MONTH,
+  const int radios[] = {dayid::DATES,      dayid::DAYS,        dayid::FOR_DAYS,
+                        dayid::PREV_MONTH, dayid::PREV_DECADE, dayid::LAST_DAYS};
+  const int inputs[] = {dayid::FROM,      dayid::TO,          dayid::K1_FROM_DAY, dayid::K1_FROM_MONTH,
+                        dayid::K1_TO_DAY, dayid::K1_TO_MONTH, dayid::K2_FROM_DAY, dayid::K2_FROM_MONTH,
                         dayid::K2_COUNT,  dayid::K5_COUNT,    dayid::K5_TODAY};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range.wKind);
@@ -106,8 +122,7 @@ TEST(DayRange, OkStoresEachKindInItsFieldsAndChecksWhatTheKindAsks) {
       {FALSE, 5, 0, 3, 0, true},   // ... stored as entered for a standing setting
       {TRUE, 20, 1, 5, 0, true},   // day 20 of the previous month to day 5 of the current one
       {TRUE, 5, 0, 20, 1, false},  // the current month before the previous one
-      {TRUE, 3, 1, 3, 1, true},
-      {TRUE, 31, 1, 1, 0, true},
+      {TRUE, 3, 1, 3, 1, true},   {TRUE, 31, 1, 1, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.check << ": " << c.d1 << "/" << c.m1 << " .. " << c.d2 << "/" << c.m2);
@@ -248,10 +263,8 @@ TEST(MonthRange, ExplicitMonthsAreCheckedOnlyForAConcreteRange) {
   };
   const Case cases[] = {
       {TRUE, 2012, 3, 2011, 2, false},  // March 2012 to February 2011
-      {FALSE, 2012, 3, 2011, 2, true},
-      {TRUE, 2011, 3, 2011, 2, false},
-      {TRUE, 2011, 2, 2011, 2, true},
-      {TRUE, 2010, 12, 2011, 1, true},
+      {FALSE, 2012, 3, 2011, 2, true}, {TRUE, 2011, 3, 2011, 2, false},
+      {TRUE, 2011, 2, 2011, 2, true},  {TRUE, 2010, 12, 2011, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.check << " " << c.y1 << "-" << c.m1 << " .. " << c.y2 << "-" << c.m2);

@@ -12,9 +12,9 @@
 #include "driver/detail/ProtocolBase.h"
 #include "platform/connection/Connection.h"
 #include "tests/support/ScopedExchangeTiming.h"
+#include "tests/support/SystemTime.h"
 #include "tools/calcsim/SimServer.h"
 #include "tools/calcsim/Type2to6Device.h"
-#include "tests/support/SystemTime.h"
 
 namespace archivetest {
 

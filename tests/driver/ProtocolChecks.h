@@ -15,17 +15,19 @@ namespace drivertest {
 // `device` is a simulator with SetClock; `protocol` a driver object with GetTime.
 template <class Device, class Protocol>
 void ExpectOnlyCalendarClocks(Device& device, Protocol& protocol) {
-  struct Case { calcsim::CivilTime clock; RESULT result; };
+  struct Case {
+    calcsim::CivilTime clock;
+    RESULT result;
+  };
   const Case cases[] = {
-      {{2024, 2, 29, 0, 0, 0}, S_OK},      {{2026, 12, 31, 23, 59, 59}, S_OK},
-      {{2026, 0, 10, 12, 0, 0}, E_FAIL},   {{2026, 13, 10, 12, 0, 0}, E_FAIL},
-      {{2026, 3, 0, 12, 0, 0}, E_FAIL},    {{2026, 2, 29, 12, 0, 0}, E_FAIL},
-      {{2026, 4, 31, 12, 0, 0}, E_FAIL},   {{2026, 3, 15, 24, 0, 0}, E_FAIL},
-      {{2026, 3, 15, 12, 60, 0}, E_FAIL},  {{2026, 3, 15, 12, 0, 60}, E_FAIL},
+      {{2024, 2, 29, 0, 0, 0}, S_OK},     {{2026, 12, 31, 23, 59, 59}, S_OK}, {{2026, 0, 10, 12, 0, 0}, E_FAIL},
+      {{2026, 13, 10, 12, 0, 0}, E_FAIL}, {{2026, 3, 0, 12, 0, 0}, E_FAIL},   {{2026, 2, 29, 12, 0, 0}, E_FAIL},
+      {{2026, 4, 31, 12, 0, 0}, E_FAIL},  {{2026, 3, 15, 24, 0, 0}, E_FAIL},  {{2026, 3, 15, 12, 60, 0}, E_FAIL},
+      {{2026, 3, 15, 12, 0, 60}, E_FAIL},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.clock.year << "-" << c.clock.month << "-" << c.clock.day << " "
-                                    << c.clock.hour << ":" << c.clock.minute << ":" << c.clock.second);
+    SCOPED_TRACE(testing::Message() << c.clock.year << "-" << c.clock.month << "-" << c.clock.day << " " << c.clock.hour
+                                    << ":" << c.clock.minute << ":" << c.clock.second);
     device.SetClock(c.clock);
     SYSTEMTIME t;
     std::memset(&t, 0x5A, sizeof t);

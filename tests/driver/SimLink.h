@@ -36,10 +36,8 @@ inline ExchangeTiming ShortTiming() {
 
 class SimLink {
 public:
-  SimLink(int type, Transport transport = Transport::Tcp, std::uint8_t model = 0, int version = 60,
-          WORD address = 0)
-      : timing(ShortTiming()),
-        bus(std::make_shared<calcsim::SimBus>()),
+  SimLink(int type, Transport transport = Transport::Tcp, std::uint8_t model = 0, int version = 60, WORD address = 0)
+      : timing(ShortTiming()), bus(std::make_shared<calcsim::SimBus>()),
         device(std::make_shared<calcsim::Type2to6Device>(type, std::uint8_t(address ? address : 254), model, version)) {
     bus->Attach(device);
     std::string why;

@@ -17,11 +17,15 @@ using testsupport::Time;
 }  // namespace
 
 TEST(ArchiveGeometry, RecordsPerRequestFollowFirmware) {
-  struct Case { WORD type; BYTE model; WORD version; WORD perRequest; };
+  struct Case {
+    WORD type;
+    BYTE model;
+    WORD version;
+    WORD perRequest;
+  };
   const Case cases[] = {
-      {2, 'F', 3, 32}, {2, 'F', 4, 8}, {2, 'F', 5, 8}, {2, 'F', 6, 63}, {2, 'A', 3, 63},
-      {3, 'G', 3, 32}, {3, 'G', 4, 8}, {3, 'G', 5, 63}, {3, 'B', 4, 63},
-      {4, 'P', 1, 63}, {5, '`', 2, 63}, {6, 'I', 1, 63},
+      {2, 'F', 3, 32}, {2, 'F', 4, 8},  {2, 'F', 5, 8},  {2, 'F', 6, 63}, {2, 'A', 3, 63}, {3, 'G', 3, 32},
+      {3, 'G', 4, 8},  {3, 'G', 5, 63}, {3, 'B', 4, 63}, {4, 'P', 1, 63}, {5, '`', 2, 63}, {6, 'I', 1, 63},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " " << c.model << c.version);
@@ -32,9 +36,13 @@ TEST(ArchiveGeometry, RecordsPerRequestFollowFirmware) {
 }
 
 TEST(ArchiveGeometry, DepthByTypeModelAndKind) {
-  struct Case { WORD type; BYTE model; long hourly, daily, monthly; };
+  struct Case {
+    WORD type;
+    BYTE model;
+    long hourly, daily, monthly;
+  };
   const Case cases[] = {
-      {2, 'F', 107, 365, 120}, {2, 'A', 41, 64, 49}, {3, 'G', 125, 365, 120}, {3, 'B', 46, 64, 49},
+      {2, 'F', 107, 365, 120}, {2, 'A', 41, 64, 49},  {3, 'G', 125, 365, 120}, {3, 'B', 46, 64, 49},
       {4, 'P', 46, 64, 49},    {5, '`', 63, 365, 49}, {6, 'I', 46, 64, 49},
   };
   for (const auto& c : cases) {
@@ -50,7 +58,12 @@ TEST(ArchiveGeometry, DepthByTypeModelAndKind) {
 
 TEST(ArchiveGeometry, ParameterNumbersByTypeModelAndLevel) {
   constexpr BYTE none = 0;
-  struct Case { DeviceModel d; WORD kind, level, code; BYTE function, number; ValueForm form; };
+  struct Case {
+    DeviceModel d;
+    WORD kind, level, code;
+    BYTE function, number;
+    ValueForm form;
+  };
   const Case cases[] = {
       // Numbers marked for the extended model exist only there.
       {{2, 'F', 5}, ARCHIVE_HOURLY, PARAM_KIND_CHANNEL, PC_V, FN_HOURLY, 35, ValueForm::Float},
@@ -104,7 +117,12 @@ TEST(ArchiveGeometry, ParameterNumbersByTypeModelAndLevel) {
 }
 
 TEST(ArchiveGeometry, Code91ThroughMasksOnlyOnExtendedModelsWithMasks) {
-  struct Case { DeviceModel d; WORD kind, level; bool ok; BYTE function, number; };
+  struct Case {
+    DeviceModel d;
+    WORD kind, level;
+    bool ok;
+    BYTE function, number;
+  };
   const Case cases[] = {
       {{2, 'F', 9}, ARCHIVE_DAILY, PARAM_KIND_CHANNEL, true, FN_DAILY, 40},
       {{2, 'F', 9}, ARCHIVE_MONTHLY, PARAM_KIND_CHANNEL, true, FN_MONTHLY, 39},
@@ -151,9 +169,12 @@ TEST(ArchiveGeometry, DailyPiecesOnEarlyFirmware) {
   // 70 days on a model-'F' version 5: eight pieces of 8 days and one of 6, 8 days apart.
   const auto pieces = PlanPieces(ARCHIVE_DAILY, Time(2026, 1, 28), 70, RecordsPerRequest({2, 'F', 5}));
   ASSERT_EQ(pieces.size(), 9u);
-  struct Expect { BYTE day, month, count; DWORD first; };
-  const Expect expect[] = {{28, 1, 8, 0},  {5, 2, 8, 8},   {13, 2, 8, 16}, {21, 2, 8, 24}, {1, 3, 8, 32},
-                           {9, 3, 8, 40},  {17, 3, 8, 48}, {25, 3, 8, 56}, {2, 4, 6, 64}};
+  struct Expect {
+    BYTE day, month, count;
+    DWORD first;
+  };
+  const Expect expect[] = {{28, 1, 8, 0}, {5, 2, 8, 8},   {13, 2, 8, 16}, {21, 2, 8, 24}, {1, 3, 8, 32},
+                           {9, 3, 8, 40}, {17, 3, 8, 48}, {25, 3, 8, 56}, {2, 4, 6, 64}};
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(pieces[i].first, expect[i].day);
@@ -177,7 +198,12 @@ TEST(ArchiveGeometry, MonthlyPiecesCrossTheYear) {
 }
 
 TEST(ArchiveGeometry, HourlyPlanSlicesEachDay) {
-  struct Case { TIME_SPAN range; bool ok; DWORD records; std::vector<WORD> slices; };  // first, last per day
+  struct Case {
+    TIME_SPAN range;
+    bool ok;
+    DWORD records;
+    std::vector<WORD> slices;
+  };  // first, last per day
   const Case cases[] = {
       // 22:00 yesterday to 01:00 today: hours 22, 23 of the first reply, 0, 1 of the second.
       {Span(Time(2026, 2, 28, 22), Time(2026, 3, 1, 1)), true, 4, {22, 23, 0, 1}},
@@ -217,18 +243,18 @@ TEST(ArchiveGeometry, DepthBoundaries) {
   // Daily depth 64 on type 4: 63 days back is the oldest day; 64 is outside; tomorrow is ahead.
   const SYSTEMTIME now = Time(2026, 3, 10, 12);
   const long depth = ArchiveDepth({4, 'P', 10}, ARCHIVE_DAILY);
-  struct Case { SYSTEMTIME begin, end; bool ok; };
+  struct Case {
+    SYSTEMTIME begin, end;
+    bool ok;
+  };
   SYSTEMTIME oldest = now, beyond, tomorrow = now;
   for (int i = 0; i < depth - 1; ++i) DecrementDay(&oldest);
   beyond = oldest;
   DecrementDay(&beyond);
   IncrementDay(&tomorrow);
   const Case cases[] = {
-      {oldest, now, true},
-      {beyond, now, false},
-      {now, tomorrow, false},
-      {now, now, true},
-      {now, oldest, false},  // end before begin
+      {oldest, now, true}, {beyond, now, false}, {now, tomorrow, false},
+      {now, now, true},    {now, oldest, false},  // end before begin
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.begin.wMonth << "/" << c.begin.wDay << " .. " << c.end.wMonth << "/"
@@ -253,9 +279,13 @@ TEST(ArchiveGeometry, MaskToSituationNumbers) {
 }
 
 TEST(ArchiveGeometry, NstReplyLayoutNeverUnderflows) {
-  struct Case { DWORD length; bool ok; DWORD situations; };
-  const Case cases[] = {{0, false, 0}, {5, false, 0}, {6, true, 0}, {13, true, 0}, {14, true, 1}, {22, true, 2},
-                        {6 + 8 * 16, true, 16}};
+  struct Case {
+    DWORD length;
+    bool ok;
+    DWORD situations;
+  };
+  const Case cases[] = {{0, false, 0}, {5, false, 0}, {6, true, 0},          {13, true, 0},
+                        {14, true, 1}, {22, true, 2}, {6 + 8 * 16, true, 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     DWORD n = 77;
@@ -269,7 +299,12 @@ TEST(ArchiveGeometry, NstReplyLayoutNeverUnderflows) {
 }
 
 TEST(ArchiveGeometry, RingGeometryByTypeAndKind) {
-  struct Case { WORD type, kind; bool ok; BYTE function; WORD recordSize, perBlock, ring, blocks; };
+  struct Case {
+    WORD type, kind;
+    bool ok;
+    BYTE function;
+    WORD recordSize, perBlock, ring, blocks;
+  };
   const Case cases[] = {
       {2, 1, true, 0x5A, 12, 20, 200, 10}, {3, 1, true, 0x5A, 12, 20, 200, 10}, {4, 1, true, 0x5A, 12, 20, 100, 5},
       {5, 1, true, 0x5A, 12, 20, 100, 5},  {2, 2, true, 0x5B, 14, 15, 510, 34}, {5, 2, true, 0x5B, 14, 15, 510, 34},
@@ -289,12 +324,18 @@ TEST(ArchiveGeometry, RingGeometryByTypeAndKind) {
 }
 
 TEST(ArchiveGeometry, RingHeadRejectsHostileBlocks) {
-  struct Case { WORD kind; std::vector<BYTE> data; WORD ring; bool ok; WORD count, position; };
+  struct Case {
+    WORD kind;
+    std::vector<BYTE> data;
+    WORD ring;
+    bool ok;
+    WORD count, position;
+  };
   const Case cases[] = {
       {1, {7, 3}, 200, true, 7, 3},
-      {1, {7}, 200, false, 0, 0},                   // short
-      {1, {250, 3}, 200, true, 200, 3},             // count clamped to the ring
-      {1, {5, 200}, 200, false, 0, 0},              // position outside the ring
+      {1, {7}, 200, false, 0, 0},        // short
+      {1, {250, 3}, 200, true, 200, 3},  // count clamped to the ring
+      {1, {5, 200}, 200, false, 0, 0},   // position outside the ring
       {1, {5, 199}, 200, true, 5, 199},
       {2, {0x10, 0x01, 0x05, 0x00}, 510, true, 272, 5},
       {2, {0x10, 0x01, 0x05}, 510, false, 0, 0},
@@ -311,10 +352,13 @@ TEST(ArchiveGeometry, RingHeadRejectsHostileBlocks) {
 }
 
 TEST(ArchiveGeometry, RingIndexWrapsOldestFirst) {
-  struct Case { WORD count, position, ring; std::vector<WORD> indices; };
+  struct Case {
+    WORD count, position, ring;
+    std::vector<WORD> indices;
+  };
   const Case cases[] = {
       {3, 5, 10, {3, 4, 5}},
-      {4, 1, 10, {8, 9, 0, 1}},   // wraps
+      {4, 1, 10, {8, 9, 0, 1}},  // wraps
       {10, 9, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {10, 2, 10, {3, 4, 5, 6, 7, 8, 9, 0, 1, 2}},
       {1, 0, 10, {0}},
@@ -346,9 +390,13 @@ TEST(ArchiveGeometry, IntervalRecordsDecodeTheirOwnByteOrder) {
   EXPECT_EQ(v.stEnd.wDayOfWeek, 0);
   EXPECT_EQ(v.stEnd.wMilliseconds, 0);
 
-  struct Case { BYTE origin; bool taken; WORD kind, index; };
-  const Case cases[] = {{0, true, 0, 0}, {3, true, 1, 2}, {0x82, true, 2, 1}, {0x81, true, 2, 0},
-                        {0x80, false, 0, 0}, {0x7F, true, 1, 126}};
+  struct Case {
+    BYTE origin;
+    bool taken;
+    WORD kind, index;
+  };
+  const Case cases[] = {{0, true, 0, 0},    {3, true, 1, 2},     {0x82, true, 2, 1},
+                        {0x81, true, 2, 0}, {0x80, false, 0, 0}, {0x7F, true, 1, 126}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.origin));
     const BYTE rec[14] = {c.origin, 17, 1, 2, 3, 4, 5, 26, 1, 2, 3, 5, 5, 26};
@@ -367,7 +415,10 @@ TEST(ArchiveGeometry, IntervalRecordsDecodeTheirOwnByteOrder) {
 
 TEST(ArchiveGeometry, IntervalRangeIncludesBothEnds) {
   const TIME_SPAN range = Span(Time(2026, 3, 1, 0, 0, 0), Time(2026, 3, 31, 23, 59, 59));
-  struct Case { SYSTEMTIME begin, end; bool in; };
+  struct Case {
+    SYSTEMTIME begin, end;
+    bool in;
+  };
   const Case cases[] = {
       {Time(2026, 2, 28, 23, 0, 0), Time(2026, 3, 1, 0, 0, 0), true},  // end on the range's start
       {Time(2026, 3, 31, 23, 59, 59), Time(2026, 4, 1, 1, 0, 0), true},

@@ -43,7 +43,9 @@ TEST(GetArchive, LongDailyRangeOnEarlyFirmwareIsReadInPiecesJoinedInOrder) {
   ASSERT_EQ(r.arrays.Records(), 70u);
   const auto requests = sim.RequestsOf(kDaily);
   ASSERT_EQ(requests.size(), 18u);
-  struct Piece { std::uint8_t day, month, count; };
+  struct Piece {
+    std::uint8_t day, month, count;
+  };
   const Piece pieces[] = {{9, 10, 8},  {17, 10, 8}, {25, 10, 8}, {2, 11, 8}, {10, 11, 8},
                           {18, 11, 8}, {26, 11, 8}, {4, 12, 8},  {12, 12, 6}};
   for (int i = 0; i < 9; ++i) {
@@ -70,7 +72,8 @@ TEST(GetArchive, LongDailyRangeOnEarlyFirmwareIsReadInPiecesJoinedInOrder) {
 TEST(GetArchive, HourlyRangeAcrossMidnightTakesTheHoursOfEachDay) {
   ArchiveSim sim(4, 'P', 10, Clock(2026, 12, 18, 12));
   ArchiveResult r(sim.Protocol());
-  ASSERT_EQ(r.Read(ARCHIVE_HOURLY, Span(Time(2026, 12, 17, 22), Time(2026, 12, 18, 1)), {{PARAM_KIND_NODE, 3, PC_Wt}}), S_OK)
+  ASSERT_EQ(r.Read(ARCHIVE_HOURLY, Span(Time(2026, 12, 17, 22), Time(2026, 12, 18, 1)), {{PARAM_KIND_NODE, 3, PC_Wt}}),
+            S_OK)
       << r.error;
   ASSERT_EQ(r.arrays.Records(), 4u);
   const auto requests = sim.RequestsOf(kHourly);
@@ -87,14 +90,21 @@ TEST(GetArchive, HourlyRangeAcrossMidnightTakesTheHoursOfEachDay) {
 TEST(GetArchive, RangesOutsideTheArchiveFailWith1008BeforeAnyArchiveRequest) {
   // Type 4: hourly depth 46 days, daily 64 days, monthly 49 months; the clock at 12:xx.
   const SYSTEMTIME now = Time(2026, 12, 18, 12);
-  struct Case { const char* what; WORD kind; SYSTEMTIME begin, end; RESULT result; DWORD records; };
+  struct Case {
+    const char* what;
+    WORD kind;
+    SYSTEMTIME begin, end;
+    RESULT result;
+    DWORD records;
+  };
   const Case cases[] = {
       {"hourly oldest day", ARCHIVE_HOURLY, DaysBefore(now, 45), DaysBefore(now, 45), S_OK, 1},
       {"hourly one day too old", ARCHIVE_HOURLY, DaysBefore(now, 46), DaysBefore(now, 45), E_INVALIDARG, 0},
       {"hourly up to this hour", ARCHIVE_HOURLY, Time(2026, 12, 18, 10), Time(2026, 12, 18, 12), S_OK, 3},
       {"hourly end after this hour", ARCHIVE_HOURLY, Time(2026, 12, 18, 10), Time(2026, 12, 18, 13), E_INVALIDARG, 0},
       {"hourly start after end", ARCHIVE_HOURLY, Time(2026, 12, 18, 9), Time(2026, 12, 18, 3), E_INVALIDARG, 0},
-      {"hourly start after end yesterday", ARCHIVE_HOURLY, Time(2026, 12, 17, 23), Time(2026, 12, 17, 0), E_INVALIDARG, 0},
+      {"hourly start after end yesterday", ARCHIVE_HOURLY, Time(2026, 12, 17, 23), Time(2026, 12, 17, 0), E_INVALIDARG,
+       0},
       {"hourly hour 24", ARCHIVE_HOURLY, Time(2026, 12, 17, 24), Time(2026, 12, 18, 1), E_INVALIDARG, 0},
       {"daily oldest", ARCHIVE_DAILY, DaysBefore(now, 63), DaysBefore(now, 63), S_OK, 1},
       {"daily too old", ARCHIVE_DAILY, DaysBefore(now, 64), now, E_INVALIDARG, 0},
@@ -104,7 +114,8 @@ TEST(GetArchive, RangesOutsideTheArchiveFailWith1008BeforeAnyArchiveRequest) {
       // day or month before.
       {"daily oldest before the contract hour", ARCHIVE_DAILY, Time(2026, 10, 16, 8), now, E_INVALIDARG, 0},
       {"monthly oldest", ARCHIVE_MONTHLY, Time(2022, 12, 1, 9), Time(2022, 12, 1, 9), S_OK, 1},
-      {"monthly oldest before the contract hour", ARCHIVE_MONTHLY, Time(2022, 12, 1, 8), Time(2022, 12, 1, 9), E_INVALIDARG, 0},
+      {"monthly oldest before the contract hour", ARCHIVE_MONTHLY, Time(2022, 12, 1, 8), Time(2022, 12, 1, 9),
+       E_INVALIDARG, 0},
       {"monthly too old", ARCHIVE_MONTHLY, Time(2022, 11, 1, 12), Time(2022, 12, 1), E_INVALIDARG, 0},
       {"monthly next month", ARCHIVE_MONTHLY, Time(2026, 12, 1), Time(2027, 1, 1), E_INVALIDARG, 0},
   };
@@ -133,7 +144,9 @@ TEST(GetArchive, UnsupportedParametersGetStatus4AndAllUnsupportedFailsWith1004) 
     ArchiveResult r(sim.Protocol());
     // dP is not kept daily; channel 9 does not exist; V is a model-'F' number; T is kept.
     EXPECT_EQ(r.Read(ARCHIVE_DAILY, span,
-                     {{PARAM_KIND_CHANNEL, 0, PC_dP}, {PARAM_KIND_CHANNEL, 9, PC_T}, {PARAM_KIND_CHANNEL, 0, PC_V},
+                     {{PARAM_KIND_CHANNEL, 0, PC_dP},
+                      {PARAM_KIND_CHANNEL, 9, PC_T},
+                      {PARAM_KIND_CHANNEL, 0, PC_V},
                       {PARAM_KIND_CHANNEL, 1, PC_T}}),
               S_FALSE);
     ASSERT_EQ(r.arrays.Records(), 3u);
@@ -159,7 +172,8 @@ TEST(GetArchive, IntegerMaskAndMinuteValuesAreDecodedByTheirForms) {
     ArchiveSim sim(6, 'I', 12, Clock(2026, 12, 18, 12));
     sim.Device().EditArchives([](calcsim::ArchiveStore& a) { a.SetWord(kDaily, 0, 18, 2026, 12, 17, -1, 30); });
     ArchiveResult r(sim.Protocol());
-    ASSERT_EQ(r.Read(ARCHIVE_DAILY, Span(Time(2026, 12, 17), Time(2026, 12, 17)), {{PARAM_KIND_DEVICE, 0, PC_PP}}), S_OK)
+    ASSERT_EQ(r.Read(ARCHIVE_DAILY, Span(Time(2026, 12, 17), Time(2026, 12, 17)), {{PARAM_KIND_DEVICE, 0, PC_PP}}),
+              S_OK)
         << r.error;
     EXPECT_EQ(r.Value(0, 0).dwValue, 1800u);
   }
@@ -168,7 +182,7 @@ TEST(GetArchive, IntegerMaskAndMinuteValuesAreDecodedByTheirForms) {
     a.SetWord(kDaily, 0, 13, 2026, 12, 16, -1, 4000);        // PP, seconds as they stand
     a.SetWord(kDaily, 1, 40, 2026, 12, 16, -1, 0xABCD8004);  // situations 3 and 16; the high half is not a mask
     a.SetWord(kDaily, 1, 40, 2026, 12, 17, -1, 0);
-    a.SetWord(kDaily, 0x81, 33, 2026, 12, 16, -1, 7200);     // first daily time counter of node 0 (F8)
+    a.SetWord(kDaily, 0x81, 33, 2026, 12, 16, -1, 7200);  // first daily time counter of node 0 (F8)
   });
   ArchiveResult r(sim.Protocol());
   ASSERT_EQ(r.Read(ARCHIVE_DAILY, Span(Time(2026, 12, 16), Time(2026, 12, 17)),
@@ -188,7 +202,12 @@ TEST(GetArchive, IntegerMaskAndMinuteValuesAreDecodedByTheirForms) {
 
 TEST(GetArchive, Code91DurationsComeFromThePreviousAndCurrentMonth) {
   // Type 5 node 1 (selector 0x82): previous month 13001..13003, current month 13011..13013.
-  struct Case { const char* what; SYSTEMTIME begin, end; RESULT result; std::vector<std::vector<DWORD>> records; };
+  struct Case {
+    const char* what;
+    SYSTEMTIME begin, end;
+    RESULT result;
+    std::vector<std::vector<DWORD>> records;
+  };
   const Case cases[] = {
       {"previous month", Time(2026, 11, 1), Time(2026, 11, 30), S_OK, {{13001, 13002, 13003}}},
       {"current month", Time(2026, 12, 1), Time(2026, 12, 18), S_OK, {{13011, 13012, 13013}}},
@@ -199,7 +218,8 @@ TEST(GetArchive, Code91DurationsComeFromThePreviousAndCurrentMonth) {
     SCOPED_TRACE(c.what);
     ArchiveSim sim(5, '`', 12, Clock(2026, 12, 18, 12));
     ArchiveResult r(sim.Protocol());
-    ASSERT_EQ(r.Read(ARCHIVE_MONTHLY, Span(c.begin, c.end), {{PARAM_KIND_NODE, 1, PC_NST}, {PARAM_KIND_NODE, 1, PC_Wt}}),
+    ASSERT_EQ(r.Read(ARCHIVE_MONTHLY, Span(c.begin, c.end),
+                     {{PARAM_KIND_NODE, 1, PC_NST}, {PARAM_KIND_NODE, 1, PC_Wt}}),
               c.result);
     if (c.result != S_OK) {
       EXPECT_EQ(r.error, DWORD(ERR_ARCHIVE_RANGE));
@@ -224,10 +244,18 @@ TEST(GetArchive, Code91DurationsComeFromThePreviousAndCurrentMonth) {
 TEST(GetArchive, ExtendedModelsReadCode91FromMasksWhereFunction57CannotServeIt) {
   // Model 'F': the daily archive, and months before the previous one, hold code 91 as the masks of the
   // situations (code 90) and one duration parameter 100 + k per situation.
-  struct Case { const char* what; WORD kind; std::uint8_t function, maskParam; SYSTEMTIME days[3]; };
+  struct Case {
+    const char* what;
+    WORD kind;
+    std::uint8_t function, maskParam;
+    SYSTEMTIME days[3];
+  };
   const Case cases[] = {
       {"daily", ARCHIVE_DAILY, kDaily, 40, {Time(2026, 12, 14), Time(2026, 12, 15), Time(2026, 12, 16)}},
-      {"monthly, three to five months back", ARCHIVE_MONTHLY, kMonthly, 39,
+      {"monthly, three to five months back",
+       ARCHIVE_MONTHLY,
+       kMonthly,
+       39,
        {Time(2026, 8, 1), Time(2026, 9, 1), Time(2026, 10, 1)}},
   };
   for (const auto& c : cases) {
@@ -261,7 +289,10 @@ TEST(GetArchive, ExtendedModelsReadCode91FromMasksWhereFunction57CannotServeIt) 
     EXPECT_EQ(requests[1][3], 101);
     EXPECT_EQ(requests[2][3], 103);
     EXPECT_TRUE(sim.RequestsOf(kNst).empty());
-    struct Item { WORD number; DWORD duration; };
+    struct Item {
+      WORD number;
+      DWORD duration;
+    };
     const std::vector<Item> expect[3] = {{{1, 60}, {3, 70}}, {}, {{3, 80}}};
     for (DWORD rec = 0; rec < 3; ++rec) {
       SCOPED_TRACE(rec);
@@ -279,7 +310,10 @@ TEST(GetArchive, ExtendedModelsReadCode91FromMasksWhereFunction57CannotServeIt) 
 TEST(GetArchive, MonthChangeDuringACode91ReadRepeatsTheReadOnce) {
   // The clock passes midnight into December while the first code-91 reply is built: November, read as
   // the current month, has become the previous one.
-  struct Case { const char* what; bool everyReply; };
+  struct Case {
+    const char* what;
+    bool everyReply;
+  };
   const Case cases[] = {{"once", false}, {"on every reply", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -319,7 +353,15 @@ TEST(GetArchive, MonthChangeDuringACode91ReadRepeatsTheReadOnce) {
 }
 
 TEST(GetArchive, RepliesOfAnotherLengthAreFailedAttemptsNeverValues) {
-  struct Case { const char* what; std::string fault; bool emptyNst; WORD kind; RESULT result; DWORD error; size_t requests; };
+  struct Case {
+    const char* what;
+    std::string fault;
+    bool emptyNst;
+    WORD kind;
+    RESULT result;
+    DWORD error;
+    size_t requests;
+  };
   const Case cases[] = {
       // Identity, channel probe and clock come first: the first archive request is the fourth.
       {"one short daily reply", "wronglength@4/0x55", false, ARCHIVE_DAILY, S_OK, 0, 2},
@@ -358,7 +400,15 @@ TEST(GetArchive, RepliesOfAnotherLengthAreFailedAttemptsNeverValues) {
 TEST(GetArchive, KindsAndArgumentsTheDeviceCannotServe) {
   const TIME_SPAN span = Span(Time(2026, 12, 16), Time(2026, 12, 17));
   const std::vector<PARAM_DESCRIPTION> ctrl = {{PARAM_KIND_DEVICE, 0, PC_CTRL_TIME}, {PARAM_KIND_CHANNEL, 0, PC_Q}};
-  struct Case { const char* what; int type; std::uint8_t model; int version; WORD kind; RESULT result; DWORD error; };
+  struct Case {
+    const char* what;
+    int type;
+    std::uint8_t model;
+    int version;
+    WORD kind;
+    RESULT result;
+    DWORD error;
+  };
   const Case cases[] = {
       {"control on F8", 2, 'F', 8, ARCHIVE_CONTROL, S_OK, 0},
       {"control on type 5 version 10", 5, '`', 10, ARCHIVE_CONTROL, S_OK, 0},

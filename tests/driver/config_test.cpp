@@ -23,18 +23,25 @@ std::map<std::string, std::string> Entries(SimLink& link, WORD kind, WORD index,
 }
 
 TEST(Config, EntriesHaveTheirCodesAndValueForms) {
-  struct Case { WORD type; std::uint8_t model; int version; WORD kind, index; const char* code; const char* value; };
+  struct Case {
+    WORD type;
+    std::uint8_t model;
+    int version;
+    WORD kind, index;
+    const char* code;
+    const char* value;
+  };
   const std::string K = "К"_cp, P = "П"_cp;
   const Case cases[] = {
-      {2, 'F', 8, 0, 0, " 000", "46081234"},      // the identity
-      {2, 'F', 8, 0, 0, " 001", "18.12.26"},      // date and time over two items
+      {2, 'F', 8, 0, 0, " 000", "46081234"},  // the identity
+      {2, 'F', 8, 0, 0, " 001", "18.12.26"},  // date and time over two items
       {2, 'F', 8, 0, 0, " 002", "12:00:00"},
-      {2, 'F', 8, 0, 0, " 004", "    4,25"},      // F: width 8, zeros cut
+      {2, 'F', 8, 0, 0, " 004", "    4,25"},  // F: width 8, zeros cut
       {2, 'F', 8, 1, 1, "-", ""},
-      {4, 'P', 40, 1, 0, "0100", "01400011"},     // D8 of the type text
-      {5, '`', 12, 1, 9, "-03", " 1003,25"},      // position 10 is '-'
-      {6, 'I', 12, 2, 1, "200", "10012"},         // node text, channels + 1 characters
-      {3, 'B', 60, 2, 1, "215", "09"},            // the contract hour byte
+      {4, 'P', 40, 1, 0, "0100", "01400011"},  // D8 of the type text
+      {5, '`', 12, 1, 9, "-03", " 1003,25"},   // position 10 is '-'
+      {6, 'I', 12, 2, 1, "200", "10012"},      // node text, channels + 1 characters
+      {3, 'B', 60, 2, 1, "215", "09"},         // the contract hour byte
   };
   for (const auto& c : cases) {
     std::string code = c.code;
@@ -51,12 +58,18 @@ TEST(Config, EntriesHaveTheirCodesAndValueForms) {
 }
 
 TEST(Config, BlockItemCountsFollowModelAndFirmware) {
-  struct Case { WORD type; std::uint8_t model; int version; WORD kind; unsigned items; };
+  struct Case {
+    WORD type;
+    std::uint8_t model;
+    int version;
+    WORD kind;
+    unsigned items;
+  };
   const Case cases[] = {
-      {2, 'F', 8, 0, 36}, {2, '@', 54, 0, 18}, {2, '@', 55, 0, 21}, {3, 'G', 40, 0, 36}, {3, 'B', 46, 0, 24},
-      {3, 'B', 48, 0, 27}, {3, 'B', 49, 0, 29}, {4, 'P', 4, 0, 27}, {4, 'P', 33, 0, 36}, {5, '`', 6, 0, 33},
-      {6, 'I', 12, 0, 23}, {2, 'F', 4, 1, 32}, {2, 'F', 8, 1, 53}, {2, '@', 8, 1, 24}, {4, 'P', 40, 1, 63},
-      {5, '`', 18, 1, 61}, {6, 'I', 11, 1, 21}, {2, 'F', 8, 2, 26}, {2, '@', 58, 2, 15}, {3, 'B', 51, 2, 16},
+      {2, 'F', 8, 0, 36},  {2, '@', 54, 0, 18}, {2, '@', 55, 0, 21}, {3, 'G', 40, 0, 36}, {3, 'B', 46, 0, 24},
+      {3, 'B', 48, 0, 27}, {3, 'B', 49, 0, 29}, {4, 'P', 4, 0, 27},  {4, 'P', 33, 0, 36}, {5, '`', 6, 0, 33},
+      {6, 'I', 12, 0, 23}, {2, 'F', 4, 1, 32},  {2, 'F', 8, 1, 53},  {2, '@', 8, 1, 24},  {4, 'P', 40, 1, 63},
+      {5, '`', 18, 1, 61}, {6, 'I', 11, 1, 21}, {2, 'F', 8, 2, 26},  {2, '@', 58, 2, 15}, {3, 'B', 51, 2, 16},
       {4, 'P', 26, 2, 26}, {5, '`', 12, 2, 20}, {6, 'I', 12, 2, 13},
   };
   for (const auto& c : cases) {
@@ -118,8 +131,8 @@ TEST(Config, AChannelBlockContinuesInASecondBlockWhereItsTypeSaysSo) {
   struct Case {
     WORD type;
     const char* typeText;
-    int second, items;            // second block: first parameter and items, 0 when none is read
-    const char* present;          // an entry of the second block, or of the first when none
+    int second, items;    // second block: first parameter and items, 0 when none is read
+    const char* present;  // an entry of the second block, or of the first when none
     const char* value;
     const char* absent;
   };
@@ -156,7 +169,9 @@ TEST(Config, AChannelBlockContinuesInASecondBlockWhereItsTypeSaysSo) {
 TEST(Config, BadKindsAndIndexesFailWith1004) {
   SimLink link(DEVICE_TYPE_2);
   ASSERT_TRUE(link.Ready());
-  struct Case { WORD kind, index; };
+  struct Case {
+    WORD kind, index;
+  };
   for (const auto& c : {Case{3, 0}, Case{1, 5}, Case{2, 2}, Case{7, 0}}) {
     DWORD count = 9, error = 0;
     CONFIG_PARAM* list = reinterpret_cast<CONFIG_PARAM*>(1);

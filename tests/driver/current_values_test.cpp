@@ -11,8 +11,8 @@ namespace {
 
 using simlink::SimLink;
 
-const WORD kAllCodes[] = {1,  2,  3,  4,  11, 12, 13, 14, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32,
-                          33, 34, 35, 36, 37, 61, 62, 63, 64, 71, 72, 73, 74, 75, 76, 90, 91};
+const WORD kAllCodes[] = {1,  2,  3,  4,  11, 12, 13, 14, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31,
+                          32, 33, 34, 35, 36, 37, 61, 62, 63, 64, 71, 72, 73, 74, 75, 76, 90, 91};
 
 std::vector<WORD> MaskNumbers(std::uint16_t mask) {
   std::vector<WORD> n;
@@ -21,7 +21,11 @@ std::vector<WORD> MaskNumbers(std::uint16_t mask) {
   return n;
 }
 
-struct Model { WORD type; std::uint8_t model; int version; };
+struct Model {
+  WORD type;
+  std::uint8_t model;
+  int version;
+};
 
 class CurrentValues : public ::testing::TestWithParam<Model> {};
 
@@ -68,8 +72,10 @@ TEST_P(CurrentValues, EveryCodeAtEveryLevelMatchesTheDevice) {
     ASSERT_EQ(v.wStatus, VALUE_STATUS_GOOD);
     EXPECT_TRUE(SameRecord(v.stTime, pageTime));
     if (place.kind == calcsim::ValuePlace::Mask) {
-      std::uint16_t mask = d.wKind == 1 && d.wIndex == 0 ? 0x0104 : d.wKind == 2 && d.wIndex == 0 ? 0x8001
-                         : d.wKind == 0 ? 0x0002 : 0;
+      std::uint16_t mask = d.wKind == 1 && d.wIndex == 0   ? 0x0104
+                           : d.wKind == 2 && d.wIndex == 0 ? 0x8001
+                           : d.wKind == 0                  ? 0x0002
+                                                           : 0;
       auto want = MaskNumbers(mask);
       ASSERT_EQ(v.dwListLength, want.size() * 2);
       EXPECT_EQ(v.pList == nullptr, want.empty());
@@ -86,33 +92,39 @@ TEST_P(CurrentValues, EveryCodeAtEveryLevelMatchesTheDevice) {
 
 INSTANTIATE_TEST_SUITE_P(Models, CurrentValues,
                          ::testing::Values(Model{2, '@', 40}, Model{2, 'F', 5}, Model{2, 'F', 8}, Model{3, 'B', 40},
-                                           Model{3, 'G', 40}, Model{4, 'P', 40}, Model{4, 'S', 33},
-                                           Model{5, '`', 12}, Model{6, 'I', 12}),
+                                           Model{3, 'G', 40}, Model{4, 'P', 40}, Model{4, 'S', 33}, Model{5, '`', 12},
+                                           Model{6, 'I', 12}),
                          [](const auto& info) {
                            return "Type" + std::to_string(info.param.type) + "_" +
-                                  (std::isalpha(info.param.model) ? std::string(1, char(info.param.model)) : std::string("x")) +
+                                  (std::isalpha(info.param.model) ? std::string(1, char(info.param.model))
+                                                                  : std::string("x")) +
                                   std::to_string(info.param.version);
                          });
 
 // Places computed from the page layouts by hand, against the simulator's default values (page *
 // 1000 + data offset + 0.5; totals 7000.5 + channel; additional 8000.5 + 100 * array + channel).
 TEST(CurrentValues, ValuesComeFromTheirPlaceInEachLayout) {
-  struct Case { WORD type; std::uint8_t model; int version; PARAM_DESCRIPTION d; float value; };
+  struct Case {
+    WORD type;
+    std::uint8_t model;
+    int version;
+    PARAM_DESCRIPTION d;
+    float value;
+  };
   const Case cases[] = {
-      {2, '@', 40, {1, 1, PC_T}, 96.5f},      // page 0, index C + 4K = 2 + 20
-      {2, '@', 40, {2, 1, PC_Wt}, 144.5f},    // N + M = (1 + 30 + 1) + 2
-      {2, '@', 40, {1, 4, PC_Q}, 28.5f},      // C = 5
-      {3, 'B', 40, {0, 0, PC_Pa}, 8.5f},      // index 0: the device value
-      {3, 'B', 40, {1, 0, PC_V}, 7000.5f},    // totals
-      {4, 'P', 40, {1, 3, PC_P}, 99.5f},      // page 0, c = C + K = 3 + 20
-      {4, 'P', 40, {2, 2, PC_Wel}, 4079.5f},  // page 4, c = N + M = 2 + 16
-      {4, 'P', 40, {0, 0, PC_Tn}, 2011.5f},   // page 2, c = 1
-      {4, 'P', 40, {1, 5, PC_Wec}, 7005.5f},
-      {4, 'P', 40, {1, 1, 76}, 8201.5f},      // array 2
-      {4, 'P', 40, {1, 2, 72}, 8302.5f},      // array 3, from block 1
-      {5, '`', 12, {2, 3, PC_dT}, 14019.5f},  // page 14, e = 3
-      {5, '`', 12, {1, 9, PC_Nt}, 10043.5f},  // page 10, e = 9
-      {6, 'I', 12, {1, 2, PC_V}, 100.5f},     // C + 5K = 3 + 20
+      {2, '@', 40, {1, 1, PC_T}, 96.5f},                                         // page 0, index C + 4K = 2 + 20
+      {2, '@', 40, {2, 1, PC_Wt}, 144.5f},                                       // N + M = (1 + 30 + 1) + 2
+      {2, '@', 40, {1, 4, PC_Q}, 28.5f},                                         // C = 5
+      {3, 'B', 40, {0, 0, PC_Pa}, 8.5f},                                         // index 0: the device value
+      {3, 'B', 40, {1, 0, PC_V}, 7000.5f},                                       // totals
+      {4, 'P', 40, {1, 3, PC_P}, 99.5f},                                         // page 0, c = C + K = 3 + 20
+      {4, 'P', 40, {2, 2, PC_Wel}, 4079.5f},                                     // page 4, c = N + M = 2 + 16
+      {4, 'P', 40, {0, 0, PC_Tn}, 2011.5f},                                      // page 2, c = 1
+      {4, 'P', 40, {1, 5, PC_Wec}, 7005.5f}, {4, 'P', 40, {1, 1, 76}, 8201.5f},  // array 2
+      {4, 'P', 40, {1, 2, 72}, 8302.5f},                                         // array 3, from block 1
+      {5, '`', 12, {2, 3, PC_dT}, 14019.5f},                                     // page 14, e = 3
+      {5, '`', 12, {1, 9, PC_Nt}, 10043.5f},                                     // page 10, e = 9
+      {6, 'I', 12, {1, 2, PC_V}, 100.5f},                                        // C + 5K = 3 + 20
       {2, 'F', 8, {1, 2, 72}, 8302.5f},
   };
   for (const auto& c : cases) {
@@ -181,7 +193,11 @@ TEST(CurrentValues, BadArgumentsAndAnImpossiblePageTimeFail) {
 // additional values: counts are clamped and nothing is read beyond what it sent (run under the
 // address sanitizer to see it).
 TEST(CurrentValues, AHostileDeviceCannotMakeTheDriverReadBeyondItsReply) {
-  struct Case { WORD type; std::uint8_t model; const char* fault; };
+  struct Case {
+    WORD type;
+    std::uint8_t model;
+    const char* fault;
+  };
   const Case cases[] = {
       {2, 'F', "hostile@1-/0x51"}, {3, 'B', "hostile@1-/0x51"}, {6, 'I', "hostile@1-/0x51"},
       {3, 'B', "hostile@1-/0x58"}, {4, 'P', "hostile@1-/0x58"}, {2, 'F', "hostile@1-/0x52"},

@@ -48,7 +48,8 @@ TEST_P(ExchangeDiscipline, EachFaultGetsItsResendReReadOrFailure) {
     DWORD error = 12345;
     const auto start = std::chrono::steady_clock::now();
     RESULT r = link.driver.GetSerialNumber(TRUE, &serial, &error);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(link.device->RequestsOf(0x50), c.blocks);
@@ -109,7 +110,8 @@ TEST(Exchange, ABabblingDeviceCannotHoldTheReceiveBeyondItsDeadline) {
   DWORD error = 0;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(link.driver.GetTime(&t, &error), E_FAIL);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(error, DWORD(ERR_TIMEOUT));
   // First-byte time-out (4 "seconds" of 50 ms) plus the header wait (300 ms).
   EXPECT_GE(ms, 450);
@@ -158,7 +160,8 @@ TEST(Exchange, TypeSixIsWokenBeforeARequestAfterSilence) {
     EXPECT_EQ(link.driver.GetTime(&t, &error), S_OK) << error;
     EXPECT_EQ(link.device->WakeUps(), 2u);
   }
-  EXPECT_EQ(DefaultExchangeTiming().wakeIntervalMs, ExchangeTiming{}.wakeIntervalMs) << "the change ends with its scope";
+  EXPECT_EQ(DefaultExchangeTiming().wakeIntervalMs, ExchangeTiming{}.wakeIntervalMs)
+      << "the change ends with its scope";
 }
 
 TEST(Exchange, AScopedTimingIsRestoredOnEveryWayOut) {

@@ -86,8 +86,8 @@ RESULT Current(CMeterProtocol& d, DWORD* e) {
   RESULT r = d.GetCurrentValues(DWORD(req.size()), req.data(), &v, e);
   if (r < 0) {
     EXPECT_EQ(v, nullptr);
-  }
-  else d.FreeMemoryForCurrentValues(&v, DWORD(req.size()));
+  } else
+    d.FreeMemoryForCurrentValues(&v, DWORD(req.size()));
   return r;
 }
 
@@ -103,7 +103,11 @@ const Operation kOperations[] = {
     {"GetCurrentValues", Current},
 };
 
-struct Model { WORD type; std::uint8_t model; int version; };
+struct Model {
+  WORD type;
+  std::uint8_t model;
+  int version;
+};
 
 class FailureSweep : public ::testing::TestWithParam<Model> {};
 

@@ -30,23 +30,21 @@ std::string Formatted(float value, int width, int precision, BOOL cut) {
 }
 
 TEST(FormatFloat, WritesExactlyWidthCharactersKeepsTheSignAndAnUnsignedOutOfRangeMarker) {
-  struct Case { float value; int width, precision; BOOL cut; const char* text; };
+  struct Case {
+    float value;
+    int width, precision;
+    BOOL cut;
+    const char* text;
+  };
   const Case cases[] = {
-      {12.5f, 8, 6, TRUE, "    12,5"},
-      {0.5f, 9, 7, TRUE, "      0,5"},
-      {2e9f, 8, 6, TRUE, "99999999"},
-      {-2e9f, 8, 6, TRUE, "99999999"},
-      {123456789.f, 8, 6, TRUE, "99999999"},   // needs 9 digits: overflows instead of spilling
-      {-12345678.f, 8, 6, TRUE, "99999999"},
-      {-std::numeric_limits<float>::infinity(), 9, 7, TRUE, "999999999"},
-      {1234567.f, 8, 6, TRUE, " 1234567"},
-      {12345678.f, 8, 6, TRUE, "12345678"},
-      {-1.25f, 8, 6, TRUE, "   -1,25"},
-      {1.0f, 8, 6, TRUE, "       1"},
-      {1.0f, 8, 6, FALSE, "1,000000"},
-      {3.14159f, 8, 6, FALSE, "3,141590"},
-      {314.159f, 8, 6, FALSE, "314,1590"},
-      {0.0f, 9, 7, TRUE, "        0"},
+      {12.5f, 8, 6, TRUE, "    12,5"},       {0.5f, 9, 7, TRUE, "      0,5"},
+      {2e9f, 8, 6, TRUE, "99999999"},        {-2e9f, 8, 6, TRUE, "99999999"},
+      {123456789.f, 8, 6, TRUE, "99999999"},  // needs 9 digits: overflows instead of spilling
+      {-12345678.f, 8, 6, TRUE, "99999999"}, {-std::numeric_limits<float>::infinity(), 9, 7, TRUE, "999999999"},
+      {1234567.f, 8, 6, TRUE, " 1234567"},   {12345678.f, 8, 6, TRUE, "12345678"},
+      {-1.25f, 8, 6, TRUE, "   -1,25"},      {1.0f, 8, 6, TRUE, "       1"},
+      {1.0f, 8, 6, FALSE, "1,000000"},       {3.14159f, 8, 6, FALSE, "3,141590"},
+      {314.159f, 8, 6, FALSE, "314,1590"},   {0.0f, 9, 7, TRUE, "        0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -129,7 +127,10 @@ TEST(FormatDateTime, WritesDateTimeOrBoth) {
 TEST(FormatDateTime, TakesEighteenBytesWhateverTheYear) {
   // Years the two digits cannot show still take two characters: the text never runs past its 17
   // characters and terminator.
-  struct Case { WORD year; const char* text; };
+  struct Case {
+    WORD year;
+    const char* text;
+  };
   const Case cases[] = {
       {1850, "07.03.50 09:05:04"}, {1999, "07.03.99 09:05:04"}, {2000, "07.03.00 09:05:04"},
       {2099, "07.03.99 09:05:04"}, {2100, "07.03.00 09:05:04"}, {65535, "07.03.35 09:05:04"},
@@ -150,11 +151,14 @@ TEST(FormatDateTime, TakesEighteenBytesWhateverTheYear) {
 }
 
 TEST(IsValidTime, RefusesWhatNoCalendarHolds) {
-  struct Case { WORD year, month, day, hour, minute, second; bool valid; };
+  struct Case {
+    WORD year, month, day, hour, minute, second;
+    bool valid;
+  };
   const Case cases[] = {
-      {2026, 12, 18, 12, 0, 0, true},  {2024, 2, 29, 0, 0, 0, true},  {2026, 2, 29, 0, 0, 0, false},
-      {2026, 0, 1, 0, 0, 0, false},    {2026, 13, 1, 0, 0, 0, false}, {2026, 4, 31, 0, 0, 0, false},
-      {2026, 1, 0, 0, 0, 0, false},    {2026, 1, 1, 24, 0, 0, false}, {2026, 1, 1, 0, 60, 0, false},
+      {2026, 12, 18, 12, 0, 0, true}, {2024, 2, 29, 0, 0, 0, true},  {2026, 2, 29, 0, 0, 0, false},
+      {2026, 0, 1, 0, 0, 0, false},   {2026, 13, 1, 0, 0, 0, false}, {2026, 4, 31, 0, 0, 0, false},
+      {2026, 1, 0, 0, 0, 0, false},   {2026, 1, 1, 24, 0, 0, false}, {2026, 1, 1, 0, 60, 0, false},
       {2026, 1, 1, 0, 0, 60, false},
   };
   for (const auto& c : cases) {

@@ -32,12 +32,15 @@ TEST(Identity, ModelCheckFailsWith601AndCachesOnlyAnIdentityThatPassed) {
 }
 
 TEST(Identity, EveryModelOfItsTypePassesAndOthersFail) {
-  struct Case { WORD type; std::uint8_t model; bool ok; };
+  struct Case {
+    WORD type;
+    std::uint8_t model;
+    bool ok;
+  };
   const Case cases[] = {
-      {2, '@', true}, {2, 'A', true}, {2, 'D', true}, {2, 'F', true}, {2, 'B', false},
-      {3, 'B', true}, {3, 'C', true}, {3, 'E', true}, {3, 'G', true}, {3, 'F', false},
-      {4, 'P', true}, {4, 'Q', true}, {4, 'R', true}, {4, 'S', true}, {4, 'I', false},
-      {5, '`', true}, {5, 'P', false}, {6, 'I', true}, {6, '`', false},
+      {2, '@', true},  {2, 'A', true}, {2, 'D', true},  {2, 'F', true}, {2, 'B', false}, {3, 'B', true}, {3, 'C', true},
+      {3, 'E', true},  {3, 'G', true}, {3, 'F', false}, {4, 'P', true}, {4, 'Q', true},  {4, 'R', true}, {4, 'S', true},
+      {4, 'I', false}, {5, '`', true}, {5, 'P', false}, {6, 'I', true}, {6, '`', false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, char(c.model)) + " on type " + std::to_string(c.type));
@@ -51,14 +54,13 @@ TEST(Identity, EveryModelOfItsTypePassesAndOthersFail) {
 }
 
 TEST(Clock, ReadsTheDeviceClockAndRefusesAnImpossibleOne) {
-  struct Case { calcsim::SimTime t; RESULT r; };
+  struct Case {
+    calcsim::SimTime t;
+    RESULT r;
+  };
   const Case cases[] = {
-      {{2026, 12, 18, 23, 59, 58}, S_OK},
-      {{2024, 2, 29, 0, 0, 0}, S_OK},
-      {{2026, 13, 1, 0, 0, 0}, E_FAIL},
-      {{2026, 2, 30, 0, 0, 0}, E_FAIL},
-      {{2026, 1, 0, 0, 0, 0}, E_FAIL},
-      {{2026, 1, 1, 24, 0, 0}, E_FAIL},
+      {{2026, 12, 18, 23, 59, 58}, S_OK}, {{2024, 2, 29, 0, 0, 0}, S_OK},  {{2026, 13, 1, 0, 0, 0}, E_FAIL},
+      {{2026, 2, 30, 0, 0, 0}, E_FAIL},   {{2026, 1, 0, 0, 0, 0}, E_FAIL}, {{2026, 1, 1, 24, 0, 0}, E_FAIL},
       {{2026, 1, 1, 0, 61, 0}, E_FAIL},
   };
   for (const auto& c : cases) {
@@ -80,9 +82,13 @@ TEST(Clock, ReadsTheDeviceClockAndRefusesAnImpossibleOne) {
 }
 
 TEST(ChannelsNodes, TheProbeDecidesBetweenTheBigAndTheSmallModel) {
-  struct Case { WORD type; int channels, nodes; WORD wantChannels, wantNodes; };
+  struct Case {
+    WORD type;
+    int channels, nodes;
+    WORD wantChannels, wantNodes;
+  };
   const Case cases[] = {
-      {2, 5, 2, 5, 2}, {2, 4, 2, 4, 2}, {3, 3, 3, 3, 3}, {3, 2, 2, 2, 2},
+      {2, 5, 2, 5, 2},     {2, 4, 2, 4, 2},     {3, 3, 3, 3, 3},   {3, 2, 2, 2, 2},
       {4, 20, 16, 20, 16}, {4, 10, 10, 10, 10}, {5, 10, 6, 10, 6}, {6, 4, 2, 4, 2},
   };
   for (const auto& c : cases) {
@@ -104,23 +110,29 @@ TEST(ChannelsNodes, TheProbeDecidesBetweenTheBigAndTheSmallModel) {
 
 TEST(ChannelStructure, TypeTextsGiveKindFlowAndAttributes) {
   struct Case {
-    WORD type; std::uint8_t model; int version; const char* text;
+    WORD type;
+    std::uint8_t model;
+    int version;
+    const char* text;
     WORD kind, typeNumber, flow, a1, a2;
   };
   const Case cases[] = {
       {2, '@', 40, "11110000", 1, 1, 1, 1, 1},
-      {2, '@', 40, "26010000", 1, 2, 2, 0, 1},   // x = 6: differential pressure
-      {2, '@', 40, "41000000", 3, 4, 3, 0, 0},   // kind 3 forces flow kind 3
+      {2, '@', 40, "26010000", 1, 2, 2, 0, 1},  // x = 6: differential pressure
+      {2, '@', 40, "41000000", 3, 4, 3, 0, 0},  // kind 3 forces flow kind 3
       {2, '@', 40, "00000000", 0, 0, 0, 0, 0},
-      {3, 'B', 40, "34000110", 1, 3, 1, 1, 1},   // digit 4: volume meter
-      {3, 'B', 40, "45000100", 2, 4, 4, 1, 0},   // type 4 is kind 2 on type 3; 5 gives flow 4
+      {3, 'B', 40, "34000110", 1, 3, 1, 1, 1},  // digit 4: volume meter
+      {3, 'B', 40, "45000100", 2, 4, 4, 1, 0},  // type 4 is kind 2 on type 3; 5 gives flow 4
       {3, 'B', 40, "16000000", 1, 1, 5, 0, 0},
       {4, 'P', 40, "12300011", 2, 12, 2, 1, 1},
       {4, 'P', 40, "04400010", 3, 4, 3, 1, 0},
       {5, '`', 9, "56100000", 2, 5, 2, 1, 0},
       {6, 'I', 40, "19010000", 1, 1, 1, 0, 1},
       // Characters that are no digits count as 0 (form-1 nibbles 10..15: X, П, K, -, >, ?).
-      {2, '@', 40, "1\x3a\x3b\x3c" "0000", 1, 1, 0, 0, 0},
+      {2, '@', 40,
+       "1\x3a\x3b\x3c"
+       "0000",
+       1, 1, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " on type " + std::to_string(c.type));
@@ -158,14 +170,15 @@ TEST(ChannelStructure, MassWeightingFlagsOnNewModelsAndIndexChecks) {
 }
 
 TEST(NodeStructure, ChannelsFlagsKindAndContractHourPerType) {
-  struct Case { WORD type; WORD node; WORD kind, nodeType, contractHour; std::vector<WORD> channels, flags; };
+  struct Case {
+    WORD type;
+    WORD node;
+    WORD kind, nodeType, contractHour;
+    std::vector<WORD> channels, flags;
+  };
   const Case cases[] = {
-      {2, 0, 1, 1, 0, {0, 1}, {1, 2}},
-      {2, 1, 1, 1, 0, {2, 3}, {1, 2}},
-      {3, 1, 1, 1, 9, {2}, {1}},
-      {4, 2, 1, 1, 9, {4, 5}, {1, 2}},
-      {4, 7, 1, 1, 9, {14, 15}, {1, 2}},
-      {5, 4, 1, 1, 0, {8, 9}, {1, 2}},
+      {2, 0, 1, 1, 0, {0, 1}, {1, 2}}, {2, 1, 1, 1, 0, {2, 3}, {1, 2}},   {3, 1, 1, 1, 9, {2}, {1}},
+      {4, 2, 1, 1, 9, {4, 5}, {1, 2}}, {4, 7, 1, 1, 9, {14, 15}, {1, 2}}, {5, 4, 1, 1, 0, {8, 9}, {1, 2}},
       {6, 1, 1, 1, 0, {2, 3}, {1, 2}},
   };
   for (const auto& c : cases) {
@@ -188,9 +201,13 @@ TEST(NodeStructure, ChannelsFlagsKindAndContractHourPerType) {
 
 TEST(NodeStructure, AContractHourNoDayHasFailsWith1003) {
   // The hour is the first byte of node parameter 15 (type 3) or 17 (type 4) inside the block.
-  struct Case { WORD type; std::uint8_t param, hour; RESULT result; };
+  struct Case {
+    WORD type;
+    std::uint8_t param, hour;
+    RESULT result;
+  };
   const Case cases[] = {
-      {3, 15, 0, S_OK}, {3, 15, 23, S_OK}, {3, 15, 24, E_FAIL}, {3, 15, 0x99, E_FAIL},
+      {3, 15, 0, S_OK},  {3, 15, 23, S_OK},   {3, 15, 24, E_FAIL},  {3, 15, 0x99, E_FAIL},
       {4, 17, 23, S_OK}, {4, 17, 24, E_FAIL}, {4, 17, 255, E_FAIL},
   };
   for (const auto& c : cases) {
@@ -216,8 +233,17 @@ TEST(NodeStructure, AContractHourNoDayHasFailsWith1003) {
 }
 
 TEST(NodeStructure, NodeTypesGiveTheAccountingKind) {
-  struct Case { const char* text; WORD kind; };
-  const Case cases[] = {{"01000000", 0}, {"71000000", 2}, {"91000000", 3}, {"31000000", 1}, {"\x3a" "1000000", 0}};
+  struct Case {
+    const char* text;
+    WORD kind;
+  };
+  const Case cases[] = {{"01000000", 0},
+                        {"71000000", 2},
+                        {"91000000", 3},
+                        {"31000000", 1},
+                        {"\x3a"
+                         "1000000",
+                         0}};
   for (const auto& c : cases) {
     SimLink link(DEVICE_TYPE_2);
     ASSERT_TRUE(link.Ready());
@@ -314,13 +340,19 @@ TEST(Facade, MissingResultPlacesAreRefusedWith1004BeforeAnyExchange) {
       {"config list", [&](CMeterProtocol& p, DWORD* e) { return p.GetConfig(0, 0, &count, nullptr, e); }},
       {"current", [&](CMeterProtocol& p, DWORD* e) { return p.GetCurrentValues(1, &d, nullptr, e); }},
       {"archive records",
-       [&](CMeterProtocol& p, DWORD* e) { return p.GetArchive(ARCHIVE_DAILY, &span, 1, &d, nullptr, &ps, &rs, &pv, e); }},
+       [&](CMeterProtocol& p, DWORD* e) {
+         return p.GetArchive(ARCHIVE_DAILY, &span, 1, &d, nullptr, &ps, &rs, &pv, e);
+       }},
       {"archive values",
-       [&](CMeterProtocol& p, DWORD* e) { return p.GetArchive(ARCHIVE_DAILY, &span, 1, &d, &records, &ps, &rs, nullptr, e); }},
-      {"interval count",
-       [&](CMeterProtocol& p, DWORD* e) { return p.GetIntervalArchive(INTARCHIVE_ABNORMAL, nullptr, nullptr, &iv, e); }},
+       [&](CMeterProtocol& p, DWORD* e) {
+         return p.GetArchive(ARCHIVE_DAILY, &span, 1, &d, &records, &ps, &rs, nullptr, e);
+       }},
+      {"interval count", [&](CMeterProtocol& p,
+                             DWORD* e) { return p.GetIntervalArchive(INTARCHIVE_ABNORMAL, nullptr, nullptr, &iv, e); }},
       {"interval values",
-       [&](CMeterProtocol& p, DWORD* e) { return p.GetIntervalArchive(INTARCHIVE_ABNORMAL, nullptr, &count, nullptr, e); }},
+       [&](CMeterProtocol& p, DWORD* e) {
+         return p.GetIntervalArchive(INTARCHIVE_ABNORMAL, nullptr, &count, nullptr, e);
+       }},
   };
   for (WORD type : {WORD(DEVICE_TYPE_1), WORD(DEVICE_TYPE_2), WORD(DEVICE_TYPE_741)}) {
     CMeterProtocol own;

@@ -24,8 +24,8 @@ SimTime Now() {
 // The n-th record the simulator writes (MakeIntervalRecord): start and end, 5 minutes apart.
 SYSTEMTIME RecordStart(int n) {
   const int hours = n * 5, day = hours / 24;
-  return Time(2026, static_cast<WORD>((day / 28) % 12 + 1), static_cast<WORD>(day % 28 + 1), static_cast<WORD>(hours % 24),
-            static_cast<WORD>((n * 7) % 55), static_cast<WORD>(n % 60));
+  return Time(2026, static_cast<WORD>((day / 28) % 12 + 1), static_cast<WORD>(day % 28 + 1),
+              static_cast<WORD>(hours % 24), static_cast<WORD>((n * 7) % 55), static_cast<WORD>(n % 60));
 }
 SYSTEMTIME RecordEnd(int n) {
   SYSTEMTIME t = RecordStart(n);
@@ -54,13 +54,18 @@ void ExpectRecord(const INTARCHIVE_VALUE& v, WORD kind, int n) {
 }  // namespace
 
 TEST(GetIntervalArchive, RingsAreReadOldestFirstAcrossTheWrap) {
-  struct Case { int type; std::uint8_t model; WORD kind; int appended; DWORD held; size_t requests; };
+  struct Case {
+    int type;
+    std::uint8_t model;
+    WORD kind;
+    int appended;
+    DWORD held;
+    size_t requests;
+  };
   const Case cases[] = {
-      {2, 'F', INTARCHIVE_POWER, 250, 200, 12},   // wrapped: the 50 oldest are overwritten
-      {4, 'P', INTARCHIVE_POWER, 30, 30, 7},
-      {4, 'P', INTARCHIVE_ABNORMAL, 460, 450, 32},
-      {3, 'G', INTARCHIVE_ABNORMAL, 20, 20, 36},
-      {5, '`', INTARCHIVE_ABNORMAL, 515, 510, 36},
+      {2, 'F', INTARCHIVE_POWER, 250, 200, 12},  // wrapped: the 50 oldest are overwritten
+      {4, 'P', INTARCHIVE_POWER, 30, 30, 7},     {4, 'P', INTARCHIVE_ABNORMAL, 460, 450, 32},
+      {3, 'G', INTARCHIVE_ABNORMAL, 20, 20, 36}, {5, '`', INTARCHIVE_ABNORMAL, 515, 510, 36},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " kind " << c.kind << " appended " << c.appended);
@@ -87,7 +92,14 @@ TEST(GetIntervalArchive, EmptyRingSucceedsWithoutRecordsOrArray) {
 }
 
 TEST(GetIntervalArchive, RingThatKeepsMovingFailsWith1009AfterFivePasses) {
-  struct Case { const char* what; int movesAtHeadRead; RESULT result; DWORD error; size_t requests; DWORD count; };
+  struct Case {
+    const char* what;
+    int movesAtHeadRead;
+    RESULT result;
+    DWORD error;
+    size_t requests;
+    DWORD count;
+  };
   // Block 0 is read twice per pass (1 + 10 blocks + 1 = 12 requests on type 2).
   const Case cases[] = {
       {"moves on every reading", -1, E_FAIL, ERR_MOVING_ARCHIVE, 60, 0},
@@ -130,7 +142,15 @@ TEST(GetIntervalArchive, RingThatKeepsMovingFailsWith1009AfterFivePasses) {
 }
 
 TEST(GetIntervalArchive, HostileBlockZeroStaysWithinTheRing) {
-  struct Case { const char* what; WORD kind; int appended; WORD count, position; RESULT result; DWORD error; DWORD taken; };
+  struct Case {
+    const char* what;
+    WORD kind;
+    int appended;
+    WORD count, position;
+    RESULT result;
+    DWORD error;
+    DWORD taken;
+  };
   const Case cases[] = {
       {"count above the ring", INTARCHIVE_POWER, 30, 255, 29, S_OK, 0, 30},  // empty slots are no records
       {"position at the ring size", INTARCHIVE_POWER, 30, 30, 100, E_FAIL, ERR_ATTEMPTS, 0},
@@ -188,7 +208,15 @@ TEST(GetIntervalArchive, RangeTakesRecordsWithStartOrEndWithin) {
 }
 
 TEST(GetIntervalArchive, TypesModelsAndKindsWithoutTheArchive) {
-  struct Case { const char* what; int type; std::uint8_t model; WORD kind; std::string fault; RESULT result; DWORD error; };
+  struct Case {
+    const char* what;
+    int type;
+    std::uint8_t model;
+    WORD kind;
+    std::string fault;
+    RESULT result;
+    DWORD error;
+  };
   const Case cases[] = {
       {"type 6", 6, 'I', INTARCHIVE_POWER, "", E_INVALIDARG, ERR_ARCHIVE_KIND},
       {"type 2 model A", 2, 'A', INTARCHIVE_POWER, "", E_INVALIDARG, ERR_ARCHIVE_KIND},

@@ -7,12 +7,17 @@
 namespace {
 
 TEST(Type2to6Defaults, AttemptsAndFirstByteTimeOutFollowTheConnection) {
-  struct Case { WORD type; WORD connect; BOOL adapter, gprs; WORD attempts, firstByte; };
+  struct Case {
+    WORD type;
+    WORD connect;
+    BOOL adapter, gprs;
+    WORD attempts, firstByte;
+  };
   const Case cases[] = {
-      {2, CONNECT_RS232, FALSE, FALSE, 3, 4},   {2, CONNECT_RS485, TRUE, FALSE, 3, 11},
-      {4, CONNECT_RS232, FALSE, FALSE, 3, 7},   {5, CONNECT_RS485, TRUE, FALSE, 3, 20},
-      {6, CONNECT_TCP_CLIENT, FALSE, FALSE, 3, 4}, {5, CONNECT_TCP_SERVER, FALSE, FALSE, 3, 7},
-      {3, CONNECT_TCP_SERVER, FALSE, TRUE, 5, 20}, {3, CONNECT_MODEM, FALSE, FALSE, 6, 15},
+      {2, CONNECT_RS232, FALSE, FALSE, 3, 4},       {2, CONNECT_RS485, TRUE, FALSE, 3, 11},
+      {4, CONNECT_RS232, FALSE, FALSE, 3, 7},       {5, CONNECT_RS485, TRUE, FALSE, 3, 20},
+      {6, CONNECT_TCP_CLIENT, FALSE, FALSE, 3, 4},  {5, CONNECT_TCP_SERVER, FALSE, FALSE, 3, 7},
+      {3, CONNECT_TCP_SERVER, FALSE, TRUE, 5, 20},  {3, CONNECT_MODEM, FALSE, FALSE, 6, 15},
       {4, CONNECT_MODEM_RS485, TRUE, FALSE, 6, 15}, {2, 0, FALSE, FALSE, 6, 15},
   };
   for (const auto& c : cases) {

@@ -15,9 +15,9 @@
 #include "driver/MeterProtocol.h"
 #include "tests/driver/SimPeer1741.h"
 #include "tests/support/ScopedExchangeTiming.h"
+#include "tests/support/SystemTime.h"
 #include "tools/calcsim/Type2to6Device.h"
 #include "tools/calcsim/Type741Device.h"
-#include "tests/support/SystemTime.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ void Daily(CMeterProtocol& d, const TIME_SPAN& span, const std::vector<PARAM_DES
   const RESULT r = a.Read(d, ARCHIVE_DAILY, &span, DWORD(params.size()), params.data(), &error);
   Outcome o{r, ""};
   if (r >= 0) {
-    o.text = Hex(a.ParamStatuses(), a.Params() * sizeof(WORD)) + "/" + Hex(a.RecordStatuses(), a.Records() * sizeof(WORD));
+    o.text =
+        Hex(a.ParamStatuses(), a.Params() * sizeof(WORD)) + "/" + Hex(a.RecordStatuses(), a.Records() * sizeof(WORD));
     for (DWORD rec = 0; rec < a.Records(); ++rec)
       for (DWORD p = 0; p < a.Params(); ++p) {
         const PARAM_VALUE& v = a.Value(rec, p);
@@ -178,7 +179,9 @@ public:
         // Days before the device's today (18 December): pressure, temperature and mass of channels,
         // the heat of a node.
         Daily(m_driver, TIME_SPAN{testsupport::Time(2026, 12, 14, 12), testsupport::Time(2026, 12, 16, 12)},
-              {{PARAM_KIND_CHANNEL, 0, PC_P}, {PARAM_KIND_CHANNEL, 0, PC_T}, {PARAM_KIND_CHANNEL, 1, PC_M},
+              {{PARAM_KIND_CHANNEL, 0, PC_P},
+               {PARAM_KIND_CHANNEL, 0, PC_T},
+               {PARAM_KIND_CHANNEL, 1, PC_M},
                {PARAM_KIND_NODE, 0, PC_Wt}},
               out);
         break;
@@ -246,7 +249,9 @@ public:
       case Read::Config: Configs(m_driver, 2, out); break;
       case Read::DailyArchive:
         Daily(m_driver, TIME_SPAN{testsupport::Time(2026, 3, 10, 12), testsupport::Time(2026, 3, 12, 12)},
-              {{PARAM_KIND_DEVICE, 0, PC_Tint}, {PARAM_KIND_CHANNEL, 0, PC_T}, {PARAM_KIND_CHANNEL, 1, PC_V},
+              {{PARAM_KIND_DEVICE, 0, PC_Tint},
+               {PARAM_KIND_CHANNEL, 0, PC_T},
+               {PARAM_KIND_CHANNEL, 1, PC_V},
                {PARAM_KIND_NODE, 0, PC_Vs}},
               out);
         break;

@@ -73,9 +73,9 @@ TEST(Type1Tables, NodeRecordGivesTypeChannelsAndAccountingKind) {
 TEST(Type1Tables, GasNodeOfAChannelIsTheFirstType7NodeThatFlagsIt) {
   BYTE structure[STRUCTURE_SIZE] = {};
   BYTE* node = structure + NODE_RECORDS_OFFSET;
-  std::memcpy(node + 0 * NODE_RECORD_SIZE, "1111", 4);        // heat node flags channels 0..2
-  std::memcpy(node + 1 * NODE_RECORD_SIZE, "7010", 4);        // gas node: channel 1
-  std::memcpy(node + 2 * NODE_RECORD_SIZE, "7110", 4);        // gas node: channels 0 and 1
+  std::memcpy(node + 0 * NODE_RECORD_SIZE, "1111", 4);  // heat node flags channels 0..2
+  std::memcpy(node + 1 * NODE_RECORD_SIZE, "7010", 4);  // gas node: channel 1
+  std::memcpy(node + 2 * NODE_RECORD_SIZE, "7110", 4);  // gas node: channels 0 and 1
   EXPECT_EQ(FindGasNodeOfChannel(structure, 1), 1);
   EXPECT_EQ(FindGasNodeOfChannel(structure, 0), 2);
   EXPECT_EQ(FindGasNodeOfChannel(structure, 2), -1);
@@ -89,12 +89,8 @@ TEST(Type1Tables, ConfigCodesCarryLevelPositionAndTwoDigits) {
     const char* code;
   };
   const Case cases[] = {
-      {PARAM_KIND_DEVICE, 0, 28, " 028"},
-      {PARAM_KIND_DEVICE, 0, 0, " 000"},
-      {PARAM_KIND_CHANNEL, 0, 5, "К105"_cp},
-      {PARAM_KIND_CHANNEL, 8, 63, "К963"_cp},
-      {PARAM_KIND_NODE, 9, 1, "П-01"_cp},
-      {PARAM_KIND_NODE, 2, 19, "П319"_cp},
+      {PARAM_KIND_DEVICE, 0, 28, " 028"},     {PARAM_KIND_DEVICE, 0, 0, " 000"},  {PARAM_KIND_CHANNEL, 0, 5, "К105"_cp},
+      {PARAM_KIND_CHANNEL, 8, 63, "К963"_cp}, {PARAM_KIND_NODE, 9, 1, "П-01"_cp}, {PARAM_KIND_NODE, 2, 19, "П319"_cp},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parameter);

@@ -225,7 +225,7 @@ TEST_F(Type1Test, CurrentValuesFollowEightZeroBytesAndTakeTheirGroupSlots) {
   BYTE block[240] = {};
   std::memcpy(block + 120 + 12 * 1, "701", 3);  // gas node 1 flags channel 1
   device.SetStructure(block);
-  device.SetParameterFloat(0x82, 1, 1000.0f);   // node 1 counts in thousands
+  device.SetParameterFloat(0x82, 1, 1000.0f);  // node 1 counts in thousands
   for (int slot = 0; slot < 6; ++slot) {
     device.SetChannelValue(0, slot, 10.0f + slot);
     device.SetChannelValue(1, slot, 20.0f + slot);
@@ -236,9 +236,9 @@ TEST_F(Type1Test, CurrentValuesFollowEightZeroBytesAndTakeTheirGroupSlots) {
   device.SetSituation(0, 5, 0x06, 0, 0);  // not active now
 
   const PARAM_DESCRIPTION params[] = {
-      {1, 0, PC_P},   {1, 0, PC_T},   {1, 0, PC_Tbk}, {1, 0, PC_Qs}, {1, 0, PC_G},  {1, 0, PC_M},
-      {1, 0, PC_Nt},  {1, 0, PC_Vs},  {1, 1, PC_Vs},  {2, 1, PC_Wt}, {2, 1, PC_Ne}, {2, 1, PC_Wem},
-      {2, 1, PC_Vs},  {2, 1, PC_Wel}, {0, 0, PC_NS},  {2, 1, PC_V},  {1, 10, PC_P}, {0, 0, PC_Pa},
+      {1, 0, PC_P},  {1, 0, PC_T},   {1, 0, PC_Tbk}, {1, 0, PC_Qs}, {1, 0, PC_G},  {1, 0, PC_M},
+      {1, 0, PC_Nt}, {1, 0, PC_Vs},  {1, 1, PC_Vs},  {2, 1, PC_Wt}, {2, 1, PC_Ne}, {2, 1, PC_Wem},
+      {2, 1, PC_Vs}, {2, 1, PC_Wel}, {0, 0, PC_NS},  {2, 1, PC_V},  {1, 10, PC_P}, {0, 0, PC_Pa},
   };
   const float expected[] = {10, 11, 12, 13, 13, 14, 15, 14, 24000, 30, 31, 32, 32000, 33};
   const DWORD n = sizeof params / sizeof params[0];
@@ -330,7 +330,8 @@ TEST_F(Type1Test, HourlyReadRestartsAParameterWhenTheClockHourTurns) {
   // 30 and 6 before the hour turned, 31 and 7 after it.
   EXPECT_EQ(distances, (std::vector<int>{30, 6, 31, 7}));
   SYSTEMTIME t = Time(2026, 3, 14, 6);
-  for (DWORD r = 0; r < a.arrays.Records(); ++r, IncrementHour(&t)) EXPECT_FLOAT_EQ(a.arrays.Values()[r].fValue, HourValue(t)) << r;
+  for (DWORD r = 0; r < a.arrays.Records(); ++r, IncrementHour(&t))
+    EXPECT_FLOAT_EQ(a.arrays.Values()[r].fValue, HourValue(t)) << r;
 }
 
 TEST_F(Type1Test, AClockThatTurnsOnEveryRequestEndsTheReadWith1009) {
@@ -406,9 +407,9 @@ TEST_F(Type1Test, DailyReadStartsOverWhenTheArchiveDayTurns) {
 }
 
 TEST_F(Type1Test, MonthlySituationDurationsComeFromTheMonthBits) {
-  device.SetSituation(1, 2, 0x06, 10, 20);   // channel 0: this and last month
-  device.SetSituation(1, 4, 0x04, 30, 40);   // last month only
-  device.SetSituation(1, 5, 0x02, 50, 60);   // this month only
+  device.SetSituation(1, 2, 0x06, 10, 20);  // channel 0: this and last month
+  device.SetSituation(1, 4, 0x04, 30, 40);  // last month only
+  device.SetSituation(1, 5, 0x02, 50, 60);  // this month only
   Archive a;
   Read(a, ARCHIVE_MONTHLY, Time(2026, 2, 1, 0), Time(2026, 3, 1, 0), {{1, 0, PC_NST}, {1, 0, PC_P}});
   ASSERT_EQ(a.result, S_FALSE);
@@ -463,7 +464,11 @@ TEST_F(Type1Test, ArchiveTooLargeToHoldFailsWithMemoryInsteadOfAWrappedBlock) {
 // Configuration
 
 TEST_F(Type1Test, AContractHourNoDayHasFailsWith1003AndIsNotKept) {
-  struct Case { std::uint8_t bcd; RESULT result; WORD hour; };
+  struct Case {
+    std::uint8_t bcd;
+    RESULT result;
+    WORD hour;
+  };
   const Case cases[] = {{0x00, S_OK, 0}, {0x23, S_OK, 23}, {0x24, E_FAIL, 0}, {0x99, E_FAIL, 0}, {0x3A, E_FAIL, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.bcd));
@@ -547,9 +552,11 @@ TEST_F(Type1Test, NodeConfigurationShowsItsRecordFloatsAndDate) {
   CONFIG_PARAM* list = nullptr;
   ASSERT_EQ(protocol->GetConfig(PARAM_KIND_NODE, 4, &count, &list, &error), S_OK);
   ASSERT_EQ(count, 5u);
-  const std::pair<const char*, const char*> expected[] = {
-      {"П500"_cp, "701"}, {"П501"_cp, "    1000"}, {"П502"_cp, "     0,25"},
-      {"П518"_cp, "28.02.26"}, {"П519"_cp, "03:04:05"}};
+  const std::pair<const char*, const char*> expected[] = {{"П500"_cp, "701"},
+                                                          {"П501"_cp, "    1000"},
+                                                          {"П502"_cp, "     0,25"},
+                                                          {"П518"_cp, "28.02.26"},
+                                                          {"П519"_cp, "03:04:05"}};
   for (DWORD i = 0; i < count; ++i) {
     EXPECT_STREQ(list[i].pszCode, expected[i].first);
     EXPECT_STREQ(list[i].pszValue, expected[i].second);

@@ -37,12 +37,10 @@ TEST(Type741Tables, ParameterValuesAreDeviceFloats) {
     long setting;
   };
   const Case cases[] = {
-      {{0x00, 0x00, 0x00, 0x00}, 0.0f, 0},
-      {{0x00, 0x00, 0x00, 0x7F}, 1.0f, 1},           // exponent 127, sign 0
-      {{0x00, 0x00, 0x40, 0x80}, 3.0f, 3},           // 1.5 * 2
-      {{0x00, 0x00, 0xC0, 0x80}, -3.0f, -3},         // sign in bit 23
-      {{0x00, 0x00, 0x20, 0x81}, 5.0f, 5},
-      {{0x00, 0x00, 0x38, 0x83}, 23.0f, 23},
+      {{0x00, 0x00, 0x00, 0x00}, 0.0f, 0},   {{0x00, 0x00, 0x00, 0x7F}, 1.0f, 1},  // exponent 127, sign 0
+      {{0x00, 0x00, 0x40, 0x80}, 3.0f, 3},                                         // 1.5 * 2
+      {{0x00, 0x00, 0xC0, 0x80}, -3.0f, -3},                                       // sign in bit 23
+      {{0x00, 0x00, 0x20, 0x81}, 5.0f, 5},   {{0x00, 0x00, 0x38, 0x83}, 23.0f, 23},
       {{0x00, 0x00, 0x60, 0x7E}, 0.875f, 0},
   };
   for (const auto& c : cases) {
@@ -65,16 +63,39 @@ TEST(Type741Tables, SchemeMapGivesTheParameterOfEachQuantity) {
     WORD parameter;
   };
   const Case cases[] = {
-      {0, PC_P, 0, 100}, {6, PC_T, 0, 155}, {3, PC_Q, 0, 177}, {7, PC_P, 0, 0},
-      {0, PC_Pa, 0, 133}, {2, PC_Pa, 0, 0}, {5, PC_Pa, 1, 133}, {6, PC_Pa, 0, 0},
-      {0, PC_P, 1, 0},   {0, PC_P, 2, 144}, {1, PC_P, 1, 122}, {4, PC_P, 2, 144}, {6, PC_P, 2, 133},
-      {6, PC_P, 3, 144}, {5, PC_P, 3, 0},
-      {0, PC_T, 1, 166}, {5, PC_T, 1, 0},   {5, PC_T, 2, 166},
-      {0, PC_dP, 0, 122}, {1, PC_dP, 0, 0}, {2, PC_dP, 1, 144}, {3, PC_dP, 0, 144}, {3, PC_dP, 1, 111},
-      {4, PC_dP, 2, 0},  {6, PC_dP, 2, 111},
-      {0, PC_Q, 1, 188}, {4, PC_Q, 1, 188}, {5, PC_Q, 1, 0},
+      {0, PC_P, 0, 100},
+      {6, PC_T, 0, 155},
+      {3, PC_Q, 0, 177},
+      {7, PC_P, 0, 0},
+      {0, PC_Pa, 0, 133},
+      {2, PC_Pa, 0, 0},
+      {5, PC_Pa, 1, 133},
+      {6, PC_Pa, 0, 0},
+      {0, PC_P, 1, 0},
+      {0, PC_P, 2, 144},
+      {1, PC_P, 1, 122},
+      {4, PC_P, 2, 144},
+      {6, PC_P, 2, 133},
+      {6, PC_P, 3, 144},
+      {5, PC_P, 3, 0},
+      {0, PC_T, 1, 166},
+      {5, PC_T, 1, 0},
+      {5, PC_T, 2, 166},
+      {0, PC_dP, 0, 122},
+      {1, PC_dP, 0, 0},
+      {2, PC_dP, 1, 144},
+      {3, PC_dP, 0, 144},
+      {3, PC_dP, 1, 111},
+      {4, PC_dP, 2, 0},
+      {6, PC_dP, 2, 111},
+      {0, PC_Q, 1, 188},
+      {4, PC_Q, 1, 188},
+      {5, PC_Q, 1, 0},
       // Codes 71..74 are looked up as Q, P, T and dP.
-      {1, 71, 1, 188},   {1, 72, 1, 122},  {0, 73, 1, 166}, {2, 74, 0, 133},
+      {1, 71, 1, 188},
+      {1, 72, 1, 122},
+      {0, 73, 1, 166},
+      {2, 74, 0, 133},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "scheme " << c.scheme << " code " << c.code << " at " << c.position);
@@ -120,11 +141,9 @@ TEST(Type741Tables, IntervalRecordTimesAreTakenOnlyWhenValid) {
     bool valid;
   };
   const Case cases[] = {
-      {{0x10, 26, 3, 14, 23, 59}, true}, {{0x10, 26, 1, 1, 0, 0}, true},
-      {{0x00, 26, 3, 14, 10, 0}, false}, {{0x10, 26, 0, 14, 10, 0}, false},
-      {{0x10, 26, 13, 14, 10, 0}, false}, {{0x10, 26, 3, 0, 10, 0}, false},
-      {{0x10, 26, 3, 32, 10, 0}, false}, {{0x10, 26, 3, 14, 24, 0}, false},
-      {{0x10, 26, 3, 14, 10, 60}, false},
+      {{0x10, 26, 3, 14, 23, 59}, true}, {{0x10, 26, 1, 1, 0, 0}, true},     {{0x00, 26, 3, 14, 10, 0}, false},
+      {{0x10, 26, 0, 14, 10, 0}, false}, {{0x10, 26, 13, 14, 10, 0}, false}, {{0x10, 26, 3, 0, 10, 0}, false},
+      {{0x10, 26, 3, 32, 10, 0}, false}, {{0x10, 26, 3, 14, 24, 0}, false},  {{0x10, 26, 3, 14, 10, 60}, false},
   };
   for (const auto& c : cases) {
     SYSTEMTIME t;

@@ -277,8 +277,10 @@ TEST_F(Type741Test, SchemeIsADeviceFloatAndShapesTheStructure) {
     SCOPED_TRACE(c.name);
     CType741Device fresh;
     Configure(fresh, 0);
-    if (c.plainInteger) fresh.SetParameterRaw(0, "5", 5);
-    else fresh.SetParameter(0, "5", 5.0f);
+    if (c.plainInteger)
+      fresh.SetParameterRaw(0, "5", 5);
+    else
+      fresh.SetParameter(0, "5", 5.0f);
     fresh.SetParameter(15, "10", 10.0f);
     SimPeer local;
     ASSERT_TRUE(local.Start(fresh));
@@ -302,7 +304,10 @@ TEST_F(Type741Test, SchemeIsADeviceFloatAndShapesTheStructure) {
 }
 
 TEST_F(Type741Test, AContractHourNoDayHasFailsWith1003AndIsNotKept) {
-  struct Case { float hour; RESULT result; };
+  struct Case {
+    float hour;
+    RESULT result;
+  };
   const Case cases[] = {{0, S_OK}, {23, S_OK}, {24, E_FAIL}, {99, E_FAIL}, {-1, E_FAIL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hour);
@@ -328,11 +333,11 @@ TEST_F(Type741Test, AContractHourNoDayHasFailsWith1003AndIsNotKept) {
 }
 
 TEST_F(Type741Test, ChannelStructureFollowsTheSensorParameters) {
-  device.SetParameter(177, "Q", 1.0f);              // channel 0 has a flow meter
-  device.SetParameter(100, "P", 1.0f);              // and a pressure sensor
-  device.SetParameter(155, "T", 1.0f);              // and a temperature sensor
-  device.SetParameterRaw(156, "", 2);               // of kind 2, a plain integer
-  device.SetParameter(122, "P2", 1.0f);             // scheme 0: ignored for channel 1
+  device.SetParameter(177, "Q", 1.0f);   // channel 0 has a flow meter
+  device.SetParameter(100, "P", 1.0f);   // and a pressure sensor
+  device.SetParameter(155, "T", 1.0f);   // and a temperature sensor
+  device.SetParameterRaw(156, "", 2);    // of kind 2, a plain integer
+  device.SetParameter(122, "P2", 1.0f);  // scheme 0: ignored for channel 1
   DWORD error = 1;
   CHANNEL_STRUCT c0, c1;
   ASSERT_EQ(protocol->GetChannelStructure(0, &c0, &error), S_OK);
@@ -370,7 +375,7 @@ TEST_F(Type741Test, CurrentValuesConvertPressuresAndListTheSituations) {
   device.WriteMemoryFloat(0x0244 + 8, -5.0f);
   device.WriteMemoryFloat(0x0244 + 24, 99.5f);  // barometric, as given
   const PARAM_DESCRIPTION params[] = {
-      {1, 0, PC_P}, {1, 0, 72},   {1, 0, PC_dP}, {1, 0, PC_T}, {1, 0, PC_Q}, {1, 0, PC_Qs},
+      {1, 0, PC_P}, {1, 0, 72},    {1, 0, PC_dP}, {1, 0, PC_T}, {1, 0, PC_Q}, {1, 0, PC_Qs},
       {1, 1, PC_T}, {0, 0, PC_Pa}, {0, 0, PC_NS}, {1, 1, PC_P}, {1, 4, PC_P}, {2, 0, PC_P},
   };
   const DWORD n = sizeof params / sizeof params[0];
@@ -399,14 +404,14 @@ TEST_F(Type741Test, TotalsAreSummedInDoubleAndRoundedOnce) {
   device.WriteBlock32(0, 16777217);
   device.WriteBlockFloat(4, 0.25f);
   device.WriteMemoryFloat(0x02AC + 16, 0.25f);
-  device.WriteBlock32(132 * 64 + 0, 1000);       // standard volume, channel 0
+  device.WriteBlock32(132 * 64 + 0, 1000);  // standard volume, channel 0
   device.WriteBlockFloat(132 * 64 + 4, 0.5f);
   device.WriteMemoryFloat(0x02AC + 20, 0.25f);
-  device.WriteBlock32(132 * 64 + 24, 50);        // node code 26
+  device.WriteBlock32(132 * 64 + 24, 50);  // node code 26
   device.WriteMemoryFloat(0x02AC + 46, 0.5f);
-  device.WriteBlock32(132 * 64 + 16, 7);         // node code 28
+  device.WriteBlock32(132 * 64 + 16, 7);  // node code 28
   device.WriteMemoryFloat(0x02AC + 50, 0.5f);
-  device.WriteBlock32(132 * 64 + 32, 4000);      // operating time
+  device.WriteBlock32(132 * 64 + 32, 4000);  // operating time
   device.WriteMemoryFloat(0x02AC + 0, 0.75f);
   const PARAM_DESCRIPTION params[] = {{1, 0, PC_V}, {1, 0, PC_Vs}, {2, 0, PC_Vs}, {2, 0, PC_Vov}, {0, 0, PC_Tint}};
   CURRENT_VALUE* values = nullptr;
@@ -432,7 +437,7 @@ TEST_F(Type741Test, MissingArchiveDayGetsStatus0WhileTheOthersKeep192) {
     std::vector<std::uint8_t> record(64, 0);
     Put(record, 0, F(24.0f * day));
     Put(record, 4, (1u << 2) | (1u << 9));
-    Put(record, 8, F(10.0f));         // P of channel 0 in kgf/cm2
+    Put(record, 8, F(10.0f));  // P of channel 0 in kgf/cm2
     Put(record, 12, F(static_cast<float>(day)));
     Put(record, 20, F(100.0f + day));
     Put(record, 44, F(200.0f + day));
@@ -477,8 +482,10 @@ TEST_F(Type741Test, HourlyRecordsAreAskedForByTheEndOfTheirHour) {
   std::vector<std::vector<int>> asked;
   for (const auto& r : device.RequestLog())
     if (r[2] == 'H') asked.push_back({r[3] + 1900, r[4], r[5], r[6]});
-  const std::vector<std::vector<int>> expected = {
-      {2026, 3, 14, 23}, {2026, 3, 15, 0}, {2026, 3, 15, 1}, {2026, 3, 15, 2}};
+  const std::vector<std::vector<int>> expected = {{2026, 3, 14, 23},
+                                                  {2026, 3, 15, 0},
+                                                  {2026, 3, 15, 1},
+                                                  {2026, 3, 15, 2}};
   EXPECT_EQ(asked, expected);
   for (DWORD r = 0; r < 4; ++r) EXPECT_EQ(a.arrays.RecordStatus(r), 0);
 
@@ -625,9 +632,9 @@ TEST_F(Type741Test, ChannelConfigurationGroupsEndWithAnEmptyEntry) {
     return -1;
   };
   const std::pair<const char*, const char*> expected[] = {
-      {"{Qp1}", "м3/ч"_cp}, {"Qp1к"_cp, "QP1K    "}, {"ВД/Qp1"_cp, "VD-Q    "}, {"Vн/Qp1"_cp, "VN-Q    "},
-      {"{P1}", "кгс/см2"_cp}, {"P1к"_cp, "P1K     "}, {"ВД/P1"_cp, "VD-P    "},
-      {"{dP1}", "МПа"_cp}, {"ВД/dP1"_cp, "VD-DP   "}, {"{t1}", "C"}, {"ТД/t1"_cp, "TD-T    "},
+      {"{Qp1}", "м3/ч"_cp},      {"Qp1к"_cp, "QP1K    "}, {"ВД/Qp1"_cp, "VD-Q    "}, {"Vн/Qp1"_cp, "VN-Q    "},
+      {"{P1}", "кгс/см2"_cp},    {"P1к"_cp, "P1K     "},  {"ВД/P1"_cp, "VD-P    "},  {"{dP1}", "МПа"_cp},
+      {"ВД/dP1"_cp, "VD-DP   "}, {"{t1}", "C"},           {"ТД/t1"_cp, "TD-T    "},
   };
   for (const auto& [code, value] : expected) {
     SCOPED_TRACE(code);
@@ -654,12 +661,12 @@ TEST_F(Type741Test, NodeConfigurationHasHeadersOnlyForAbsentQuantities) {
   for (DWORD i = 0; i < count; ++i) codes.emplace_back(list[i].pszCode);
   CMeterProtocol().FreeMemoryForConfig(&list, count);
   // Scheme 0: pressure at position 3, none at 4, differential pressure at 3, barometric, no temperature.
-  const std::vector<std::string> expected = {
-      "{P3}", "ВД/P3"_cp, "ТД/P3"_cp, "ВП/P3"_cp, "КС/P3"_cp, "КВ/P3"_cp, "КН/P3"_cp, "УВ/P3"_cp, "УН/P3"_cp, "",
-      "{P4}", "",
-      "{dP3}", "ВД/dP3"_cp, "ВП/dP3"_cp, "КВ/dP3"_cp, "КН/dP3"_cp, "УВ/dP3"_cp, "УН/dP3"_cp, "",
-      "{Pб}"_cp, "ВД/Pб"_cp, "ВП/Pб"_cp, "КВ/Pб"_cp, "КН/Pб"_cp, "",
-      "{t3}", ""};
+  const std::vector<std::string> expected = {"{P3}",      "ВД/P3"_cp,  "ТД/P3"_cp,  "ВП/P3"_cp,  "КС/P3"_cp,
+                                             "КВ/P3"_cp,  "КН/P3"_cp,  "УВ/P3"_cp,  "УН/P3"_cp,  "",
+                                             "{P4}",      "",          "{dP3}",     "ВД/dP3"_cp, "ВП/dP3"_cp,
+                                             "КВ/dP3"_cp, "КН/dP3"_cp, "УВ/dP3"_cp, "УН/dP3"_cp, "",
+                                             "{Pб}"_cp,   "ВД/Pб"_cp,  "ВП/Pб"_cp,  "КВ/Pб"_cp,  "КН/Pб"_cp,
+                                             "",          "{t3}",      ""};
   EXPECT_EQ(codes, expected);
   EXPECT_EQ(protocol->GetConfig(PARAM_KIND_NODE, 1, &count, &list, &error), E_INVALIDARG);
   EXPECT_EQ(protocol->GetConfig(PARAM_KIND_CHANNEL, 2, &count, &list, &error), E_INVALIDARG);

@@ -173,7 +173,8 @@ inline SimCalculator StartTcpCalculator(int type) {
   return c;
 }
 
-inline COUNTER_RECORD TcpCounter(WORD id, const char* utf8Name, int deviceType, std::uint16_t port, WORD address = 254) {
+inline COUNTER_RECORD TcpCounter(WORD id, const char* utf8Name, int deviceType, std::uint16_t port,
+                                 WORD address = 254) {
   COUNTER_RECORD r{};
   r.wCounterId = id;
   r.DeviceProp.wDeviceType = static_cast<WORD>(deviceType);
@@ -256,7 +257,8 @@ public:
     auto d = m_answers.find(device);
     if (o == m_answers.end() || d == m_answers.end() || o->second.empty()) return 0;
     const auto from = o->second.front(), to = o->second.back();
-    return static_cast<int>(std::count_if(d->second.begin(), d->second.end(), [&](auto t) { return t >= from && t <= to; }));
+    return static_cast<int>(
+        std::count_if(d->second.begin(), d->second.end(), [&](auto t) { return t >= from && t <= to; }));
   }
   int Answers(int device) const {
     std::lock_guard lock(m_mutex);

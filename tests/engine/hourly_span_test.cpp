@@ -31,8 +31,8 @@ TEST(NodeHourlySpan, RunsFromTheContractHourToTheLastFinishedHourOfTheArchiveDay
   };
   const SYSTEMTIME afternoon = Time(2008, 3, 5, 14, 35);
   const Case cases[] = {
-      {"ends on the device's day", Span(Time(2008, 3, 4), Time(2008, 3, 5)), 9, afternoon, true,
-       "2008-03-04 09:00:00", "2008-03-05 13:00:00"},
+      {"ends on the device's day", Span(Time(2008, 3, 4), Time(2008, 3, 5)), 9, afternoon, true, "2008-03-04 09:00:00",
+       "2008-03-05 13:00:00"},
       {"ends the day before the device's day", Span(Time(2008, 3, 4), Time(2008, 3, 4)), 9, afternoon, true,
        "2008-03-04 09:00:00", "2008-03-05 13:00:00"},
       {"ends two days and more before", Span(Time(2008, 3, 1), Time(2008, 3, 2)), 9, afternoon, true,
@@ -47,12 +47,12 @@ TEST(NodeHourlySpan, RunsFromTheContractHourToTheLastFinishedHourOfTheArchiveDay
        "2008-12-30 09:00:00", "2009-01-01 08:00:00"},
       {"the device at hour 0 of its day", Span(Time(2008, 3, 4), Time(2008, 3, 5)), 0, Time(2008, 3, 5, 0, 10), true,
        "2008-03-04 00:00:00", "2008-03-05 00:00:00"},
-      {"one finished hour on the device's day", Span(Time(2008, 3, 5), Time(2008, 3, 5)), 9, Time(2008, 3, 5, 10),
-       true, "2008-03-05 09:00:00", "2008-03-05 09:00:00"},
+      {"one finished hour on the device's day", Span(Time(2008, 3, 5), Time(2008, 3, 5)), 9, Time(2008, 3, 5, 10), true,
+       "2008-03-05 09:00:00", "2008-03-05 09:00:00"},
       {"the device at the contract hour: none finished", Span(Time(2008, 3, 5), Time(2008, 3, 5)), 9,
        Time(2008, 3, 5, 9, 10), false, "", ""},
-      {"before the contract hour it would invert", Span(Time(2008, 3, 5), Time(2008, 3, 5)), 9,
-       Time(2008, 3, 5, 8, 30), false, "", ""},
+      {"before the contract hour it would invert", Span(Time(2008, 3, 5), Time(2008, 3, 5)), 9, Time(2008, 3, 5, 8, 30),
+       false, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -54,7 +54,12 @@ TEST(LockFile, TellsAnotherHolderFromALockFileThatCannotBeOpened) {
   const fs::path folder = LockPath().string() + "-dir";
   fs::remove_all(folder);
   fs::create_directories(folder / "in-the-way");
-  struct Case { const char* what; fs::path path; bool taken; osfs::LockRefusal why; };
+  struct Case {
+    const char* what;
+    fs::path path;
+    bool taken;
+    osfs::LockRefusal why;
+  };
   const Case cases[] = {
       {"held by another process", path, false, osfs::LockRefusal::Held},
       {"free", folder / "free.lock", true, osfs::LockRefusal::None},

@@ -49,7 +49,9 @@ struct Sample {
 // channel 5 (not in node 0).
 Sample MakeSample(float base, WORD minute, WORD status = VALUE_STATUS_GOOD) {
   Sample s;
-  s.params = {{PARAM_KIND_DEVICE, 0, PC_Tn}, {PARAM_KIND_NODE, 0, PC_M}, {PARAM_KIND_CHANNEL, 3, PC_P},
+  s.params = {{PARAM_KIND_DEVICE, 0, PC_Tn},
+              {PARAM_KIND_NODE, 0, PC_M},
+              {PARAM_KIND_CHANNEL, 3, PC_P},
               {PARAM_KIND_CHANNEL, 5, PC_P}};
   for (std::size_t i = 0; i < s.params.size(); ++i) {
     CURRENT_VALUE v{};

@@ -311,8 +311,9 @@ TEST_F(MonitoringTest, TheLatestValueTableGetsTheParametersThatAskForIt) {
   {
     CDatabaseConnection db;
     ASSERT_TRUE(db.Open(engine->m_strArchiveConnect.c_str()));
-    ASSERT_TRUE(db.Execute("CREATE TABLE CURRENT_VALUES_UPDATE (Counter_ID INTEGER, Param_Type SMALLINT, "
-                           "Channel_Node SMALLINT, Param_Code SMALLINT, Time_Stamp TIMESTAMP, Param_Value REAL)"));
+    ASSERT_TRUE(
+        db.Execute("CREATE TABLE CURRENT_VALUES_UPDATE (Counter_ID INTEGER, Param_Type SMALLINT, "
+                   "Channel_Node SMALLINT, Param_Code SMALLINT, Time_Stamp TIMESTAMP, Param_Value REAL)"));
   }
   SimCalculator sim = StartTcpCalculator(4);
   COUNTER_RECORD r = TcpCounter(1, "К", 4, sim.server->Port());
@@ -423,7 +424,10 @@ TEST_F(MonitoringTest, StartCyclePauseAndStopRaceWithoutHangingOrLeaking) {
 }
 
 TEST_F(MonitoringTest, TheConnectionSettingChangedDuringMonitoringTakesEffectAtTheNextStart) {
-  struct Case { BOOL startedWith, appliedWhileRunning; int connectingLines; };
+  struct Case {
+    BOOL startedWith, appliedWhileRunning;
+    int connectingLines;
+  };
   const Case cases[] = {{FALSE, TRUE, 3}, {TRUE, FALSE, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.startedWith);

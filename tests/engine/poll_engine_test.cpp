@@ -104,7 +104,13 @@ TEST_F(PollEngineTest, PollsOneCalculatorAndStoresWhatItRead) {
 }
 
 TEST_F(PollEngineTest, ParallelLimitAndSharedChannels) {
-  struct Case { const char* what; DWORD limit; int calculators; bool sharedPty; int most; };
+  struct Case {
+    const char* what;
+    DWORD limit;
+    int calculators;
+    bool sharedPty;
+    int most;
+  };
   const Case cases[] = {
       {"limit 2, five separate channels", 2, 5, false, 2},
       {"limit 10, two calculators on one RS-485 line", 10, 2, true, 1},
@@ -260,7 +266,8 @@ TEST_F(PollEngineTest, WaitsForTheOpcServerAndResumesIt) {
   config.counters[1] = r;
   WORD id = 1;
   ASSERT_TRUE(engine->StartPoll(1, &id, FALSE, nullptr));
-  ASSERT_TRUE(WaitUntil([&] { return windows.Poll()->Count("Приостанавливается работа программы \"Velmora OPC-сервер\"...") == 1; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return windows.Poll()->Count("Приостанавливается работа программы \"Velmora OPC-сервер\"...") == 1; }));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(windows.Poll()->Status(1), engine::POLL_STATUS_STOPPED);  // not started while the other program works
   holder.Kill();
@@ -302,7 +309,8 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
   enum Phase { OpcWait, Open, Reading };
   for (Phase phase : {OpcWait, Open, Reading}) {
     SCOPED_TRACE(phase);
-    for (const char* f : {"Database.sqlite", "Database.sqlite-wal", "Database.sqlite-shm"}) std::filesystem::remove(folder.path() / f);
+    for (const char* f : {"Database.sqlite", "Database.sqlite-wal", "Database.sqlite-shm"})
+      std::filesystem::remove(folder.path() / f);
     std::unique_ptr<LockHolder> holder;
     if (phase == OpcWait) {
       holder = std::make_unique<LockHolder>(folder.path() / "opc.lock");
@@ -334,7 +342,8 @@ TEST_F(PollEngineTest, StopEndsThePollAtEveryPhaseAndTheNextPollRuns) {
     ASSERT_TRUE(engine->StartPoll(2, ids, FALSE, nullptr));
     RecordingWindow* w = windows.Poll();
     if (phase == OpcWait)
-      ASSERT_TRUE(WaitUntil([&] { return w->Count("Приостанавливается работа программы \"Velmora OPC-сервер\"...") == 1; }));
+      ASSERT_TRUE(
+          WaitUntil([&] { return w->Count("Приостанавливается работа программы \"Velmora OPC-сервер\"...") == 1; }));
     else if (phase == Open)
       ASSERT_TRUE(WaitUntil([&] { return w->Status(1) == engine::POLL_STATUS_CONNECTING; }));
     else
@@ -439,7 +448,10 @@ namespace {
 
 // Every device type polled with every flag set, over its own simulator.
 TEST_F(PollEngineTest, EveryDeviceTypeIsPolledWithEveryFlagAndStoresItsArchives) {
-  struct Case { int type; WORD address; };
+  struct Case {
+    int type;
+    WORD address;
+  };
   const Case cases[] = {{1, 254}, {2, 254}, {3, 254}, {4, 254}, {5, 254}, {6, 254}, {741, 255}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -509,7 +521,7 @@ TEST_F(PollEngineTest, ACalculatorsPollEndsWithTheLineOfItsOutcome) {
     bool refuseCurrent;  // the device answers the current-value pages with an exception
     bool brokenTable;    // the structure table is a view: the writer fails
     bool automatic;
-    const char* last;    // the calculator's last line (UTF-8); nullptr: see below
+    const char* last;  // the calculator's last line (UTF-8); nullptr: see below
     WORD status;
   };
   const Case cases[] = {
@@ -534,7 +546,9 @@ TEST_F(PollEngineTest, ACalculatorsPollEndsWithTheLineOfItsOutcome) {
       CDatabaseConnection db;
       ASSERT_TRUE(db.Open(engine->m_strArchiveConnect.c_str()));
       ASSERT_TRUE(db.Execute(cnum::Format("CREATE VIEW ID%04u_STRUCT AS SELECT 1 AS Time_Stamp, 2 AS Channel_Node, "
-                                          "'x' AS Struct_Info", c.id).c_str()));
+                                          "'x' AS Struct_Info",
+                                          c.id)
+                                 .c_str()));
       db.Close();
     }
     COUNTER_RECORD r = TcpCounter(c.id, "К", 2, sim.server->Port());
@@ -614,7 +628,10 @@ private:
 
 TEST_F(PollEngineTest, ACalculatorThatCallsInIsTakenByTheLastFourCharactersOfItsSerialNumber) {
   // The simulator's serial number text is "00601234".
-  struct Case { const char* serial; WORD status; };
+  struct Case {
+    const char* serial;
+    WORD status;
+  };
   for (const Case& c : {Case{"1234", engine::POLL_STATUS_SUCCEEDED}, Case{"4321", engine::POLL_STATUS_FAILED}}) {
     SCOPED_TRACE(c.serial);
     SimCalculator sim = StartTcpCalculator(2);

@@ -28,9 +28,16 @@ private:
 }  // namespace
 
 TEST(CNumber, FormatsWithADotInEveryLocale) {
-  struct Case { double value; const char* format; const char* text; };
+  struct Case {
+    double value;
+    const char* format;
+    const char* text;
+  };
   const Case cases[] = {
-      {12.5, "%f", "12.500000"}, {-0.25, "%4.2f", "-0.25"}, {1e-40, "%g", "1e-40"}, {3.0, "%.0f", "3"},
+      {12.5, "%f", "12.500000"},
+      {-0.25, "%4.2f", "-0.25"},
+      {1e-40, "%g", "1e-40"},
+      {3.0, "%.0f", "3"},
   };
   for (int pass = 0; pass < 2; ++pass) {
     RussianLocale ru;
@@ -63,12 +70,17 @@ TEST(CNumber, ParsesWholeTextsOnly) {
 
 TEST(CNumber, ParsesFiniteDecimalNumbersOnly) {
   RussianLocale ru;
-  struct Case { const char* text; bool number; double value; };
+  struct Case {
+    const char* text;
+    bool number;
+    double value;
+  };
   const Case cases[] = {
-      {"nan", false, 0},  {"inf", false, 0},     {"-inf", false, 0},  {"1e999", false, 0},   {"0x10", false, 0},
-      {" 12", true, 12},  {"12abc", false, 0},   {"1,5", false, 0},   {"1.5", true, 1.5},    {"NaN", false, 0},
-      {"-1e308", true, -1e308}, {"-2.5e-3", true, -0.0025}, {".5", true, 0.5}, {"5.", true, 5}, {".", false, 0},
-      {"1e", false, 0},   {"+7", true, 7},       {"--1", false, 0},   {"infinity", false, 0}, {"1e+2", true, 100},
+      {"nan", false, 0},  {"inf", false, 0}, {"-inf", false, 0},       {"1e999", false, 0},
+      {"0x10", false, 0}, {" 12", true, 12}, {"12abc", false, 0},      {"1,5", false, 0},
+      {"1.5", true, 1.5}, {"NaN", false, 0}, {"-1e308", true, -1e308}, {"-2.5e-3", true, -0.0025},
+      {".5", true, 0.5},  {"5.", true, 5},   {".", false, 0},          {"1e", false, 0},
+      {"+7", true, 7},    {"--1", false, 0}, {"infinity", false, 0},   {"1e+2", true, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -79,10 +91,19 @@ TEST(CNumber, ParsesFiniteDecimalNumbersOnly) {
 }
 
 TEST(CNumber, AWholeNumberIsTakenOnlyWhenTheTypeHoldsIt) {
-  struct Case { double number; bool taken; long long value; };
+  struct Case {
+    double number;
+    bool taken;
+    long long value;
+  };
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-  const Case longs[] = {{12.9, true, 12}, {-12.9, true, -12}, {nan, false, 0}, {inf, false, 0}, {-inf, false, 0},
-                        {9.3e18, false, 0}, {-9.2233720368547758e18, true, std::numeric_limits<long>::min()},
+  const Case longs[] = {{12.9, true, 12},
+                        {-12.9, true, -12},
+                        {nan, false, 0},
+                        {inf, false, 0},
+                        {-inf, false, 0},
+                        {9.3e18, false, 0},
+                        {-9.2233720368547758e18, true, std::numeric_limits<long>::min()},
                         {9.2233720368547758e18, false, 0}};
   for (const Case& c : longs) {
     SCOPED_TRACE(c.number);
@@ -90,7 +111,10 @@ TEST(CNumber, AWholeNumberIsTakenOnlyWhenTheTypeHoldsIt) {
     EXPECT_EQ(cnum::ToWhole(c.number, l), c.taken);
     EXPECT_EQ(l, c.taken ? c.value : 5);
   }
-  struct Narrow { double number; bool taken; };
+  struct Narrow {
+    double number;
+    bool taken;
+  };
   const Narrow words[] = {{65535.9, true}, {65536, false}, {-0.5, true}, {-1, false}};
   for (const Narrow& c : words) {
     SCOPED_TRACE(c.number);

@@ -51,8 +51,8 @@ TEST(Cp1251, FoldCaseJoinsEveryLatinAndCyrillicPairAndNothingElse) {
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
       {"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", "абвгдежзийклмнопрстуфхцчшщъыьэюя"},
       {"Ё", "ё"},
-      {"ҐЄІЇ", "ґєії"},  // Ukrainian
-      {"Ў", "ў"},        // Belarusian
+      {"ҐЄІЇ", "ґєії"},      // Ukrainian
+      {"Ў", "ў"},            // Belarusian
       {"ЂЈЉЊЋЏ", "ђјљњћџ"},  // Serbian
       {"ЃЅЌ", "ѓѕќ"},        // Macedonian
   };
@@ -85,8 +85,8 @@ TEST(Cp1251, EqualIgnoringCaseComparesWholeTexts) {
     bool equal;
   };
   const Case cases[] = {
-      {"Отчет", "ОТЧЕТ", true}, {"Ёлка", "ёЛКА", true}, {"Ёлка", "Елка", false}, {"Report 1", "report 1", true},
-      {"Отчет", "Отчеты", false}, {"", "", true}, {"a b", "ab", false}, {"Їжак", "їжак", true},
+      {"Отчет", "ОТЧЕТ", true},   {"Ёлка", "ёЛКА", true}, {"Ёлка", "Елка", false}, {"Report 1", "report 1", true},
+      {"Отчет", "Отчеты", false}, {"", "", true},         {"a b", "ab", false},    {"Їжак", "їжак", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);

@@ -38,7 +38,7 @@ inline ARCHIVE_RANGE Explicit(SYSTEMTIME begin, SYSTEMTIME end) {
 }
 
 class ExportTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_TRUE(m_db.available());
     ASSERT_TRUE(db.Open(m_db.connection().c_str())) << db.m_strLastError;
@@ -48,8 +48,8 @@ class ExportTest : public ::testing::Test {
     queryRoot = m_db.folder() / "Экспорт опросов";
     monitorRoot = m_db.folder() / "Экспорт мониторинга";
     SetRoots(queryRoot, monitorRoot);
-    theConfiguration.m_Settings.dwExportQueryOptions =
-        EXPORT_OPTION_FORMATTED | EXPORT_OPTION_REQUISITES | EXPORT_OPTION_LABELS;
+    theConfiguration.m_Settings.dwExportQueryOptions = EXPORT_OPTION_FORMATTED | EXPORT_OPTION_REQUISITES |
+                                                       EXPORT_OPTION_LABELS;
     theConfiguration.m_Settings.dwExportMonitorOptions = 0;
   }
   void TearDown() override {
@@ -152,38 +152,41 @@ class ExportTest : public ::testing::Test {
 
   // 1 June hour by hour; the hour from 05:00 is a bad record.
   static void WriteHours(CCounterArchive& a) {
-    readertest::WriteArchive(a, ARCHIVE_HOURLY, {Time(2024, 6, 1), Time(2024, 6, 1, 23)},
-                             {{0, 0, 1}, {2, 0, 33}, {1, 0, 12}, {2, 1, 26}}, 24,
-                             [](long r, std::size_t i) {
-                               if (i == 0) return WholeValue(60 * static_cast<DWORD>(r));
-                               return FloatValue(static_cast<float>(r) + 0.5f * static_cast<float>(i));
-                             },
-                             [](long r) { return r != 5; });
+    readertest::WriteArchive(
+        a, ARCHIVE_HOURLY, {Time(2024, 6, 1), Time(2024, 6, 1, 23)}, {{0, 0, 1}, {2, 0, 33}, {1, 0, 12}, {2, 1, 26}},
+        24,
+        [](long r, std::size_t i) {
+          if (i == 0) return WholeValue(60 * static_cast<DWORD>(r));
+          return FloatValue(static_cast<float>(r) + 0.5f * static_cast<float>(i));
+        },
+        [](long r) { return r != 5; });
   }
 
   // 1 to 10 May; 3 May is a bad record. Channel 3 carries the gas composition.
   static void WriteDays(CCounterArchive& a) {
-    readertest::WriteArchive(a, ARCHIVE_DAILY, {Time(2024, 5, 1), Time(2024, 5, 10)},
-                             {{2, 0, 33}, {2, 0, 27}, {1, 0, 27}, {1, 0, 12}, {2, 1, 26}, {1, 2, 61}, {1, 2, 62}}, 10,
-                             [](long r, std::size_t i) {
-                               const float d = static_cast<float>(r + 1);
-                               switch (i) {
-                                 case 0: return FloatValue(1.5f * d);
-                                 case 1: return FloatValue(10 * d);
-                                 case 2: return FloatValue(10 * d);
-                                 case 3: return FloatValue(60);
-                                 case 4: return FloatValue(100 * d);
-                                 case 5: return FloatValue(0.75f);
-                                 default: return FloatValue(0.68f);
-                               }
-                             },
-                             [](long r) { return r != 2; });
+    readertest::WriteArchive(
+        a, ARCHIVE_DAILY, {Time(2024, 5, 1), Time(2024, 5, 10)},
+        {{2, 0, 33}, {2, 0, 27}, {1, 0, 27}, {1, 0, 12}, {2, 1, 26}, {1, 2, 61}, {1, 2, 62}}, 10,
+        [](long r, std::size_t i) {
+          const float d = static_cast<float>(r + 1);
+          switch (i) {
+            case 0: return FloatValue(1.5f * d);
+            case 1: return FloatValue(10 * d);
+            case 2: return FloatValue(10 * d);
+            case 3: return FloatValue(60);
+            case 4: return FloatValue(100 * d);
+            case 5: return FloatValue(0.75f);
+            default: return FloatValue(0.68f);
+          }
+        },
+        [](long r) { return r != 2; });
   }
 
   static void WriteMonths(CCounterArchive& a) {
-    readertest::WriteArchive(a, ARCHIVE_MONTHLY, {Time(2024, 1, 1), Time(2024, 4, 1)}, {{2, 0, 33}, {2, 1, 26}}, 4,
-                             [](long r, std::size_t i) { return FloatValue(static_cast<float>(100 * (r + 1) + i)); },
-                             [](long) { return true; });
+    readertest::WriteArchive(
+        a, ARCHIVE_MONTHLY, {Time(2024, 1, 1), Time(2024, 4, 1)}, {{2, 0, 33}, {2, 1, 26}}, 4,
+        [](long r, std::size_t i) { return FloatValue(static_cast<float>(100 * (r + 1) + i)); },
+        [](long) { return true; });
   }
 
   // The month's abnormal situations of the calculator, node 1 and its channel 1: `events` of each,
@@ -235,7 +238,7 @@ class ExportTest : public ::testing::Test {
   fs::path queryRoot, monitorRoot;
   std::string lastError;
 
- private:
+private:
   dbtest::TestDatabase m_db{dbtest::Backend::Sqlite};
   PROGRAM_SETTINGS m_savedSettings;
 };

@@ -3,10 +3,10 @@
 // its structure and archives written by the archive writers, the templates the tests draw, the
 // texts of a drawn PDF page looked up by table cell, and the PDF tools run on files.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/RunTool.h"
 #include "include/ReportProp.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
@@ -26,6 +25,7 @@
 #include "program/storage/CounterArchive.h"
 #include "tests/storage/DbTestSupport.h"
 #include "tests/storage/ReaderTestSupport.h"
+#include "tests/support/RunTool.h"
 #include "texts/ValueTextRenderer.h"
 
 extern char** environ;
@@ -48,16 +48,16 @@ struct DayColumn {
 };
 inline const std::vector<DayColumn>& DayColumns() {
   static const std::vector<DayColumn> columns = {
-      {{2, 0, 33}, [](int d) { return 1.5 * d; }},                   // Wt_ND1
-      {{2, 0, 27}, [](int d) { return 10.0 * d; }},                  // M_ND1
-      {{1, 0, 27}, [](int d) { return 100.0 + d; }},                 // M_CH1
-      {{1, 0, 12}, [](int d) { return 60 + 0.5 * d; }},              // T_CH1
-      {{1, 0, 11}, [](int) { return 0.5; }},                         // P_CH1
-      {{1, 1, 27}, [](int) { return 50.0; }},                        // M_CH2
-      {{1, 1, 12}, [](int) { return 40.0; }},                        // T_CH2
-      {{1, 1, 11}, [](int d) { return 0.25 + 0.25 * (d % 4); }},     // P_CH2
-      {{0, 0, 1}, [](int d) { return 3600.0 * (d % 3); }},           // PP_Sys, seconds
-      {{1, 0, 25}, [](int d) { return 1.0 * d; }},                   // V_CH1
+      {{2, 0, 33}, [](int d) { return 1.5 * d; }},                // Wt_ND1
+      {{2, 0, 27}, [](int d) { return 10.0 * d; }},               // M_ND1
+      {{1, 0, 27}, [](int d) { return 100.0 + d; }},              // M_CH1
+      {{1, 0, 12}, [](int d) { return 60 + 0.5 * d; }},           // T_CH1
+      {{1, 0, 11}, [](int) { return 0.5; }},                      // P_CH1
+      {{1, 1, 27}, [](int) { return 50.0; }},                     // M_CH2
+      {{1, 1, 12}, [](int) { return 40.0; }},                     // T_CH2
+      {{1, 1, 11}, [](int d) { return 0.25 + 0.25 * (d % 4); }},  // P_CH2
+      {{0, 0, 1}, [](int d) { return 3600.0 * (d % 3); }},        // PP_Sys, seconds
+      {{1, 0, 25}, [](int d) { return 1.0 * d; }},                // V_CH1
   };
   return columns;
 }
@@ -124,7 +124,8 @@ public:
   void WriteHeatNode() {
     CCounterArchive a(m_wId, &Db(), 0);
     readertest::WriteStructure(a, 0, readertest::Node(1, 0, {0, 1}),
-                               {{0, readertest::Channel(1, 1, 1, 0, 1, 0)}, {1, readertest::Channel(1, 1, 1, 0, 0, 1)}});
+                               {{0, readertest::Channel(1, 1, 1, 0, 1, 0)},
+                                {1, readertest::Channel(1, 1, 1, 0, 0, 1)}});
   }
 
   // The day archive of March 2008 from DayColumns with the daily time counters of node 1; the days
@@ -141,7 +142,8 @@ public:
           const int d = static_cast<int>(r) + 1;
           if (i >= columns) return WholeValue(kTimeCounters[i - columns]);
           const double v = DayColumns()[i].value(d);
-          return DayColumns()[i].param.wCode == PC_PP ? WholeValue(static_cast<DWORD>(v)) : FloatValue(static_cast<float>(v));
+          return DayColumns()[i].param.wCode == PC_PP ? WholeValue(static_cast<DWORD>(v))
+                                                      : FloatValue(static_cast<float>(v));
         },
         [&](long r) { return std::find(missing.begin(), missing.end(), static_cast<int>(r) + 1) == missing.end(); });
   }
@@ -266,9 +268,9 @@ inline REPORT_PROP DataTemplate() {
   p.HeaderFont = Font("Arial", 8, true);
   p.DataFont = Font("Arial", 8);
   const REPORT_COLUMN columns[] = {
-      Column("Дата"_cp, 18, {1, 0, 7}),        Column("W, Гкал"_cp, 18, {2, 0, 33}),  Column("M1, т"_cp, 18, {1, 0, 27}),
-      Column("T1, C"_cp, 18, {1, 0, 12}),      Column("M2, т"_cp, 18, {1, 1, 27}),    Column("P2, МПа"_cp, 18, {1, 1, 11}),
-      Column("ВНР"_cp, 18, {0, 0, 1}),          Column("T6, C"_cp, 18, {1, 5, 12}),    Column("T2, C"_cp, 18, {1, 1, 12}),
+      Column("Дата"_cp, 18, {1, 0, 7}),   Column("W, Гкал"_cp, 18, {2, 0, 33}), Column("M1, т"_cp, 18, {1, 0, 27}),
+      Column("T1, C"_cp, 18, {1, 0, 12}), Column("M2, т"_cp, 18, {1, 1, 27}),   Column("P2, МПа"_cp, 18, {1, 1, 11}),
+      Column("ВНР"_cp, 18, {0, 0, 1}),    Column("T6, C"_cp, 18, {1, 5, 12}),   Column("T2, C"_cp, 18, {1, 1, 12}),
   };
   p.wColumnCount = static_cast<WORD>(std::size(columns));
   for (std::size_t i = 0; i < std::size(columns); ++i) p.Columns[i] = columns[i];

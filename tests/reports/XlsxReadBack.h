@@ -91,12 +91,18 @@ inline std::vector<Workbook> ReadWorkbooks(const std::vector<std::filesystem::pa
     }
     if (books.empty()) continue;
     auto& sheets = books.back().sheets;
-    if (tag == "sheet") sheets.push_back(Sheet{f.at(1), "", {}, "", {}});
-    else if (sheets.empty()) continue;
-    else if (tag == "freeze") sheets.back().freeze = f.at(1);
-    else if (tag == "width") sheets.back().widths[f.at(1)] = std::stod(f.at(2));
-    else if (tag == "bold") sheets.back().bold = f.at(1);
-    else if (tag == "row") sheets.back().rows.emplace_back(f.begin() + 1, f.end());
+    if (tag == "sheet")
+      sheets.push_back(Sheet{f.at(1), "", {}, "", {}});
+    else if (sheets.empty())
+      continue;
+    else if (tag == "freeze")
+      sheets.back().freeze = f.at(1);
+    else if (tag == "width")
+      sheets.back().widths[f.at(1)] = std::stod(f.at(2));
+    else if (tag == "bold")
+      sheets.back().bold = f.at(1);
+    else if (tag == "row")
+      sheets.back().rows.emplace_back(f.begin() + 1, f.end());
   }
   return books;
 }

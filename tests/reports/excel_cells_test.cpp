@@ -18,14 +18,14 @@ TEST(ExcelColumnName, RewritesBlanksPunctuationAndDotsInOrder) {
   const Case cases[] = {
       {"Дата", "Дата"},
       {"Дата и время", "Дата_и_время"},
-      {"W, Гкал", "W_Гкал"},                 // a name and its unit
+      {"W, Гкал", "W_Гкал"},  // a name and its unit
       {"ПП, ч:мин:с", "ПП_ч_мин_с"},
-      {"V, тыс. куб. м", "V_тыс_куб_м"},     // abbreviation points vanish
+      {"V, тыс. куб. м", "V_тыс_куб_м"},  // abbreviation points vanish
       {"P1, кгс/см2", "P1_кгс_см2"},
       {"Qy1, м3/ч", "Qy1_м3_ч"},
       {"ч-мин", "ч_мин"},
-      {"a,b", "a_b"},                        // a comma without a blank
-      {"a,, b", "a__b"},                     // one left-to-right pass: the ",_" it leaves stays a pair
+      {"a,b", "a_b"},     // a comma without a blank
+      {"a,, b", "a__b"},  // one left-to-right pass: the ",_" it leaves stays a pair
       {"", ""},
   };
   for (const auto& c : cases) {

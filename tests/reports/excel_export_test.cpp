@@ -18,7 +18,7 @@ using xlsxtest::Workbook;
 const char* const kSerial = "04120017";
 
 class FullExport : public ExportTest, public ::testing::WithParamInterface<const char*> {
- protected:
+protected:
   void SetUp() override {
     ExportTest::SetUp();
     if (HasFatalFailure()) return;
@@ -58,11 +58,12 @@ TEST_P(FullExport, EveryKindBecomesItsWorkbookWithOneSheetPerNode) {
 
   const fs::path folder = DatedFolder(queryRoot, kSerial);
   EXPECT_EQ(cp1251::ToUtf8(g_strLastExportDir), folder.string());
-  const std::vector<std::string> names{
-      "Архив НС за 03.2024.xlsx", "Архив НС за 04.2024.xlsx", "Архив НС за 05.2024.xlsx",
-      "Архив за месяцы.xlsx",     "Архив за сутки.xlsx",      "Архив за часы.xlsx",
-      "Архив интервалов НС.xlsx", "Архив интервалов ПП.xlsx", "Архив параметров газа.xlsx",
-      "Конфигурация.xlsx",        "Текущие значения.xlsx"};
+  const std::vector<std::string> names{"Архив НС за 03.2024.xlsx",   "Архив НС за 04.2024.xlsx",
+                                       "Архив НС за 05.2024.xlsx",   "Архив за месяцы.xlsx",
+                                       "Архив за сутки.xlsx",        "Архив за часы.xlsx",
+                                       "Архив интервалов НС.xlsx",   "Архив интервалов ПП.xlsx",
+                                       "Архив параметров газа.xlsx", "Конфигурация.xlsx",
+                                       "Текущие значения.xlsx"};
   ASSERT_EQ(Names(folder), names);  // nothing else: no temporary workbook is left behind
   std::vector<fs::path> files;
   for (const auto& n : names) files.push_back(folder / n);
@@ -79,17 +80,25 @@ TEST_P(FullExport, EveryKindBecomesItsWorkbookWithOneSheetPerNode) {
     Row names;
   };
   const Expected expected[] = {
-      {"Конфигурация.xlsx", 1, "Параметры конфигурации узла учета 1",
+      {"Конфигурация.xlsx",
+       1,
+       "Параметры конфигурации узла учета 1",
        {"s:Параметр1", "s:Значение1", "s:Параметр2", "s:Значение2", "s:Параметр3", "s:Значение3", "s:Параметр4",
         "s:Значение4"}},
       {"Конфигурация.xlsx", 2, "Параметры конфигурации узла учета 2", {}},
-      {"Текущие значения.xlsx", 1, "Текущие значения по узлу учета 1",
+      {"Текущие значения.xlsx",
+       1,
+       "Текущие значения по узлу учета 1",
        {"s:Дата_и_время", "s:W_Гкал", "s:T1_C", "s:НСобщ"}},
       {"Текущие значения.xlsx", 2, "Текущие значения по узлу учета 2", {"s:Дата_и_время", "s:Vcy_м3", "s:НСобщ"}},
-      {"Архив за часы.xlsx", 1, "Архив за часы по узлу учета 1 с 01.06.2024 за 1 суток",
+      {"Архив за часы.xlsx",
+       1,
+       "Архив за часы по узлу учета 1 с 01.06.2024 за 1 суток",
        {"s:Дата", "s:Час", "s:ПП_ч_мин_с", "s:W_Гкал", "s:T1_C"}},
       {"Архив за часы.xlsx", 2, "Архив за часы по узлу учета 2 с 01.06.2024 за 1 суток", {}},
-      {"Архив за сутки.xlsx", 1, "Отчет по узлу учета 1 с 01.05.2024 за 10 суток",
+      {"Архив за сутки.xlsx",
+       1,
+       "Отчет по узлу учета 1 с 01.05.2024 за 10 суток",
        {"s:Дата", "s:W_Гкал", "s:My_т", "s:M1_т", "s:T1_C"}},
       {"Архив за сутки.xlsx", 2, "Отчет по узлу учета 2 с 01.05.2024 за 10 суток", {"s:Дата", "s:Vcy_м3"}},
       {"Архив за месяцы.xlsx", 1, "Архив за месяцы по узлу учета 1 с 01.2024 за 4 месяцев", {"s:Месяц", "s:W_Гкал"}},
@@ -98,9 +107,13 @@ TEST_P(FullExport, EveryKindBecomesItsWorkbookWithOneSheetPerNode) {
       {"Архив НС за 04.2024.xlsx", 1, "Архив нештатных ситуаций по узлу учета 1 за 04.2024", {}},
       {"Архив НС за 05.2024.xlsx", 2, "Архив нештатных ситуаций по узлу учета 2 за 05.2024", {}},
       {"Архив параметров газа.xlsx", 2, "Архив параметров газа по узлу учета 2 с 01.05.2024 за 10 суток", {}},
-      {"Архив интервалов ПП.xlsx", 1, "Архив интервалов перерывов питания по узлу учета 1",
+      {"Архив интервалов ПП.xlsx",
+       1,
+       "Архив интервалов перерывов питания по узлу учета 1",
        {"s:Время_начала", "s:Время_завершения"}},
-      {"Архив интервалов НС.xlsx", 2, "Архив интервалов нештатных ситуаций по узлу учета 2",
+      {"Архив интервалов НС.xlsx",
+       2,
+       "Архив интервалов нештатных ситуаций по узлу учета 2",
        {"s:Канал_учета", "s:Код_НС", "s:Время_начала", "s:Время_завершения"}},
   };
   for (const auto& e : expected) {
@@ -130,9 +143,9 @@ TEST_P(FullExport, EveryKindBecomesItsWorkbookWithOneSheetPerNode) {
     EXPECT_EQ(grid[1], (Row{"s:Ту:", "s:123", "s:Сч:", "s:17"}));  // text columns: digits stay texts
     EXPECT_EQ(grid[2], Row{});                                     // the calculator's section ends
     EXPECT_EQ(grid[3], Row{});                                     // the node has no entries
-    EXPECT_EQ(grid[4], (Row{"s:Кан:", "s:ВЗЛЕТЭР"}));               // its channel 1
+    EXPECT_EQ(grid[4], (Row{"s:Кан:", "s:ВЗЛЕТЭР"}));              // its channel 1
     EXPECT_EQ(grid[5], Row{});
-    EXPECT_EQ(grid[6], Row{});                                     // channel 2 has no entries
+    EXPECT_EQ(grid[6], Row{});  // channel 2 has no entries
   }
   // Current values: numbers, a stored NULL as a blank cell, the situation list as a text.
   EXPECT_EQ(GridRows(*books["Текущие значения.xlsx"].Find("Узел_учета_1")),
@@ -155,12 +168,11 @@ TEST_P(FullExport, EveryKindBecomesItsWorkbookWithOneSheetPerNode) {
     EXPECT_EQ(grid[3], (Row{"s:03.05.2024"}));
     EXPECT_EQ(grid[11], (Row{"s:Итого:", "n:18.63", "n:520", "n:520", "n:60"}));
   }
-  EXPECT_EQ(GridRows(*books["Архив за месяцы.xlsx"].Find("Узел_учета_2")),
-            (std::vector<Row>{{"s:Месяц", "s:Vcy_м3"},
-                              {"s:01.2024", "n:101"},
-                              {"s:02.2024", "n:201"},
-                              {"s:03.2024", "n:301"},
-                              {"s:04.2024", "n:401"}}));
+  EXPECT_EQ(GridRows(*books["Архив за месяцы.xlsx"].Find("Узел_учета_2")), (std::vector<Row>{{"s:Месяц", "s:Vcy_м3"},
+                                                                                             {"s:01.2024", "n:101"},
+                                                                                             {"s:02.2024", "n:201"},
+                                                                                             {"s:03.2024", "n:301"},
+                                                                                             {"s:04.2024", "n:401"}}));
   // Abnormal situations: each month's workbook holds that month's events only.
   struct Month {
     const char* file;
@@ -201,7 +213,7 @@ TEST_P(FullExport, EveryKindBecomesItsWorkbookWithOneSheetPerNode) {
 
   // Formatted: a column is as wide as its longest text, a short one keeps the default width.
   const Sheet& intervals = *books["Архив интервалов НС.xlsx"].Find("Узел_учета_1");
-  EXPECT_GT(intervals.widths.at("C"), 20.0);  // "03.05.2024  01:00:00"
+  EXPECT_GT(intervals.widths.at("C"), 20.0);   // "03.05.2024  01:00:00"
   EXPECT_EQ(intervals.widths.count("B"), 0u);  // "Код_НС"
 }
 
@@ -213,16 +225,17 @@ TEST_F(ExportTest, DailyControlRowsOfTheNewerRevisionStayTextsUnderValueColumns)
   WriteStructure(a, "AB120001");  // type 5 with "12" in its third and fourth place: the newer revision
   // The node's first value column is the heat energy, a number column: the control rows put their
   // "Время" and the control times there.
-  readertest::WriteArchive(a, ARCHIVE_DAILY, {Time(2024, 5, 1), Time(2024, 5, 3)}, {{2, 0, 33}, {2, 0, 27}}, 3,
-                           [](long r, std::size_t i) { return FloatValue(static_cast<float>(10 * (r + 1) + i)); },
-                           [](long) { return true; });
-  readertest::WriteArchive(a, ARCHIVE_CONTROL, {Time(2024, 5, 1), Time(2024, 5, 4)},
-                           {{0, 0, 9}, {2, 0, 33}, {2, 0, 27}}, 4,
-                           [](long r, std::size_t i) {
-                             if (i == 0) return WholeValue(r == 3 ? 0x0C1E00u : 0x080000u);  // 12:30:00, 08:00:00
-                             return FloatValue(static_cast<float>(1000 * i + r));
-                           },
-                           [](long) { return true; });
+  readertest::WriteArchive(
+      a, ARCHIVE_DAILY, {Time(2024, 5, 1), Time(2024, 5, 3)}, {{2, 0, 33}, {2, 0, 27}}, 3,
+      [](long r, std::size_t i) { return FloatValue(static_cast<float>(10 * (r + 1) + i)); },
+      [](long) { return true; });
+  readertest::WriteArchive(
+      a, ARCHIVE_CONTROL, {Time(2024, 5, 1), Time(2024, 5, 4)}, {{0, 0, 9}, {2, 0, 33}, {2, 0, 27}}, 4,
+      [](long r, std::size_t i) {
+        if (i == 0) return WholeValue(r == 3 ? 0x0C1E00u : 0x080000u);  // 12:30:00, 08:00:00
+        return FloatValue(static_cast<float>(1000 * i + r));
+      },
+      [](long) { return true; });
   theConfiguration.m_Settings.dwExportQueryOptions = 0;
   COUNTER_RECORD c = Calculator(9, DEVICE_TYPE_5);
   QUERY_PROP q;

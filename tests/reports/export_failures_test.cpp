@@ -30,7 +30,7 @@ int OpenDescriptors() {
 
 // Runs out of memory at the n-th reading of a table whose name holds `table`.
 class MemoryRunsOut : public IStatementHook {
- public:
+public:
   MemoryRunsOut(std::string table, int at) : m_table(std::move(table)), m_at(at) {}
   bool BeforeStatement(const std::string& statement, std::string&) override {
     if (statement.rfind("SELECT", 0) == 0 && statement.find(m_table) != std::string::npos && ++m_seen == m_at)
@@ -38,7 +38,7 @@ class MemoryRunsOut : public IStatementHook {
     return true;
   }
 
- private:
+private:
   std::string m_table;
   int m_at;
   int m_seen = 0;
@@ -99,7 +99,7 @@ TEST_F(ExportTest, AFolderInAWorkbooksPlaceEndsTheExportAndKeepsTheEarlierWorkbo
 // The configuration workbook of an earlier export in the same second, which a failing export must
 // leave as it was; the failing export gives another subscriber.
 class OlderWorkbook : public ExportTest {
- protected:
+protected:
   void SetUp() override {
     ExportTest::SetUp();
     if (HasFatalFailure()) return;
@@ -131,7 +131,7 @@ class OlderWorkbook : public ExportTest {
   QUERY_PROP configuration{};
   fs::path folder;
 
- private:
+private:
   std::uintmax_t m_size = 0;
   int m_descriptors = 0;
 };
@@ -155,7 +155,7 @@ TEST_F(OlderWorkbook, RunningOutOfMemoryEndsTheExportAndKeepsTheOlderWorkbook) {
 
 // Files of this process cannot grow past `bytes` while it lives: a full disk without a full disk.
 class FileSizeLimit {
- public:
+public:
   explicit FileSizeLimit(rlim_t bytes) {
     getrlimit(RLIMIT_FSIZE, &m_saved);
     m_signal = std::signal(SIGXFSZ, SIG_IGN);
@@ -170,7 +170,7 @@ class FileSizeLimit {
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
- private:
+private:
   rlimit m_saved{};
   void (*m_signal)(int);
 };

@@ -193,7 +193,8 @@ TEST(PdfWriter, FontRecordsCarryTheFacesFlagsStemWidthsAndEscapedNames) {
     pdf.AddText("A", 10, 10, 100);
     const std::string file = Build(pdf);
     const std::string font = Object(file, 8), descriptor = Object(file, 9);
-    EXPECT_NE(font.find(std::string("/Subtype/TrueType\n/Name/F0\n/BaseFont/") + c.name + "\n"), std::string::npos) << font;
+    EXPECT_NE(font.find(std::string("/Subtype/TrueType\n/Name/F0\n/BaseFont/") + c.name + "\n"), std::string::npos)
+        << font;
     EXPECT_NE(font.find("/FirstChar 32\n/LastChar 255\n/Widths [\n"), std::string::npos);
     EXPECT_NE(font.find("]\n/Encoding 7 0 R\n/FontDescriptor 9 0 R\n>>\n"), std::string::npos);
     EXPECT_NE(descriptor.find(std::string("/Type/FontDescriptor\n/FontName/") + c.name + "\n" +
@@ -245,7 +246,8 @@ TEST(PdfWriter, WidthsAndDescriptorsComeFromTheMetricCompatibleFaces) {
   pdf.SelectFont("Arial", 0, 1);
   pdf.AddText("A", 10, 10, 200);
   const std::string file = Build(pdf);
-  const std::regex box(R"(/FontBBox \[(-?\d+) (-?\d+) (-?\d+) (-?\d+)\]\n/ItalicAngle 0\n/CapHeight 728\n/Ascent 728\n/Descent -210\n)");
+  const std::regex box(
+      R"(/FontBBox \[(-?\d+) (-?\d+) (-?\d+) (-?\d+)\]\n/ItalicAngle 0\n/CapHeight 728\n/Ascent 728\n/Descent -210\n)");
   EXPECT_TRUE(std::regex_search(Object(file, 10), box)) << Object(file, 10);
   EXPECT_NE(Object(file, 11).find("/ItalicAngle -12\n"), std::string::npos) << Object(file, 11);
 }

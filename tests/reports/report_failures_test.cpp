@@ -49,50 +49,87 @@ TEST_F(ReportFailures, EveryFailureEndsWithItsTextAndNoOutputStarted) {
   const Case cases[] = {
       {"data kind not daily", [](Request& r) { r.prop.wDataKind = 3; }, "Некорректный тип данных", {}},
       {"33 days", [](Request& r) { r.prop.Range.stEnd = Time(kYear, 4, 2); }, range.c_str(), {}},
-      {"end before start", [](Request& r) { r.prop.Range = {Time(kYear, kMarch, 5), Time(kYear, kMarch, 4)}; },
-       range.c_str(), {}},
+      {"end before start",
+       [](Request& r) {
+         r.prop.Range = {Time(kYear, kMarch, 5), Time(kYear, kMarch, 4)};
+       },
+       range.c_str(),
+       {}},
       {"node 0", [](Request& r) { r.prop.wNode = 0; }, "Не задан номер узла учета для отчета", {}},
       {"zero date", [](Request& r) { r.prop.Range.stBegin = SYSTEMTIME{}; }, dates.c_str(), {}},
       // An invalid date is refused before the range is measured (stepping from it would not move).
-      {"31 February", [](Request& r) { r.prop.Range = {Time(kYear, 2, 20), Time(kYear, 2, 31)}; }, dates.c_str(), {}},
-      {"zero date and node 0", [](Request& r) {
+      {"31 February",
+       [](Request& r) {
+         r.prop.Range = {Time(kYear, 2, 20), Time(kYear, 2, 31)};
+       },
+       dates.c_str(),
+       {}},
+      {"zero date and node 0",
+       [](Request& r) {
          r.prop.Range.stEnd.wMonth = 0;
          r.prop.wNode = 0;
-       }, dates.c_str(), {}},
-      {"unknown calculator", [](Request& r) { r.counter = 999; }, "Не найден вычислитель с заданным идентификатором!",
+       },
+       dates.c_str(),
        {}},
-      {"configuration database closed", [&](Request& r) { r.configDb = &closed; },
-       "База данных конфигурации не указана или не открыта", {}},
-      {"archive database closed", [&](Request& r) { r.archiveDb = &closed; },
-       "База данных архивов не указана или не открыта", {}},
-      {"no serial number", [&](Request& r) { r.counter = noSerial; }, "Серийный номер вычислителя не найден в базе данных",
+      {"unknown calculator",
+       [](Request& r) { r.counter = 999; },
+       "Не найден вычислитель с заданным идентификатором!",
        {}},
-      {"no structure of node 2", [](Request& r) { r.prop.wNode = 2; },
-       "Информация о структуре узла учета 2 не найдена в базе данных", {}},
+      {"configuration database closed",
+       [&](Request& r) { r.configDb = &closed; },
+       "База данных конфигурации не указана или не открыта",
+       {}},
+      {"archive database closed",
+       [&](Request& r) { r.archiveDb = &closed; },
+       "База данных архивов не указана или не открыта",
+       {}},
+      {"no serial number",
+       [&](Request& r) { r.counter = noSerial; },
+       "Серийный номер вычислителя не найден в базе данных",
+       {}},
+      {"no structure of node 2",
+       [](Request& r) { r.prop.wNode = 2; },
+       "Информация о структуре узла учета 2 не найдена в базе данных",
+       {}},
       {"no day table", [&](Request& r) { r.counter = noDays; }, "Данные для отчета не найдены в базе данных", {}},
       {"no window", [](Request& r) { r.output = REPORT_OUTPUT_WINDOW; }, "Не задано окно для отображения отчета", {}},
       {"no printer", [](Request& r) { r.printer = false; }, "Не задан принтер для печати отчета", {}},
       {"printer not ready", [](Request& r) { r.fakePrinter.ready = false; }, "Не задан принтер для печати отчета", {}},
-      {"document cannot start", [](Request& r) { r.fakePrinter.log.failAt = "BeginDocument"; }, printing.c_str(),
+      {"document cannot start",
+       [](Request& r) { r.fakePrinter.log.failAt = "BeginDocument"; },
+       printing.c_str(),
        {"BeginDocument Суточный"_cp}},
-      {"page cannot start", [](Request& r) { r.fakePrinter.log.failAt = "BeginPage"; }, "Ошибка печати страницы",
+      {"page cannot start",
+       [](Request& r) { r.fakePrinter.log.failAt = "BeginPage"; },
+       "Ошибка печати страницы",
        {"BeginDocument Суточный"_cp, "BeginPage", "AbortDocument"}},
-      {"page cannot end", [](Request& r) { r.fakePrinter.log.failAt = "EndPage"; }, printing.c_str(),
+      {"page cannot end",
+       [](Request& r) { r.fakePrinter.log.failAt = "EndPage"; },
+       printing.c_str(),
        {"BeginDocument Суточный"_cp, "BeginPage", "EndPage", "AbortDocument"}},
-      {"document cannot end", [](Request& r) { r.fakePrinter.log.failAt = "EndDocument"; }, printing.c_str(),
+      {"document cannot end",
+       [](Request& r) { r.fakePrinter.log.failAt = "EndDocument"; },
+       printing.c_str(),
        {"BeginDocument Суточный"_cp, "BeginPage", "EndPage", "EndDocument"}},
       {"unknown output", [](Request& r) { r.output = 4; }, "Некорректный тип вывода отчета", {}},
-      {"PDF without a file name", [](Request& r) { r.output = REPORT_OUTPUT_PDF; }, "Ошибка при создании PDF-файла", {}},
-      {"PDF into a missing folder", [&](Request& r) {
+      {"PDF without a file name",
+       [](Request& r) { r.output = REPORT_OUTPUT_PDF; },
+       "Ошибка при создании PDF-файла",
+       {}},
+      {"PDF into a missing folder",
+       [&](Request& r) {
          r.output = REPORT_OUTPUT_PDF;
          r.pdfPath = db.folder() / "no/r.pdf";
        },
-       "Ошибка при создании PDF-файла", {}},
-      {"PDF over a folder", [&](Request& r) {
+       "Ошибка при создании PDF-файла",
+       {}},
+      {"PDF over a folder",
+       [&](Request& r) {
          r.output = REPORT_OUTPUT_PDF;
          r.pdfPath = folder;
        },
-       "Ошибка при создании PDF-файла", {}},
+       "Ошибка при создании PDF-файла",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,7 +156,8 @@ TEST_F(ReportFailures, EveryFailureEndsWithItsTextAndNoOutputStarted) {
   ok.prop.Range.stEnd = Time(kYear, 4, 1);
   CReportBuilder builder(nullptr, nullptr);
   builder.m_pPrinterDC = &ok.fakePrinter;
-  ASSERT_TRUE(builder.BuildReport(calc.Id(), REPORT_OUTPUT_PRINTER, &ok.prop)) << cp1251::ToUtf8(builder.m_strLastError);
+  ASSERT_TRUE(builder.BuildReport(calc.Id(), REPORT_OUTPUT_PRINTER, &ok.prop))
+      << cp1251::ToUtf8(builder.m_strLastError);
   EXPECT_EQ(builder.GetReport().wRowCount, 33);
   EXPECT_EQ(ok.fakePrinter.log.steps,
             (std::vector<std::string>{"BeginDocument Суточный"_cp, "BeginPage", "EndPage", "EndDocument"}));
@@ -178,7 +216,8 @@ TEST_F(ReportFailures, TheScreenPageIsAsHighAsTheClientAreaAndItsImageKeepsIt) {
       EXPECT_EQ(image.height, c.pageHeight);
       EXPECT_FLOAT_EQ(image.scale, c.height / 297.0f);
       if (c.height == 0) continue;
-      EXPECT_EQ(image.log.steps, (std::vector<std::string>{"BeginDocument Суточный"_cp, "BeginPage", "EndPage", "EndDocument"}));
+      EXPECT_EQ(image.log.steps,
+                (std::vector<std::string>{"BeginDocument Суточный"_cp, "BeginPage", "EndPage", "EndDocument"}));
       // Frames of 0.2 mm: 0.2 x 3 pixels; the data cells' width is set once for the whole table.
       EXPECT_FLOAT_EQ(image.log.lineWidths.back(), 0.6f);
       EXPECT_EQ(std::count(image.log.texts.begin(), image.log.texts.end(), "нд"_cp), 31);

@@ -13,7 +13,8 @@
 namespace reporttest {
 namespace {
 
-const char* const kEnergyCaption = "Тепловая энергия и масса на начало и окончание отчетного периода (нарастающим итогом):";
+const char* const kEnergyCaption =
+    "Тепловая энергия и масса на начало и окончание отчетного периода (нарастающим итогом):";
 const char* const kTimeCaption = "Время счета, время работы в штатном и нештатном режимах за отчетный период, ч:мин:с:";
 
 std::string Cp(const char* utf8) {
@@ -50,7 +51,8 @@ const PDF_TEXT* FindText(const CPdfWriter& pdf, const std::string& text) {
 
 void ExpectEdges(const std::vector<float>& xs, float first, float step, int count) {
   ASSERT_EQ(xs.size(), static_cast<std::size_t>(count)) << ::testing::PrintToString(xs);
-  for (int k = 0; k < count; ++k) EXPECT_NEAR(xs[static_cast<std::size_t>(k)], first + step * static_cast<float>(k), 0.01f) << k;
+  for (int k = 0; k < count; ++k)
+    EXPECT_NEAR(xs[static_cast<std::size_t>(k)], first + step * static_cast<float>(k), 0.01f) << k;
 }
 
 class ReportLayout : public ReportTest {
@@ -203,9 +205,9 @@ TEST_F(ReportLayout, BlocksAppearForTheNewerRevisionAndInThePreviewOnly) {
 
 TEST_F(ReportLayout, PlaceholdersTakeTheReportsValuesOrThePreviewsDummies) {
   REPORT_PROP prop = DataTemplate();
-  const char* const lines[] = {
-      "Узел [НОМЕР_УЗЛА] на [ДАТА] [ВРЕМЯ]", "с [НАЧ_ДАТА] по [КОН_ДАТА]", "[ДОГОВОР]|[ПОСТАВЩИК]|[АБОНЕНТ]",
-      "[СУБАБОНЕНТ]|[АДРЕС]|[ТЕЛЕФОН]|[ОТВ_ЛИЦО]", "[КОД_Тавлин] [СЕР_НОМЕР] [СЕР_НОМЕР]", "[дата] [ДАТА"};
+  const char* const lines[] = {"Узел [НОМЕР_УЗЛА] на [ДАТА] [ВРЕМЯ]",  "с [НАЧ_ДАТА] по [КОН_ДАТА]",
+                               "[ДОГОВОР]|[ПОСТАВЩИК]|[АБОНЕНТ]",      "[СУБАБОНЕНТ]|[АДРЕС]|[ТЕЛЕФОН]|[ОТВ_ЛИЦО]",
+                               "[КОД_Тавлин] [СЕР_НОМЕР] [СЕР_НОМЕР]", "[дата] [ДАТА"};
   prop.wTitleCount = static_cast<WORD>(std::size(lines));
   for (std::size_t i = 0; i < std::size(lines); ++i)
     prop.Titles[i] = Title(Cp(lines[i]).c_str(), 0, 5 + 6 * static_cast<float>(i), 210, 10 + 6 * static_cast<float>(i));

@@ -79,7 +79,8 @@ protected:
   }
 
   static void Rasterise(const fs::path& pdf, const std::string& name) {
-    const ToolResult r = RunTool({"pdftoppm", "-png", "-r", "110", "-singlefile", pdf.string(), (OutputDir() / name).string()});
+    const ToolResult r =
+        RunTool({"pdftoppm", "-png", "-r", "110", "-singlefile", pdf.string(), (OutputDir() / name).string()});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(OutputDir() / (name + ".png")));
   }

@@ -262,10 +262,10 @@ public:
   std::function<void(MONITOR_PROP&)> editMonitor;
   std::vector<WORD> monitorTypes;
   bool groupOk = true;
-  std::string groupName;  // UTF-8; empty: the name stays
+  std::string groupName;                            // UTF-8; empty: the name stays
   std::vector<std::pair<BOOL, BOOL>> applyTargets;  // (group, all) of each apply dialog
   bool applyOk = true;
-  std::function<void()> chooseSets;  // sets the apply switches as the user ticks them
+  std::function<void()> chooseSets;                   // sets the apply switches as the user ticks them
   std::vector<std::pair<WORD, std::string>> reports;  // calculator and template name (CP1251)
   std::vector<std::pair<std::string, WORD>> reportDialogs;
 

@@ -48,7 +48,12 @@ std::vector<SYSTEMTIME> DueTicks(CAutoPollSchedule& schedule, const SYSTEMTIME& 
 }
 
 TEST(AutoPollSchedule, MatchesByDayHourAndMinute) {
-  struct Case { const char* what; SYSTEMTIME schedule; SYSTEMTIME now; bool matches; };
+  struct Case {
+    const char* what;
+    SYSTEMTIME schedule;
+    SYSTEMTIME now;
+    bool matches;
+  };
   const Case cases[] = {
       {"every day 10:30 at 10:30", Schedule(0, 10, 30), Time(2024, 3, 7, 10, 30), true},
       {"every day 10:30 at 11:30", Schedule(0, 10, 30), Time(2024, 3, 7, 11, 30), false},
@@ -67,7 +72,14 @@ TEST(AutoPollSchedule, MatchesByDayHourAndMinute) {
 }
 
 TEST(AutoPollSchedule, DueAtTheFirstTickOfAMatchingMinuteAndNotAgainWithinIt) {
-  struct Case { const char* what; SYSTEMTIME schedule; SYSTEMTIME from; int seconds; int step; int dues; };
+  struct Case {
+    const char* what;
+    SYSTEMTIME schedule;
+    SYSTEMTIME from;
+    int seconds;
+    int step;
+    int dues;
+  };
   const Case cases[] = {
       {"every day 10:30, ten minutes around it", Schedule(0, 10, 30), Time(2024, 3, 7, 10, 25), 600, 1, 1},
       {"every hour :15, three hours", Schedule(255, 7, 15), Time(2024, 3, 7, 1, 0), 3 * 3600, 1, 3},
@@ -84,13 +96,20 @@ TEST(AutoPollSchedule, DueAtTheFirstTickOfAMatchingMinuteAndNotAgainWithinIt) {
 }
 
 TEST(AutoPollSchedule, AMinuteThatFellBetweenTwoTicksStillMakesThePollDue) {
-  struct Case { const char* what; SYSTEMTIME before; SYSTEMTIME after; SYSTEMTIME schedule; bool due; };
+  struct Case {
+    const char* what;
+    SYSTEMTIME before;
+    SYSTEMTIME after;
+    SYSTEMTIME schedule;
+    bool due;
+  };
   const Case cases[] = {
       {"10:29:59 then 10:31:02", Time(2024, 3, 7, 10, 29, 59), Time(2024, 3, 7, 10, 31, 2), Schedule(0, 10, 30), true},
       {"hourly :00 across midnight", Time(2024, 3, 7, 23, 58), Time(2024, 3, 8, 0, 3), Schedule(255, 0, 0), true},
       {"the 8th 00:01 across midnight", Time(2024, 3, 7, 23, 59), Time(2024, 3, 8, 0, 2), Schedule(8, 0, 1), true},
       {"across a month end", Time(2024, 2, 29, 23, 59), Time(2024, 3, 1, 0, 5), Schedule(1, 0, 2), true},
-      {"the gap does not hold the minute", Time(2024, 3, 7, 10, 31), Time(2024, 3, 7, 10, 40), Schedule(0, 10, 30), false},
+      {"the gap does not hold the minute", Time(2024, 3, 7, 10, 31), Time(2024, 3, 7, 10, 40), Schedule(0, 10, 30),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,11 +5,20 @@
 namespace {
 
 TEST(CommandLine, TheLockSwitchInAnyCaseAndWithBlanks) {
-  struct Case { std::vector<std::string> arguments; bool lock; };
+  struct Case {
+    std::vector<std::string> arguments;
+    bool lock;
+  };
   const Case cases[] = {
-      {{"-LOCK"}, true},       {{"-lock"}, true},          {{"-", "L", "o", "c", "k"}, true},
-      {{"x", "- lo ck"}, true}, {{"file.doc", "-Lock"}, true}, {{"-LOC"}, false},
-      {{"LOCK"}, false},       {{}, false},                {{"-LO", "CK"}, true},
+      {{"-LOCK"}, true},
+      {{"-lock"}, true},
+      {{"-", "L", "o", "c", "k"}, true},
+      {{"x", "- lo ck"}, true},
+      {{"file.doc", "-Lock"}, true},
+      {{"-LOC"}, false},
+      {{"LOCK"}, false},
+      {{}, false},
+      {{"-LO", "CK"}, true},
   };
   for (const Case& c : cases) {
     std::string joined;

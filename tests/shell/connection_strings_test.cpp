@@ -10,7 +10,12 @@ using namespace shell;
 namespace {
 
 TEST(ConnectionStrings, TheTwoLinesOfTheFile) {
-  struct Case { const char* what; std::string text; const char* archive; const char* monitor; };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* archive;
+    const char* monitor;
+  };
   const Case cases[] = {
       {"only line breaks", "\r\n\r\n", "", ""},
       {"one line, no break", "DSN=a", "DSN=a", "DSN=a"},
@@ -37,7 +42,12 @@ TEST(ConnectionStrings, TheTwoLinesOfTheFile) {
 TEST(ConnectionStrings, OnlyAMissingOrEmptyFileGivesTheDefaults) {
   shelltest::ScratchFolder folder;
   const auto file = folder.Path() / "ConnectionString.ini";
-  struct Case { const char* what; std::function<void()> make; ConnectionFile result; const char* archive; };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    ConnectionFile result;
+    const char* archive;
+  };
   const Case cases[] = {
       {"missing", [] {}, ConnectionFile::Defaults, ""},
       {"empty", [&] { std::ofstream(file, std::ios::binary); }, ConnectionFile::Defaults, ""},

@@ -34,11 +34,15 @@ TEST(DisplayRanges, EachIndexFallsBackOnItsOwnRangeAtTheDayItStarts) {
     const char* nsMonth;
   };
   const Case cases[] = {
-      {Time(2024, 2, 29, 10, 30), {"28.02.2024 00:00:00", "29.02.2024 23:59:59"},
-       {"01.01.2024 00:00:00", "31.01.2024 00:00:00"}, {"01.01.2024 00:00:00", "01.02.2024 00:00:00"},
+      {Time(2024, 2, 29, 10, 30),
+       {"28.02.2024 00:00:00", "29.02.2024 23:59:59"},
+       {"01.01.2024 00:00:00", "31.01.2024 00:00:00"},
+       {"01.01.2024 00:00:00", "01.02.2024 00:00:00"},
        "01.01.2024 00:00:00"},
-      {Time(2024, 1, 1, 0, 5), {"31.12.2023 00:00:00", "01.01.2024 23:59:59"},
-       {"01.12.2023 00:00:00", "31.12.2023 00:00:00"}, {"01.01.2024 00:00:00", "01.01.2024 00:00:00"},
+      {Time(2024, 1, 1, 0, 5),
+       {"31.12.2023 00:00:00", "01.01.2024 23:59:59"},
+       {"01.12.2023 00:00:00", "31.12.2023 00:00:00"},
+       {"01.01.2024 00:00:00", "01.01.2024 00:00:00"},
        "01.12.2023 00:00:00"},
   };
   for (const Case& c : cases) {
@@ -102,9 +106,9 @@ TEST(DisplayRanges, TheBarsDatesReplaceTheShownDatesAndAFixedRangeIsConfiguredWi
     SCOPED_TRACE(testing::Message() << c.archiveKind << "/" << c.configuredKind);
     DISPLAY_RANGE r{};
     r.Configured = Range(c.configuredKind, Time(2024, 1, 1), Time(2024, 1, 2));
-    r.Shown = Range(c.configuredKind, Time(2024, 1, 1), Time(2024, 1, 2, c.archiveKind == 0 ? 23 : 0,
-                                                                        c.archiveKind == 0 ? 59 : 0,
-                                                                        c.archiveKind == 0 ? 59 : 0));
+    r.Shown =
+        Range(c.configuredKind, Time(2024, 1, 1),
+              Time(2024, 1, 2, c.archiveKind == 0 ? 23 : 0, c.archiveKind == 0 ? 59 : 0, c.archiveKind == 0 ? 59 : 0));
     const ARCHIVE_RANGE before = r.Configured;
     EXPECT_EQ(TakeBarRange(c.archiveKind, r, Time(2024, 3, 3), Time(2024, 3, 9)), c.saved);
     EXPECT_EQ(Text(r.Shown.stBegin), c.begin);
@@ -128,8 +132,7 @@ TEST(RangeBar, ApplyRefusesAnEndAfterTodayAndThisMonthOnlyForTheVisiblePicker) {
       {BAR_END_DATE, Time(2024, 3, 16), true, false},  // tomorrow
       {BAR_END_DATE, Time(2024, 3, 15), true, true},   // today
       {BAR_END_DATE, Time(2024, 3, 16), false, true},  // hidden: not looked at
-      {BAR_END_MONTH, Time(2024, 4, 1), true, false},
-      {BAR_END_MONTH, Time(2024, 3, 1), true, true},   // this month
+      {BAR_END_MONTH, Time(2024, 4, 1), true, false}, {BAR_END_MONTH, Time(2024, 3, 1), true, true},  // this month
       {BAR_END_MONTH, Time(2025, 1, 1), false, true},
   };
   for (const Case& c : cases) {
@@ -166,18 +169,42 @@ TEST(ListGrid, ColumnsTakeTheirWidthsAndAlignmentsFromTheLayoutAndTheTitles) {
     std::vector<std::pair<int, int>> columns;  // alignment, width
   };
   const Case cases[] = {
-      {"hourly", {"Дата", "Час", "Q, м3"}, FALSE, FALSE, FALSE,
+      {"hourly",
+       {"Дата", "Час", "Q, м3"},
+       FALSE,
+       FALSE,
+       FALSE,
        {{A::ALIGN_CENTER, 80}, {A::ALIGN_CENTER, 30}, {A::ALIGN_RIGHT, 80}}},
-      {"power", {"Дата", "ПП, ч:мин", "V, м3"}, FALSE, FALSE, FALSE,
+      {"power",
+       {"Дата", "ПП, ч:мин", "V, м3"},
+       FALSE,
+       FALSE,
+       FALSE,
        {{A::ALIGN_CENTER, 80}, {A::ALIGN_CENTER, 80}, {A::ALIGN_RIGHT, 80}}},
-      {"ns month", {"Код НС", "ч:мин:с", "Т1"}, FALSE, FALSE, FALSE,
+      {"ns month",
+       {"Код НС", "ч:мин:с", "Т1"},
+       FALSE,
+       FALSE,
+       FALSE,
        {{A::ALIGN_CENTER, 80}, {A::ALIGN_CENTER, 80}, {A::ALIGN_CENTER, 80}}},
       {"current", {"Дата и время", "P, МПа"}, FALSE, TRUE, FALSE, {{A::ALIGN_CENTER, 140}, {A::ALIGN_RIGHT, 80}}},
-      {"two configuration columns", {"Параметр", "Значение"}, TRUE, FALSE, FALSE,
+      {"two configuration columns",
+       {"Параметр", "Значение"},
+       TRUE,
+       FALSE,
+       FALSE,
        {{A::ALIGN_LEFT, 630}, {A::ALIGN_LEFT, 300}}},
-      {"configuration pairs", {"Параметр", "Значение", "Параметр", "Значение"}, TRUE, FALSE, FALSE,
+      {"configuration pairs",
+       {"Параметр", "Значение", "Параметр", "Значение"},
+       TRUE,
+       FALSE,
+       FALSE,
        {{A::ALIGN_CENTER, 115}, {A::ALIGN_RIGHT, 115}, {A::ALIGN_CENTER, 115}, {A::ALIGN_RIGHT, 115}}},
-      {"intervals", {"Время начала", "Время завершения"}, FALSE, FALSE, TRUE,
+      {"intervals",
+       {"Время начала", "Время завершения"},
+       FALSE,
+       FALSE,
+       TRUE,
        {{A::ALIGN_CENTER, 150}, {A::ALIGN_CENTER, 150}}},
       {"no column", {}, FALSE, FALSE, FALSE, {}},
   };
@@ -217,9 +244,10 @@ protected:
     a.SetCounterContext(4, NODE_UNIT_SETTINGS{1, 0, 0});
     readertest::WriteStructure(a, 0, readertest::Node(1, 0, {0}), {{0, readertest::Channel(1, 1, 1, 0, 0, 0)}});
     // Ten days of heat from 1 March 2024.
-    readertest::WriteArchive(a, ARCHIVE_DAILY, {Time(2024, 3, 1), Time(2024, 3, 10)}, {{2, 0, 33}}, 10,
-                             [](long r, std::size_t) { return readertest::FloatValue(static_cast<float>(r + 1)); },
-                             [](long) { return true; });
+    readertest::WriteArchive(
+        a, ARCHIVE_DAILY, {Time(2024, 3, 1), Time(2024, 3, 10)}, {{2, 0, 33}}, 10,
+        [](long r, std::size_t) { return readertest::FloatValue(static_cast<float>(r + 1)); },
+        [](long) { return true; });
   }
   DISPLAY_RANGE& Ranges(WORD index) { return theConfiguration.m_Settings.DisplayRanges[index]; }
   PROGRAM_SETTINGS Reloaded() {

@@ -39,8 +39,8 @@ TEST_F(DeviceTreeTest, FillTreeShowsEveryCalculatorAnOrphanUnderTheRootAndRememb
   EXPECT_EQ(tree->ChildTexts(ItemOfGroup(north)), (std::vector<std::string>{"Баня", "Котельная"}));
   EXPECT_EQ(tree->ChildTexts(ItemOfCounter(boiler)).size(), 9u);
   EXPECT_EQ(tree->ChildTexts(ItemOfCounter(pump)),
-            (std::vector<std::string>{"Конфигурация узлов учета", "Текущие значения", "Архив за часы",
-                                      "Архив за сутки", "Архив НС за месяцы"}));
+            (std::vector<std::string>{"Конфигурация узлов учета", "Текущие значения", "Архив за часы", "Архив за сутки",
+                                      "Архив НС за месяцы"}));
   EXPECT_EQ(tree->GetParentItem(ItemOfCounter(orphan)), root);
   EXPECT_EQ(tree->GetSelectedItem(), root);
   EXPECT_TRUE(tree->Node(root).expanded);

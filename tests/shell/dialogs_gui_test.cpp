@@ -16,7 +16,10 @@ namespace {
 TEST(AboutDialog, ShowsTheProductItsVersionBuildAndTheMaker) {
   shell::CAboutDialog about;
   EXPECT_EQ(about.windowTitle(), QString::fromUtf8("О программе"));
-  struct Case { int id; const char* text; };
+  struct Case {
+    int id;
+    const char* text;
+  };
   const Case cases[] = {
       {1103, "Программа Orvisto Pro"},
       {1036, "Версия 4.05 "},

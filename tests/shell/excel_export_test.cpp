@@ -62,8 +62,8 @@ protected:
     for (const char* name : {"А", "Б", "В"}) ids.push_back(disk.Add(Counter(name, 4)));
   }
   BOOL Export(std::vector<WORD> list, DWORD scope) {
-    EXPORT_PORTS ports{config, engine, messages, dialogs, exporter, frame, files,
-                       [this] { return std::make_unique<WatchedConnection>(&closes); }};
+    EXPORT_PORTS ports{config,   engine, messages, dialogs,
+                       exporter, frame,  files,    [this] { return std::make_unique<WatchedConnection>(&closes); }};
     return ExportToExcel(ports, static_cast<WORD>(list.size()), list.data(), scope);
   }
   ConfigOnDisk disk;
@@ -87,7 +87,8 @@ TEST_F(ExcelExportTest, AGroupWithOneFailureReportsItThenThePartialSuccessAndOpe
     EXPECT_TRUE(c.checkNodes);
     EXPECT_TRUE(c.connectionOpen);
   }
-  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Ошибка экспорта 2", "Экспорт данных 2-и вычислителей из 3-и успешно завершен!"}));
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Ошибка экспорта 2",
+                                                        "Экспорт данных 2-и вычислителей из 3-и успешно завершен!"}));
   EXPECT_EQ(messages.shown[0].type, MB_OK | MB_ICONERROR);
   EXPECT_EQ(messages.shown[1].type, MB_OK);
   EXPECT_EQ(files.opened, (std::vector<std::filesystem::path>{disk.folder.Path() / "Отчеты"}));
@@ -138,19 +139,30 @@ TEST_F(ExcelExportTest, NoCalculatorRunsTheDialogsAndSavesButSaysNothing) {
 }
 
 TEST_F(ExcelExportTest, EveryWayOutClosesTheConnectionAndOnlyAFolderIsOpened) {
-  struct Case { const char* what; std::function<void()> arrange; std::vector<std::string> texts; int closes; };
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::vector<std::string> texts;
+    int closes;
+  };
   const Case cases[] = {
       {"options cancelled", [&] { dialogs.exportOk = false; }, {}, 0},
       {"parameters cancelled", [&] { dialogs.pollOk = false; }, {}, 0},
-      {"every export fails", [&] { exporter.failing = {ids[0], ids[1], ids[2]}; },
-       {"Ошибка экспорта 1", "Ошибка экспорта 2", "Ошибка экспорта 3"}, 1},
-      {"the root is a file", [&] {
-         config.m_Settings.strExportQueryDir = Cp((disk.folder.Path() / "Database.sqlite").string());
-       }, {"Экспорт данных успешно завершен!"}, 1},
+      {"every export fails",
+       [&] {
+         exporter.failing = {ids[0], ids[1], ids[2]};
+       },
+       {"Ошибка экспорта 1", "Ошибка экспорта 2", "Ошибка экспорта 3"},
+       1},
+      {"the root is a file",
+       [&] { config.m_Settings.strExportQueryDir = Cp((disk.folder.Path() / "Database.sqlite").string()); },
+       {"Экспорт данных успешно завершен!"},
+       1},
       // Last: the calculator stays deleted.
       {"a calculator deleted meanwhile",
        [&] { exporter.onExport = [&] { config.DeleteCounter(ids[2], FALSE); }; },
-       {"Не найден вычислитель с заданным идентификатором!"}, 1},
+       {"Не найден вычислитель с заданным идентификатором!"},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -148,8 +148,9 @@ TEST_F(FrameTest, AutostartedMonitoringRunsItsCyclesUntilItsStopCommand) {
   EXPECT_TRUE(boxes.Shown().empty());
   EXPECT_EQ(Frame()->GetTopBar()->Mode(), 1);
   EXPECT_EQ(Frame()->GetTreeView()->m_wMode, shell::MODE_MONITORING);
-  ASSERT_TRUE(RunUntil([&] { return windows.Monitor() && windows.Monitor()->Count("Цикл мониторинга завершен.") >= 2; }))
-      << Journal(true);
+  ASSERT_TRUE(RunUntil([&] {
+    return windows.Monitor() && windows.Monitor()->Count("Цикл мониторинга завершен.") >= 2;
+  })) << Journal(true);
   // The calculator's live values in the list.
   shell::CDeviceTreeView* tree = Frame()->GetTreeView();
   QTreeWidgetItem* counter = tree->topLevelItem(0)->child(0);
@@ -287,9 +288,9 @@ TEST_F(FrameTest, TheSettingsCommandsRunTheirDialogsAndTheUnitsRefreshTheList) {
   for (UINT id : {shell::ID_AUTO_POLL_SETTINGS, shell::ID_MONITOR_SETTINGS, shell::ID_COMM_PARAMS, shell::ID_UNITS,
                   shell::ID_DISPLAY_RANGES, shell::ID_GSM_MODEM, shell::ID_CONVERT_SQL_SERVER})
     Frame()->OnCommand(id);
-  EXPECT_EQ(dialogs.runs, (std::vector<std::string>{"AutoPollSettings", "MonitoringSettings", "CommParams",
-                                                    "UnitsSettings", "DisplayRanges", "GsmModemSetup",
-                                                    "SqlServerConversion"}));
+  EXPECT_EQ(dialogs.runs,
+            (std::vector<std::string>{"AutoPollSettings", "MonitoringSettings", "CommParams", "UnitsSettings",
+                                      "DisplayRanges", "GsmModemSetup", "SqlServerConversion"}));
   EXPECT_EQ(quitCode, -1) << "a cancelled conversion goes on";
   // Monitoring by hand: its dialog first; with no calculator marked the user is told.
   Frame()->OnCommand(shell::ID_START_MONITORING);

@@ -59,7 +59,12 @@ TEST_F(PollControlTest, AChangedRecordIsStoredPerScopeBeforeTheLogIsOpened) {
   const WORD a = disk.Add(Counter("Котельная", 4, CONNECT_TCP_CLIENT, 5000, group));
   const WORD b = disk.Add(Counter("Насосная", 5, CONNECT_TCP_CLIENT, 5001, group));
   const WORD ids[] = {a, b};
-  struct Case { const char* what; DWORD scope; WORD count; WORD deviceType; };
+  struct Case {
+    const char* what;
+    DWORD scope;
+    WORD count;
+    WORD deviceType;
+  };
   const Case cases[] = {
       {"one calculator", SCOPE_COUNTER, 1, 4},
       {"a group", SCOPE_GROUP, 2, 0},
@@ -69,7 +74,10 @@ TEST_F(PollControlTest, AChangedRecordIsStoredPerScopeBeforeTheLogIsOpened) {
     SCOPED_TRACE(c.what);
     engine = FakeEngine();
     dialogs.pollDialogs.clear();
-    dialogs.edit = [&](QUERY_PROP& q) { q.bHourly = TRUE; q.HourlyRange.wKind = static_cast<WORD>(c.scope); };
+    dialogs.edit = [&](QUERY_PROP& q) {
+      q.bHourly = TRUE;
+      q.HourlyRange.wKind = static_cast<WORD>(c.scope);
+    };
     // What a restart would read when the log is opened.
     QUERY_PROP stored{};
     engine.onOpenLogFile = [&] {
@@ -101,7 +109,11 @@ TEST_F(PollControlTest, AChangedRecordIsStoredPerScopeBeforeTheLogIsOpened) {
 TEST_F(PollControlTest, AStoreTheDatabaseRefusesStartsNothingAndKeepsTheOldRecord) {
   const WORD group = disk.AddGroup("Район");
   const WORD id = disk.Add(Counter("Котельная", 2, CONNECT_TCP_CLIENT, 5000, group));
-  struct Case { const char* what; DWORD scope; std::vector<std::string> statements; };
+  struct Case {
+    const char* what;
+    DWORD scope;
+    std::vector<std::string> statements;
+  };
   const Case cases[] = {
       {"one calculator", SCOPE_COUNTER, {"UPDATE COUNTERS"}},
       {"a group", SCOPE_GROUP, {"UPDATE GROUPS"}},
@@ -127,7 +139,13 @@ TEST_F(PollControlTest, AStoreTheDatabaseRefusesStartsNothingAndKeepsTheOldRecor
 
 TEST_F(PollControlTest, ALogThatCannotBeOpenedOrAnEngineThatRefusesSaySo) {
   const WORD id = disk.Add(Counter("Котельная"));
-  struct Case { const char* what; BOOL logOpens; BOOL starts; const char* message; std::vector<std::string> calls; };
+  struct Case {
+    const char* what;
+    BOOL logOpens;
+    BOOL starts;
+    const char* message;
+    std::vector<std::string> calls;
+  };
   const Case cases[] = {
       {"log", FALSE, TRUE, "Ошибка открытия LOG-файла!", {"OpenLogFile"}},
       {"engine", TRUE, FALSE, "Ошибка при запуске ручного опроса!", {"OpenLogFile", "StartPoll"}},
@@ -264,7 +282,13 @@ TEST_F(PollControlTest, StopMonitoringAsksFirst) {
 
 TEST_F(PollControlTest, TheStopQuestionNamesThePollAndActsOnlyWhileThatPollRuns) {
   const WORD id = disk.Add(Counter("Котельная"));
-  struct Case { const char* what; BOOL automatic; int answer; std::function<void()> underTheBox; bool stops; };
+  struct Case {
+    const char* what;
+    BOOL automatic;
+    int answer;
+    std::function<void()> underTheBox;
+    bool stops;
+  };
   const Case cases[] = {
       {"manual, yes", FALSE, IDYES, nullptr, true},
       {"automatic, yes", TRUE, IDYES, nullptr, true},
@@ -288,8 +312,8 @@ TEST_F(PollControlTest, TheStopQuestionNamesThePollAndActsOnlyWhileThatPollRuns)
     control.OnStopPoll();
     messages.onShow = nullptr;
     ASSERT_GE(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, c.automatic ? "Остановить автоматический опрос вычислителей?"
-                                                  : "Остановить ручной опрос вычислителей?");
+    EXPECT_EQ(messages.shown[0].text,
+              c.automatic ? "Остановить автоматический опрос вычислителей?" : "Остановить ручной опрос вычислителей?");
     EXPECT_EQ(messages.shown[0].type, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(engine.Count("StopPoll"), c.stops ? 1 : 0);
   }

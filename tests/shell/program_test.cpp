@@ -59,7 +59,10 @@ private:
 };
 
 TEST(Program, StartsOnAFreshFolderAndEndsWithCodeZeroOnSigterm) {
-  struct Case { const char* what; bool waitForTheDatabases; };
+  struct Case {
+    const char* what;
+    bool waitForTheDatabases;
+  };
   for (const Case& c : {Case{"during start-up", false}, Case{"running", true}}) {
     SCOPED_TRACE(c.what);
     shelltest::ScratchFolder scratch;

@@ -17,7 +17,8 @@ namespace {
 TEST_F(ShellGuiTest, AFreshFolderGetsTheSkeletonTheSchemaAndAMaximisedOrvisto) {
   ASSERT_TRUE(Start()) << ::testing::PrintToString(BoxTexts());
   EXPECT_TRUE(boxes.Shown().empty()) << ::testing::PrintToString(BoxTexts());
-  for (const char* folder : {"DATABASE", "LOG", "REPORT", "EXPORT"}) EXPECT_TRUE(fs::is_directory(home / folder)) << folder;
+  for (const char* folder : {"DATABASE", "LOG", "REPORT", "EXPORT"})
+    EXPECT_TRUE(fs::is_directory(home / folder)) << folder;
   EXPECT_TRUE(fs::is_regular_file(home / "LOG" / "log.txt"));
   EXPECT_FALSE(fs::exists(home / "ConnectionString.ini"));
   EXPECT_FALSE(fs::exists(home / "REPORT" / ".keep"));
@@ -85,15 +86,15 @@ TEST_F(ShellGuiTest, EachStartUpFailureShowsItsMessageAndEndsTheStart) {
     const char* message;  // the box's text begins with it
   };
   const Case cases[] = {
-      {"ConnectionString.ini is a directory",
-       [&] { fs::create_directories(home / "ConnectionString.ini"); }, "Ошибка чтения строк подключения к базе данных!"},
+      {"ConnectionString.ini is a directory", [&] { fs::create_directories(home / "ConnectionString.ini"); },
+       "Ошибка чтения строк подключения к базе данных!"},
       {"the configuration database cannot be opened",
        [&] { std::ofstream(home / "ConnectionString.ini") << "DRIVER={SQLite3};Database=/nonexistent/dir/a.sqlite;"; },
        "Ошибка при открытии базы данных конфигурации:\r\n"},
       {"the monitoring database cannot be opened",
        [&] {
-         std::ofstream(home / "ConnectionString.ini")
-             << SqliteConnect(home / "DATABASE" / "Database.sqlite") << "\r\nDRIVER={SQLite3};Database=/nonexistent/dir/m.sqlite;";
+         std::ofstream(home / "ConnectionString.ini") << SqliteConnect(home / "DATABASE" / "Database.sqlite")
+                                                      << "\r\nDRIVER={SQLite3};Database=/nonexistent/dir/m.sqlite;";
        },
        "Ошибка при открытии базы данных мониторинга:\r\n"},
       {"the lock's folder is missing", [&] { setenv("XDG_RUNTIME_DIR", (runtime / "missing").c_str(), 1); },

@@ -7,12 +7,12 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableWidget>
@@ -380,8 +380,10 @@ TEST_F(TreeListTest, LiveValuesArriveInTheListAndAGroupSelectionKeepsItEmptyThro
     r.MonitorProp = enginetest::DeviceMonitoring();
     r.MonitorProp.bNodes[0] = TRUE;
     // Channel and node quantities too, so the live list shows measured values beside the device's.
-    const PARAM_DESCRIPTION live[] = {{PARAM_KIND_CHANNEL, 0, PC_P}, {PARAM_KIND_CHANNEL, 0, PC_T},
-                             {PARAM_KIND_CHANNEL, 0, PC_G}, {PARAM_KIND_NODE, 0, PC_Wt}};
+    const PARAM_DESCRIPTION live[] = {{PARAM_KIND_CHANNEL, 0, PC_P},
+                                      {PARAM_KIND_CHANNEL, 0, PC_T},
+                                      {PARAM_KIND_CHANNEL, 0, PC_G},
+                                      {PARAM_KIND_NODE, 0, PC_Wt}};
     for (const PARAM_DESCRIPTION& p : live) {
       r.MonitorProp.wFlags[r.MonitorProp.wCount] = MONITOR_SHOW;
       r.MonitorProp.Params[r.MonitorProp.wCount++] = p;
@@ -460,8 +462,9 @@ TEST_F(TreeListTest, EveryTreeAndReportCommandIsOfferedAndReachesItsDialog) {
   Frame()->OnCommand(shell::ID_CREATE_REPORT);
   Frame()->OnCommand(shell::ID_COUNTER_TEMPLATES);
   Frame()->OnCommand(shell::ID_ALL_TEMPLATES);
-  EXPECT_EQ(dialogs.reportDialogs, (std::vector<std::pair<std::string, WORD>>{
-                                       {"CreateReport", id}, {"ReportTemplates", id}, {"ReportTemplates", 0}}));
+  EXPECT_EQ(dialogs.reportDialogs, (std::vector<std::pair<std::string, WORD>>{{"CreateReport", id},
+                                                                              {"ReportTemplates", id},
+                                                                              {"ReportTemplates", 0}}));
   Frame()->OnCommand(shell::ID_PROPERTIES);
   EXPECT_EQ(dialogs.counterDialogs.size(), 1u);
   dialogs.groupName = "Север";

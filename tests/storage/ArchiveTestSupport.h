@@ -32,8 +32,12 @@ using Row = std::vector<std::string>;
 inline std::string VariantText(const CDBVariant& v) {
   switch (v.m_dwType) {
     case DBVT_NULL: return "NULL";
-    case DBVT_BOOL: case DBVT_UCHAR: case DBVT_SHORT: case DBVT_LONG: return cnum::Format("%ld", VariantToLong(v));
-    case DBVT_SINGLE: case DBVT_DOUBLE: return cnum::Format("%.3f", VariantToDouble(v));
+    case DBVT_BOOL:
+    case DBVT_UCHAR:
+    case DBVT_SHORT:
+    case DBVT_LONG: return cnum::Format("%ld", VariantToLong(v));
+    case DBVT_SINGLE:
+    case DBVT_DOUBLE: return cnum::Format("%.3f", VariantToDouble(v));
     case DBVT_DATE:
       return cnum::Format("%04d-%02d-%02d %02d:%02d:%02d", v.m_date.year, v.m_date.month, v.m_date.day, v.m_date.hour,
                           v.m_date.minute, v.m_date.second);
@@ -43,8 +47,9 @@ inline std::string VariantText(const CDBVariant& v) {
 }
 
 // The given columns of every row of a table that match the filter, in the given order.
-inline std::vector<Row> ReadRows(CDatabaseConnection& db, const std::string& table, const std::vector<std::string>& columns,
-                                 const char* sort, const char* filter = nullptr) {
+inline std::vector<Row> ReadRows(CDatabaseConnection& db, const std::string& table,
+                                 const std::vector<std::string>& columns, const char* sort,
+                                 const char* filter = nullptr) {
   std::vector<Row> rows;
   CTableRecordset rs(&db);
   if (!rs.Open(table.c_str(), filter, sort)) {
@@ -94,12 +99,12 @@ inline std::string Folded(CDatabaseConnection& db, const std::string& name) {
 inline std::vector<std::string> TableIndexes(CDatabaseConnection& db, const std::string& table) {
   std::vector<std::string> names;
   if (db.GetDialect() == DbDialect::PostgreSql) {
-    for (const auto& r : ReadRows(db, "pg_indexes", {"indexname"}, nullptr,
-                                  ("tablename='" + Folded(db, table) + "'").c_str()))
+    for (const auto& r :
+         ReadRows(db, "pg_indexes", {"indexname"}, nullptr, ("tablename='" + Folded(db, table) + "'").c_str()))
       names.push_back(r[0]);
   } else {
-    for (const auto& r : ReadRows(db, "sqlite_master", {"name"}, nullptr,
-                                  ("type='index' AND tbl_name='" + table + "'").c_str()))
+    for (const auto& r :
+         ReadRows(db, "sqlite_master", {"name"}, nullptr, ("type='index' AND tbl_name='" + table + "'").c_str()))
       names.push_back(r[0]);
   }
   return names;
@@ -109,15 +114,17 @@ inline std::vector<std::string> TableIndexes(CDatabaseConnection& db, const std:
 inline void CreateSharedTables(CDatabaseConnection& db) {
   const std::string i = db.m_strIntegerType, b = db.m_strByteType, t = db.m_strDateTimeType, r = db.m_strRealType;
   db.Execute(("CREATE TABLE CURRENT_VALUES_UPDATE (Counter_ID" + i + ",Param_Type" + b + ",Channel_Node" + b +
-              ",Param_Code" + b + ",Time_Stamp" + t + ",Param_Value" + r + ")").c_str());
+              ",Param_Code" + b + ",Time_Stamp" + t + ",Param_Value" + r + ")")
+                 .c_str());
   std::string daily = "CREATE TABLE DAILY_TIME_ARCHIVE (Counter_ID" + i + ",Node_Number" + b + ",Time_Stamp" + t;
-  for (const char* c : {"T_cnt", "T_std", "T_ns", "T_min", "T_max", "T_dt", "T_f", "T_ep"}) daily += std::string(",") + c + i;
+  for (const char* c : {"T_cnt", "T_std", "T_ns", "T_min", "T_max", "T_dt", "T_f", "T_ep"})
+    daily += std::string(",") + c + i;
   db.Execute((daily + ")").c_str());
 }
 
 // A fresh database of the test's kind with the shared tables and an open connection.
 class ArchiveDatabase : public dbtest::BothDatabases {
- protected:
+protected:
   void SetUp() override {
     dbtest::BothDatabases::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/RunTool.h"
 #include "platform/text/CNumber.h"
+#include "tests/support/RunTool.h"
 
 extern char** environ;
 
@@ -93,10 +93,31 @@ inline std::string DsnValue(const std::string& dsn, const std::string& key) {
 inline Rows Postgres(const std::string& dsn, const std::string& sql) {
   ::setenv("PGCLIENTENCODING", "UTF8", 1);
   // Floats in their shortest exact form: a real reads as the float it holds, not as a rounded text.
-  std::string text = RunTool({"psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-F", std::string(1, kField), "-R",
-                        std::string(1, kRecord), "-P", std::string("null=") + kNull, "-h",
-                        DsnValue(dsn, "Servername"), "-p", DsnValue(dsn, "Port"), "-U", DsnValue(dsn, "Username"),
-                        "-d", DsnValue(dsn, "Database"), "-c", "SET extra_float_digits = 3", "-c", sql});
+  std::string text = RunTool({"psql",
+                              "-X",
+                              "-q",
+                              "-A",
+                              "-t",
+                              "-v",
+                              "ON_ERROR_STOP=1",
+                              "-F",
+                              std::string(1, kField),
+                              "-R",
+                              std::string(1, kRecord),
+                              "-P",
+                              std::string("null=") + kNull,
+                              "-h",
+                              DsnValue(dsn, "Servername"),
+                              "-p",
+                              DsnValue(dsn, "Port"),
+                              "-U",
+                              DsnValue(dsn, "Username"),
+                              "-d",
+                              DsnValue(dsn, "Database"),
+                              "-c",
+                              "SET extra_float_digits = 3",
+                              "-c",
+                              sql});
   // The last record ends with a line break instead of the separator.
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return Split(text);

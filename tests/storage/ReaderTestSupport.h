@@ -69,7 +69,8 @@ inline void WriteStructure(CCounterArchive& a, WORD nodeIndex, const NODE_STRUCT
                            const std::vector<std::pair<WORD, CHANNEL_STRUCT>>& channels) {
   const SYSTEMTIME t = Time(2008, 3, 1, 12);
   ASSERT_EQ(a.WriteNodeStructure(nodeIndex, &node, &t), 1) << a.m_strLastError;
-  for (const auto& [index, channel] : channels) ASSERT_EQ(a.WriteChannelStructure(index, &channel, &t), 1) << a.m_strLastError;
+  for (const auto& [index, channel] : channels)
+    ASSERT_EQ(a.WriteChannelStructure(index, &channel, &t), 1) << a.m_strLastError;
 }
 
 // The position of a description among the grid's columns, or -1.

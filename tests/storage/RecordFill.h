@@ -32,8 +32,14 @@ public:
     std::memcpy(field, s.data(), s.size());
   }
   void Fill(SYSTEMTIME& t) {
-    t.wYear = Word(); t.wMonth = Word(); t.wDayOfWeek = Word(); t.wDay = Word();
-    t.wHour = Word(); t.wMinute = Word(); t.wSecond = Word(); t.wMilliseconds = Word();
+    t.wYear = Word();
+    t.wMonth = Word();
+    t.wDayOfWeek = Word();
+    t.wDay = Word();
+    t.wHour = Word();
+    t.wMinute = Word();
+    t.wSecond = Word();
+    t.wMilliseconds = Word();
   }
   void Fill(QUERY_PROP& q) {
     ZeroRecord(q);
@@ -47,10 +53,19 @@ public:
   }
   void Fill(CONNECTION_PROP& c) {
     ZeroRecord(c);
-    c.wConnectType = Word(); c.wAddress = Word(); c.byPort = Byte(); c.dwBaudRate = Dword(); c.byDialPort = Byte();
-    c.dwDialBaudRate = Dword(); c.bUseAdapter = static_cast<BOOL>(Dword());
-    Fill(c.szInitString, 31); Fill(c.szPhone, 31);
-    c.dwToneDial = Dword(); c.dwReserved1 = Dword(); c.bUseGprsModem = static_cast<BOOL>(Dword()); c.dwReserved2 = Dword();
+    c.wConnectType = Word();
+    c.wAddress = Word();
+    c.byPort = Byte();
+    c.dwBaudRate = Dword();
+    c.byDialPort = Byte();
+    c.dwDialBaudRate = Dword();
+    c.bUseAdapter = static_cast<BOOL>(Dword());
+    Fill(c.szInitString, 31);
+    Fill(c.szPhone, 31);
+    c.dwToneDial = Dword();
+    c.dwReserved1 = Dword();
+    c.bUseGprsModem = static_cast<BOOL>(Dword());
+    c.dwReserved2 = Dword();
     c.wNetPort = Word();
     for (auto& b : c.byIpAddress) b = Byte();
     c.wDelay = Word();

@@ -56,8 +56,8 @@ inline void CreateTemplateTables(CDatabaseConnection& db) {
 }
 
 // Rows of a table as "a|b" texts in the order of the sort.
-inline std::vector<std::string> Rows(CDatabaseConnection& db, const char* table, const char* filter,
-                                     const char* sort, std::vector<const char*> columns) {
+inline std::vector<std::string> Rows(CDatabaseConnection& db, const char* table, const char* filter, const char* sort,
+                                     std::vector<const char*> columns) {
   std::vector<std::string> rows;
   CTableRecordset rs(&db);
   EXPECT_TRUE(rs.Open(table, filter, sort)) << rs.m_strLastError;

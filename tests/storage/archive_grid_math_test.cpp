@@ -16,22 +16,36 @@ namespace {
 using testsupport::Time;
 
 TEST(StoredStructText, NodeTextsReadLikeTheWriterWroteThemWithBlanksIgnored) {
-  struct Case { const char* text; NODE_STRUCT want; };
+  struct Case {
+    const char* text;
+    NODE_STRUCT want;
+  };
   NODE_STRUCT two{};
-  two.wKind = 1; two.wContractHour = 0; two.wType = 3; two.wChannelCount = 2;
-  two.wChannels[0] = 0; two.wChannels[1] = 1; two.wChannelFlags[0] = 1; two.wChannelFlags[1] = 0;
+  two.wKind = 1;
+  two.wContractHour = 0;
+  two.wType = 3;
+  two.wChannelCount = 2;
+  two.wChannels[0] = 0;
+  two.wChannels[1] = 1;
+  two.wChannelFlags[0] = 1;
+  two.wChannelFlags[1] = 0;
   NODE_STRUCT none{};
-  none.wKind = 1; none.wType = 3;
+  none.wKind = 1;
+  none.wType = 3;
   NODE_STRUCT gas{};
-  gas.wKind = 2; gas.wContractHour = 0; gas.wType = 1; gas.wChannelCount = 2;
-  gas.wChannels[0] = 3; gas.wChannels[1] = 5; gas.wChannelFlags[0] = 1; gas.wChannelFlags[1] = 1;
+  gas.wKind = 2;
+  gas.wContractHour = 0;
+  gas.wType = 1;
+  gas.wChannelCount = 2;
+  gas.wChannels[0] = 3;
+  gas.wChannels[1] = 5;
+  gas.wChannelFlags[0] = 1;
+  gas.wChannelFlags[1] = 1;
   NODE_STRUCT shortText{};
-  shortText.wKind = 1; shortText.wContractHour = 10;
+  shortText.wKind = 1;
+  shortText.wContractHour = 10;
   const Case cases[] = {
-      {"1;0;3;2;0,1;1,0", two},
-      {" 1 ; 0; 3 ;2; 0 , 1 ;1 ,0 ", two},
-      {"1;0;3;0", none},
-      {"2;0;1;2;3,5;1,1", gas},
+      {"1;0;3;2;0,1;1,0", two}, {" 1 ; 0; 3 ;2; 0 , 1 ;1 ,0 ", two}, {"1;0;3;0", none}, {"2;0;1;2;3,5;1,1", gas},
       {"1;10", shortText},  // missing numbers read as 0
   };
   for (const auto& c : cases) {
@@ -75,7 +89,11 @@ TEST(StoredStructText, ChannelCountsAndNumbersBeyondTheRecordsAreLimited) {
 }
 
 TEST(StoredStructText, ChannelTextsCarryTheirMassWeightingFlags) {
-  struct Case { const char* text; WORD words[6]; DWORD t, p; };
+  struct Case {
+    const char* text;
+    WORD words[6];
+    DWORD t, p;
+  };
   const Case cases[] = {
       {"1;7;1;1;1;0;3", {1, 7, 1, 1, 1, 0}, 1, 1},
       {"1;7;1;1;1;0;1", {1, 7, 1, 1, 1, 0}, 1, 0},
@@ -97,7 +115,12 @@ TEST(StoredStructText, ChannelTextsCarryTheirMassWeightingFlags) {
 
 TEST(GridWindow, HourlyWindowRunsFromTheContractHourAcrossMidnight) {
   const TIME_SPAN day{Time(2008, 3, 5), Time(2008, 3, 5, 23, 59, 59)};
-  struct Case { WORD contractHour; SYSTEMTIME begin; WORD endDay, endHour; long last; };
+  struct Case {
+    WORD contractHour;
+    SYSTEMTIME begin;
+    WORD endDay, endHour;
+    long last;
+  };
   const Case cases[] = {
       {10, Time(2008, 3, 5, 10), 6, 9, 23},
       {0, Time(2008, 3, 5, 0), 5, 23, 23},
@@ -139,7 +162,13 @@ TEST(GridWindow, HourLabelsOfContractHourTenRunElevenToTwentyFourThenOneToTen) {
 }
 
 TEST(GridWindow, DailyMonthlyAndAbnormalMonthWindows) {
-  struct Case { WORD kind; bool ns; TIME_SPAN asked; long last; const char* firstCell; };
+  struct Case {
+    WORD kind;
+    bool ns;
+    TIME_SPAN asked;
+    long last;
+    const char* firstCell;
+  };
   const Case cases[] = {
       {GRID_DAILY, false, {Time(2008, 3, 1), Time(2008, 3, 31)}, 30, "01.03.2008"},
       {GRID_DAILY, false, {Time(2008, 2, 28), Time(2008, 3, 1)}, 2, "28.02.2008"},
@@ -191,25 +220,21 @@ TEST(ArchiveTotals, OperationsFollowNodeKindAndChannelFlags) {
   const std::vector<CHANNEL_STRUCT> channels{weighted, pressure};
   NODE_STRUCT electric = heat;
   electric.wKind = 3;
-  struct Case { const NODE_STRUCT* node; PARAM_DESCRIPTION column; WORD op; };
+  struct Case {
+    const NODE_STRUCT* node;
+    PARAM_DESCRIPTION column;
+    WORD op;
+  };
   const Case cases[] = {
-      {&heat, {0, 0, PC_PP}, TOTAL_SUM},
-      {&heat, {2, 0, PC_Wt}, TOTAL_SUM},
-      {&heat, {2, 0, PC_M}, TOTAL_SUM},
-      {&heat, {1, 0, PC_M}, TOTAL_SUM},
-      {&heat, {1, 2, PC_V}, TOTAL_SUM},
-      {&heat, {1, 0, PC_T}, TOTAL_WEIGHTED_MEAN},
-      {&heat, {1, 0, PC_P}, TOTAL_NONE},
-      {&heat, {1, 2, PC_P}, TOTAL_WEIGHTED_MEAN},
-      {&heat, {1, 2, PC_T}, TOTAL_NONE},
-      {&heat, {1, 1, PC_T}, TOTAL_NONE},   // not a channel of the node
-      {&heat, {0, 0, PC_T}, TOTAL_NONE},   // not a channel at all
-      {&heat, {0, 0, PC_Tx}, TOTAL_NONE},
-      {&heat, {2, 0, PC_We}, TOTAL_NONE},
-      {&electric, {2, 0, PC_We}, TOTAL_SUM},
-      {&electric, {1, 0, PC_Wec}, TOTAL_SUM},
-      {&electric, {2, 0, PC_Wel}, TOTAL_SUM},
-      {&electric, {2, 0, PC_Wt}, TOTAL_NONE},
+      {&heat, {0, 0, PC_PP}, TOTAL_SUM},      {&heat, {2, 0, PC_Wt}, TOTAL_SUM},
+      {&heat, {2, 0, PC_M}, TOTAL_SUM},       {&heat, {1, 0, PC_M}, TOTAL_SUM},
+      {&heat, {1, 2, PC_V}, TOTAL_SUM},       {&heat, {1, 0, PC_T}, TOTAL_WEIGHTED_MEAN},
+      {&heat, {1, 0, PC_P}, TOTAL_NONE},      {&heat, {1, 2, PC_P}, TOTAL_WEIGHTED_MEAN},
+      {&heat, {1, 2, PC_T}, TOTAL_NONE},      {&heat, {1, 1, PC_T}, TOTAL_NONE},  // not a channel of the node
+      {&heat, {0, 0, PC_T}, TOTAL_NONE},                                          // not a channel at all
+      {&heat, {0, 0, PC_Tx}, TOTAL_NONE},     {&heat, {2, 0, PC_We}, TOTAL_NONE},
+      {&electric, {2, 0, PC_We}, TOTAL_SUM},  {&electric, {1, 0, PC_Wec}, TOTAL_SUM},
+      {&electric, {2, 0, PC_Wel}, TOTAL_SUM}, {&electric, {2, 0, PC_Wt}, TOTAL_NONE},
       {&electric, {0, 0, PC_PP}, TOTAL_SUM},
   };
   for (const auto& c : cases) {
@@ -246,7 +271,12 @@ TEST(ArchiveTotals, WeightedMeanMatchesAHandCalculation) {
 }
 
 TEST(ArchiveTotals, OutOfRangeMissingAndNonFloatValuesStayOutOfTotals) {
-  struct Case { WORD op; WORD code; STORED_NUMBER value, mass; double added; };
+  struct Case {
+    WORD op;
+    WORD code;
+    STORED_NUMBER value, mass;
+    double added;
+  };
   const Case cases[] = {
       {TOTAL_SUM, PC_M, Float(12.5), kMissing, 12.5},
       {TOTAL_SUM, PC_M, Float(99999999.0), kMissing, 0},

@@ -18,11 +18,10 @@ const NODE_UNIT_SETTINGS kUnits{0, 0, 0};
 const char* const kNoData = "нд"_cp;
 
 class ArchiveGrids : public ArchiveDatabase {
- protected:
+protected:
   // Heat node 0 with channels 0 and 1: channel 0 mass-weights its temperature, channel 1 its pressure.
   void WriteHeatStructure(CCounterArchive& a) {
-    WriteStructure(a, 0, Node(1, 0, {0, 1}),
-                   {{0, Channel(1, 1, 1, 0, 1, 0)}, {1, Channel(1, 1, 1, 0, 0, 1)}});
+    WriteStructure(a, 0, Node(1, 0, {0, 1}), {{0, Channel(1, 1, 1, 0, 1, 0)}, {1, Channel(1, 1, 1, 0, 0, 1)}});
   }
 
   // The daily archive of March 2008 of the heat node; day 11 is a bad record and is not stored.
@@ -55,7 +54,8 @@ class ArchiveGrids : public ArchiveDatabase {
         [&](long r) { return everyDay || r != 10; });
   }
 
-  Grid ReadDaily(CCounterArchive& a, DWORD flags = 0, TIME_SPAN range = {Time(2008, 3, 1), Time(2008, 3, 31, 23, 59, 59)}) {
+  Grid ReadDaily(CCounterArchive& a, DWORD flags = 0,
+                 TIME_SPAN range = {Time(2008, 3, 1), Time(2008, 3, 31, 23, 59, 59)}) {
     Grid g;
     TIME_SPAN data;
     EXPECT_EQ(a.ReadArchive(ARCHIVE_DAILY, 0, flags, &range, &data, &g.header, &g.cells), 1) << a.m_strLastError;
@@ -82,8 +82,9 @@ TEST_P(ArchiveGrids, HourlyGridRunsFromTheContractHourWithHourEndLabels) {
   a.SetCounterContext(3, kUnits);
   WriteStructure(a, 0, Node(1, 10, {0}), {{0, Channel(1, 1, 1, 0, 0, 0)}});
   // Two days of hours; the hour 15:00 of 5 March is a bad record.
-  WriteArchive(a, ARCHIVE_HOURLY, {Time(2008, 3, 5), Time(2008, 3, 6, 23)}, {{1, 0, 12}}, 48,
-               [](long r, std::size_t) { return FloatValue(static_cast<float>(r)); }, [](long r) { return r != 15; });
+  WriteArchive(
+      a, ARCHIVE_HOURLY, {Time(2008, 3, 5), Time(2008, 3, 6, 23)}, {{1, 0, 12}}, 48,
+      [](long r, std::size_t) { return FloatValue(static_cast<float>(r)); }, [](long r) { return r != 15; });
   Grid g;
   TIME_SPAN range{Time(2008, 3, 5), Time(2008, 3, 5, 23, 59, 59)}, data;
   ASSERT_EQ(a.ReadArchive(ARCHIVE_HOURLY, 0, 0, &range, &data, &g.header, &g.cells), 1) << a.m_strLastError;
@@ -197,9 +198,10 @@ TEST_P(ArchiveGrids, ARowAtAnOddHourHidesOnlyItsOwnDay) {
   CCounterArchive a(7, &db, 0);
   a.SetCounterContext(3, kUnits);
   WriteStructure(a, 0, Node(1, 0, {0}), {{0, Channel(1, 0, 0, 0, 0, 0)}});
-  WriteArchive(a, ARCHIVE_DAILY, {Time(2008, 3, 1), Time(2008, 3, 10)}, {{1, 0, 27}}, 10,
-               [](long r, std::size_t) { return FloatValue(static_cast<float>(r + 1)); },
-               [](long r) { return r != 4 && r != 6; });
+  WriteArchive(
+      a, ARCHIVE_DAILY, {Time(2008, 3, 1), Time(2008, 3, 10)}, {{1, 0, 27}}, 10,
+      [](long r, std::size_t) { return FloatValue(static_cast<float>(r + 1)); },
+      [](long r) { return r != 4 && r != 6; });
   // Day 5 stored at 01:00 never matches its day; day 7 stored at 00:30 shows in its day.
   ASSERT_TRUE(db.Execute("INSERT INTO ID0007_DAY (Time_Stamp,M_CH1) VALUES ({ts'2008-03-05 01:00:00'},55.0)"))
       << db.m_strLastError;
@@ -207,7 +209,7 @@ TEST_P(ArchiveGrids, ARowAtAnOddHourHidesOnlyItsOwnDay) {
       << db.m_strLastError;
   const Grid g = ReadDaily(a, 0, {Time(2008, 3, 1), Time(2008, 3, 10)});
   ASSERT_EQ(g.Rows(), 11u);
-  const std::vector<std::string> want{"1.000", "2.000", "3.000", "4.000", kNoData,
+  const std::vector<std::string> want{"1.000", "2.000",  "3.000", "4.000", kNoData,
                                       "6.000", "77.000", "8.000", "9.000", "10.000"};
   for (std::size_t r = 0; r < want.size(); ++r) EXPECT_EQ(g.At(r, 1), want[r]) << r;
   EXPECT_EQ(g.At(10, 1), "120.000");
@@ -279,8 +281,7 @@ TEST_P(ArchiveGrids, DailyTimeSumsNeedEveryDayAndEveryCounter) {
   Grid g = ReadDaily(a, ARCHIVE_READ_PERIOD_SUMMARY);
   ASSERT_EQ(g.Rows(), 32u + 5u + 4u);
   EXPECT_EQ(g.Row(37), Cells(g.Width()));
-  EXPECT_EQ(g.At(38, 0),
-            "Время счета, а также работы в штатном и нештатном режимах за отчетный период, ч:мин:с:"_cp);
+  EXPECT_EQ(g.At(38, 0), "Время счета, а также работы в штатном и нештатном режимах за отчетный период, ч:мин:с:"_cp);
   EXPECT_EQ(g.At(39, 0), "Tсч=744:00:00   Tраб=740:33:20   Tнш=003:26:40   "_cp);
   EXPECT_EQ(g.At(40, 0), "Tmin=000:31:00   Tmax=001:02:00   Tdt=000:00:00   Tф=000:15:30   Tэп=000:05:10   "_cp);
   for (std::size_t c = 1; c < g.Width(); ++c) EXPECT_EQ(g.At(40, c), "");
@@ -300,8 +301,9 @@ TEST_P(ArchiveGrids, DailyTimeSumsNeedEveryDayAndEveryCounter) {
   EXPECT_EQ(ReadDaily(a, ARCHIVE_READ_PERIOD_SUMMARY).Rows(), 32u + 5u);
   EXPECT_EQ(a.ReadDailyTimes(0, &march, sums), 0);
   // Another calculator's rows do not fill the gap.
-  ASSERT_TRUE(db.Execute("INSERT INTO DAILY_TIME_ARCHIVE (Counter_ID,Node_Number,Time_Stamp,T_cnt,T_std,T_ns,T_min,"
-                         "T_max,T_dt,T_f,T_ep) VALUES (8,1,{ts'2008-03-20 00:00:00'},1,1,1,1,1,1,1,1)"));
+  ASSERT_TRUE(
+      db.Execute("INSERT INTO DAILY_TIME_ARCHIVE (Counter_ID,Node_Number,Time_Stamp,T_cnt,T_std,T_ns,T_min,"
+                 "T_max,T_dt,T_f,T_ep) VALUES (8,1,{ts'2008-03-20 00:00:00'},1,1,1,1,1,1,1,1)"));
   EXPECT_EQ(a.ReadDailyTimes(0, &march, sums), 0);
 }
 
@@ -310,9 +312,10 @@ TEST_P(ArchiveGrids, MonthlyAndGasCompositionGrids) {
   a.SetCounterContext(3, kUnits);
   WriteStructure(a, 0, Node(2, 0, {0}), {{0, Channel(1, 1, 1, 0, 0, 0)}});
   WriteStructure(a, 1, Node(1, 0, {0}), {});
-  WriteArchive(a, ARCHIVE_MONTHLY, {Time(2008, 1, 1), Time(2008, 3, 1)}, {{1, 0, 25}, {1, 0, 61}}, 3,
-               [](long r, std::size_t i) { return FloatValue(i == 0 ? 100.0f * static_cast<float>(r + 1) : 0.5f); },
-               [](long) { return true; });
+  WriteArchive(
+      a, ARCHIVE_MONTHLY, {Time(2008, 1, 1), Time(2008, 3, 1)}, {{1, 0, 25}, {1, 0, 61}}, 3,
+      [](long r, std::size_t i) { return FloatValue(i == 0 ? 100.0f * static_cast<float>(r + 1) : 0.5f); },
+      [](long) { return true; });
   Grid g;
   TIME_SPAN range{Time(2008, 1, 1), Time(2008, 4, 1)}, data;
   ASSERT_EQ(a.ReadArchive(ARCHIVE_MONTHLY, 0, 0, &range, &data, &g.header, &g.cells), 1) << a.m_strLastError;
@@ -323,8 +326,9 @@ TEST_P(ArchiveGrids, MonthlyAndGasCompositionGrids) {
   EXPECT_EQ(g.Row(3), (Cells{"04.2008", kNoData}));
 
   // Gas composition of the gas node: only its composition columns and no totals row, even daily.
-  WriteArchive(a, ARCHIVE_DAILY, {Time(2008, 3, 1), Time(2008, 3, 2)}, {{1, 0, 61}, {1, 0, 25}}, 2,
-               [](long, std::size_t) { return FloatValue(0.75f); }, [](long) { return true; });
+  WriteArchive(
+      a, ARCHIVE_DAILY, {Time(2008, 3, 1), Time(2008, 3, 2)}, {{1, 0, 61}, {1, 0, 25}}, 2,
+      [](long, std::size_t) { return FloatValue(0.75f); }, [](long) { return true; });
   TIME_SPAN days{Time(2008, 3, 1), Time(2008, 3, 2)};
   ASSERT_EQ(a.ReadArchive(ARCHIVE_DAILY, 0, ARCHIVE_READ_GAS_COMPOSITION, &days, &data, &g.header, &g.cells), 1)
       << a.m_strLastError;
@@ -379,14 +383,17 @@ TEST_P(ArchiveGrids, ColumnsOfAnyNumericTypeReadAsValues) {
   WriteStructure(a, 0, Node(1, 0, {0}), {{0, Channel(1, 1, 1, 0, 1, 0)}});
   // Tables of an older version or another tool: whole numbers as BIGINT, floats as DOUBLE PRECISION
   // and NUMERIC, which drivers hand over as doubles or as texts.
-  ASSERT_TRUE(db.Execute(("CREATE TABLE ID0007_DAY (Time_Stamp" + db.m_strDateTimeType +
-                          " NOT NULL,PP_Sys BIGINT,M_CH1 NUMERIC(12,3),T_CH1 DOUBLE PRECISION,P_CH1" +
-                          db.m_strRealType + ")").c_str()))
+  ASSERT_TRUE(
+      db.Execute(("CREATE TABLE ID0007_DAY (Time_Stamp" + db.m_strDateTimeType +
+                  " NOT NULL,PP_Sys BIGINT,M_CH1 NUMERIC(12,3),T_CH1 DOUBLE PRECISION,P_CH1" + db.m_strRealType + ")")
+                     .c_str()))
       << db.m_strLastError;
-  ASSERT_TRUE(db.Execute("INSERT INTO ID0007_DAY (Time_Stamp,PP_Sys,M_CH1,T_CH1,P_CH1) VALUES "
-                         "({ts'2008-03-01 00:00:00'},3600,100.5,70.25,0.5)"));
-  ASSERT_TRUE(db.Execute("INSERT INTO ID0007_DAY (Time_Stamp,PP_Sys,M_CH1,T_CH1,P_CH1) VALUES "
-                         "({ts'2008-03-02 00:00:00'},7200,99.5,60.25,99999999)"));
+  ASSERT_TRUE(
+      db.Execute("INSERT INTO ID0007_DAY (Time_Stamp,PP_Sys,M_CH1,T_CH1,P_CH1) VALUES "
+                 "({ts'2008-03-01 00:00:00'},3600,100.5,70.25,0.5)"));
+  ASSERT_TRUE(
+      db.Execute("INSERT INTO ID0007_DAY (Time_Stamp,PP_Sys,M_CH1,T_CH1,P_CH1) VALUES "
+                 "({ts'2008-03-02 00:00:00'},7200,99.5,60.25,99999999)"));
   const Grid g = ReadDaily(a, 0, {Time(2008, 3, 1), Time(2008, 3, 2)});
   ASSERT_EQ(g.Width(), 5u);
   EXPECT_EQ(g.Row(0), (Cells{"01.03.2008", "01:00:00", "100.500", "70.3", "0.500"}));
@@ -403,7 +410,10 @@ TEST_P(ArchiveGrids, MissingDataAndWrongKindsAreReportedInTheReadersWords) {
   EXPECT_EQ(a.ReadArchive(ARCHIVE_DAILY, 0, 0, &range, &data, &g.header, &g.cells), 0);
   EXPECT_EQ(a.m_strLastError, "Нет данных о структуре узла учета №1"_cp);
   WriteStructure(a, 0, Node(1, 0, {}), {});
-  struct Case { WORD kind; const char* message; };
+  struct Case {
+    WORD kind;
+    const char* message;
+  };
   const Case cases[] = {
       {ARCHIVE_HOURLY, "Нет данных о часовом архиве узла учета №1"_cp},
       {ARCHIVE_DAILY, "Нет данных о суточном архиве узла учета №1"_cp},
@@ -417,26 +427,28 @@ TEST_P(ArchiveGrids, MissingDataAndWrongKindsAreReportedInTheReadersWords) {
   }
   // A node of an accounting type the grids do not know.
   WriteStructure(a, 1, Node(4, 0, {}), {});
-  WriteArchive(a, ARCHIVE_MONTHLY, {Time(2008, 3, 1), Time(2008, 3, 1)}, {{0, 0, 1}}, 1,
-               [](long, std::size_t) { return WholeValue(1); }, [](long) { return true; });
+  WriteArchive(
+      a, ARCHIVE_MONTHLY, {Time(2008, 3, 1), Time(2008, 3, 1)}, {{0, 0, 1}}, 1,
+      [](long, std::size_t) { return WholeValue(1); }, [](long) { return true; });
   EXPECT_EQ(a.ReadArchive(ARCHIVE_MONTHLY, 1, 0, &range, &data, &g.header, &g.cells), 0);
   EXPECT_EQ(a.m_strLastError, "Неизвестный тип учета в узле учета №2"_cp);
-  WriteArchive(a, ARCHIVE_DAILY, {Time(2008, 2, 1), Time(2008, 2, 2)}, {{0, 0, 1}}, 2,
-               [](long, std::size_t) { return WholeValue(1); }, [](long) { return true; });
+  WriteArchive(
+      a, ARCHIVE_DAILY, {Time(2008, 2, 1), Time(2008, 2, 2)}, {{0, 0, 1}}, 2,
+      [](long, std::size_t) { return WholeValue(1); }, [](long) { return true; });
   EXPECT_EQ(a.ReadArchive(ARCHIVE_DAILY, 0, 0, &range, &data, &g.header, &g.cells), 0);
   EXPECT_EQ(a.m_strLastError, "Нет данных за заданный интервал времени."_cp);
 }
 
 // The configuration's calculators and settings as they stood, back at the end of a test.
 class ConfigurationGuard {
- public:
+public:
   ConfigurationGuard() : m_counters(theConfiguration.m_Counters), m_settings(theConfiguration.m_Settings) {}
   ~ConfigurationGuard() {
     theConfiguration.m_Counters = m_counters;
     theConfiguration.m_Settings = m_settings;
   }
 
- private:
+private:
   std::vector<COUNTER_RECORD> m_counters;
   PROGRAM_SETTINGS m_settings;
 };
@@ -445,9 +457,9 @@ TEST_P(ArchiveGrids, ReadersTakeTheDeviceTypeAndUnitsFromTheConfiguration) {
   ConfigurationGuard guard;
   CCounterArchive a(7, &db, 0);
   WriteStructure(a, 0, Node(1, 0, {0}), {{0, Channel(1, 0, 0, 0, 0, 0)}});
-  WriteArchive(a, ARCHIVE_DAILY, {Time(2008, 3, 1), Time(2008, 3, 1)}, {{0, 0, 1}, {2, 0, 33}}, 1,
-               [](long, std::size_t i) { return i == 0 ? WholeValue(3600) : FloatValue(4.1868f); },
-               [](long) { return true; });
+  WriteArchive(
+      a, ARCHIVE_DAILY, {Time(2008, 3, 1), Time(2008, 3, 1)}, {{0, 0, 1}, {2, 0, 33}}, 1,
+      [](long, std::size_t i) { return i == 0 ? WholeValue(3600) : FloatValue(4.1868f); }, [](long) { return true; });
   COUNTER_RECORD counter{};
   counter.wCounterId = 7;
   counter.DeviceProp.wDeviceType = 6;

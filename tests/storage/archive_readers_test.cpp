@@ -49,7 +49,11 @@ TEST_P(ArchiveReaders, StructureReadsBackWhatTheWritersStored) {
   EXPECT_EQ(read.wChannels[0], 5);
   EXPECT_EQ(read.wChannels[19], 0);
 
-  struct Case { WORD node; const char* text; const char* message; };
+  struct Case {
+    WORD node;
+    const char* text;
+    const char* message;
+  };
   const Case cases[] = {
       {0, nullptr, "Нет данных о структуре узла учета №1"_cp},
       {1, "2;10;0;0", "Не задан тип узла учета №2"_cp},
@@ -58,8 +62,8 @@ TEST_P(ArchiveReaders, StructureReadsBackWhatTheWritersStored) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     if (c.text) {
-      ASSERT_TRUE(db.Execute(("UPDATE ID0007_STRUCT SET Struct_Info='" + std::string(c.text) +
-                              "' WHERE Channel_Node=1002").c_str()));
+      ASSERT_TRUE(db.Execute(
+          ("UPDATE ID0007_STRUCT SET Struct_Info='" + std::string(c.text) + "' WHERE Channel_Node=1002").c_str()));
     }
     EXPECT_EQ(a.ReadStructure(c.node, &read, &channels), 0);
     EXPECT_EQ(a.m_strLastError, c.message);
@@ -132,7 +136,9 @@ TEST_P(ArchiveReaders, ConfigGridPutsFourPairsInARowAndEndsEverySectionWithAnEmp
     std::string values = "{ts'" + rows[i][0] + "'}," + rows[i][1];
     for (int c = 2; c < 8; ++c) values += "," + (rows[i][c] == "NULL" ? std::string("NULL") : QuoteSqlText(rows[i][c]));
     ASSERT_TRUE(db.Execute(("INSERT INTO ID0007_CONFIG (Time_Stamp,Record_Index,Name_Sys,Value_Sys,Name_ND1,Value_ND1,"
-                            "Name_CH3,Value_CH3) VALUES (" + values + ")").c_str()))
+                            "Name_CH3,Value_CH3) VALUES (" +
+                            values + ")")
+                               .c_str()))
         << db.m_strLastError;
   }
   check("shuffled");
@@ -223,8 +229,8 @@ TEST_P(ArchiveReaders, IntervalArchiveShowsTheNodesEntriesLatestFirst) {
       Interval(1, 0, 12, Time(2008, 3, 4, 1), SYSTEMTIME{}),  // still going: no end
   };
   ASSERT_EQ(a.WriteIntervalArchive(2, 4, entries, &t), 1) << a.m_strLastError;
-  const Cells want{"Канал 1"_cp, "12", "04.03.2008  01:00:00", "",
-                   "Узел 1"_cp,  "07", "02.03.2008  01:00:00", "02.03.2008  02:00:00",
+  const Cells want{"Канал 1"_cp,     "12", "04.03.2008  01:00:00", "",
+                   "Узел 1"_cp,      "07", "02.03.2008  01:00:00", "02.03.2008  02:00:00",
                    "Общий канал"_cp, "01", "01.03.2008  01:00:00", "01.03.2008  02:00:00"};
   ASSERT_EQ(a.ReadIntervalArchive(2, 0, &read, &g.header, &g.cells), 1) << a.m_strLastError;
   EXPECT_EQ(g.header, (Cells{"Канал учета"_cp, "Код НС"_cp, "Время начала"_cp, "Время завершения"_cp}));
@@ -235,24 +241,25 @@ TEST_P(ArchiveReaders, IntervalArchiveShowsTheNodesEntriesLatestFirst) {
   EXPECT_EQ(a.m_pColumnTypes[2], 8u);
 
   // The same entries kept in another physical order, and one without channel or code.
-  const auto rows = archivetest::ReadRows(db, "ID0007_INT_NS", {"Record_Index", "Channel_Node", "Code_Field"},
-                                          "Record_Index");
+  const auto rows =
+      archivetest::ReadRows(db, "ID0007_INT_NS", {"Record_Index", "Channel_Node", "Code_Field"}, "Record_Index");
   ASSERT_EQ(rows.size(), 4u);
   ASSERT_TRUE(db.DeleteRows("ID0007_INT_NS", "Record_Index>0"));
-  const std::vector<std::vector<std::string>> values{
-      {"3", "{ts'2008-03-03 01:00:00'}", "{ts'2008-03-03 02:00:00'}"},
-      {"1", "{ts'2008-03-01 01:00:00'}", "{ts'2008-03-01 02:00:00'}"},
-      {"4", "{ts'2008-03-04 01:00:00'}", "NULL"},
-      {"2", "{ts'2008-03-02 01:00:00'}", "{ts'2008-03-02 02:00:00'}"}};
+  const std::vector<std::vector<std::string>> values{{"3", "{ts'2008-03-03 01:00:00'}", "{ts'2008-03-03 02:00:00'}"},
+                                                     {"1", "{ts'2008-03-01 01:00:00'}", "{ts'2008-03-01 02:00:00'}"},
+                                                     {"4", "{ts'2008-03-04 01:00:00'}", "NULL"},
+                                                     {"2", "{ts'2008-03-02 01:00:00'}", "{ts'2008-03-02 02:00:00'}"}};
   for (const auto& v : values) {
     const auto& row = rows[std::stoi(v[0]) - 1];
     ASSERT_TRUE(db.Execute(("INSERT INTO ID0007_INT_NS (Time_Stamp,Record_Index,Channel_Node,Code_Field,Date_Time1,"
-                            "Date_Time2) VALUES ({ts'2008-03-06 09:00:00'}," + v[0] + "," + row[1] + "," + row[2] +
-                            "," + v[1] + "," + v[2] + ")").c_str()))
+                            "Date_Time2) VALUES ({ts'2008-03-06 09:00:00'}," +
+                            v[0] + "," + row[1] + "," + row[2] + "," + v[1] + "," + v[2] + ")")
+                               .c_str()))
         << db.m_strLastError;
   }
-  ASSERT_TRUE(db.Execute("INSERT INTO ID0007_INT_NS (Time_Stamp,Record_Index,Channel_Node,Code_Field,Date_Time1,"
-                         "Date_Time2) VALUES ({ts'2008-03-06 09:00:00'},5,NULL,NULL,NULL,NULL)"));
+  ASSERT_TRUE(
+      db.Execute("INSERT INTO ID0007_INT_NS (Time_Stamp,Record_Index,Channel_Node,Code_Field,Date_Time1,"
+                 "Date_Time2) VALUES ({ts'2008-03-06 09:00:00'},5,NULL,NULL,NULL,NULL)"));
   Cells shuffled{"", "", "", ""};
   shuffled.insert(shuffled.end(), want.begin(), want.end());
   ASSERT_EQ(a.ReadIntervalArchive(2, 0, &read, &g.header, &g.cells), 1) << a.m_strLastError;
@@ -262,8 +269,8 @@ TEST_P(ArchiveReaders, IntervalArchiveShowsTheNodesEntriesLatestFirst) {
   ASSERT_EQ(a.WriteIntervalArchive(1, 2, entries, &t), 1) << a.m_strLastError;
   ASSERT_EQ(a.ReadIntervalArchive(1, 0, &read, &g.header, &g.cells), 1) << a.m_strLastError;
   EXPECT_EQ(g.header, (Cells{"Время начала"_cp, "Время завершения"_cp}));
-  EXPECT_EQ(g.cells, (Cells{"02.03.2008  01:00:00", "02.03.2008  02:00:00", "01.03.2008  01:00:00",
-                            "01.03.2008  02:00:00"}));
+  EXPECT_EQ(g.cells,
+            (Cells{"02.03.2008  01:00:00", "02.03.2008  02:00:00", "01.03.2008  01:00:00", "01.03.2008  02:00:00"}));
   ASSERT_EQ(a.WriteIntervalArchive(2, 0, entries, &t), 1) << a.m_strLastError;
   EXPECT_EQ(a.ReadIntervalArchive(2, 0, &read, &g.header, &g.cells), 0);
   EXPECT_EQ(a.m_strLastError, "Нет записей в архиве интервалов нештатных ситуаций"_cp);
@@ -278,7 +285,12 @@ CDBVariant Variant(DWORD kind) {
 }
 
 TEST(StoredNumber, EveryNumericFormADriverGivesIsAValue) {
-  struct Case { CDBVariant value; SQLSMALLINT type; BOOL present, isFloat; double number; };
+  struct Case {
+    CDBVariant value;
+    SQLSMALLINT type;
+    BOOL present, isFloat;
+    double number;
+  };
   std::vector<Case> cases;
   CDBVariant v = Variant(DBVT_LONG);
   v.m_lVal = -3;

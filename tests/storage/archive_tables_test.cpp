@@ -12,7 +12,11 @@ class ArchiveTables : public ArchiveDatabase {};
 
 TEST(ArchiveTableNames, AreTheIdWithAtLeastFourDigitsAndTheSuffix) {
   CDatabaseConnection db;  // names need no connection
-  struct Case { WORD id; const char* suffix; const char* name; };
+  struct Case {
+    WORD id;
+    const char* suffix;
+    const char* name;
+  };
   const Case cases[] = {{7, "HOUR", "ID0007_HOUR"}, {12345, "DAY", "ID12345_DAY"}, {1, "", "ID0001_"}};
   for (const auto& c : cases) {
     CCounterArchive a(c.id, &db, 0);
@@ -29,7 +33,10 @@ TEST(ArchiveTableNames, AreTheIdWithAtLeastFourDigitsAndTheSuffix) {
 }
 
 TEST(ArchiveTableStatements, CarryTheDialectsWordsAndOneColumnPerAlter) {
-  struct Case { DbDialect dialect; std::vector<std::string> statements; };
+  struct Case {
+    DbDialect dialect;
+    std::vector<std::string> statements;
+  };
   const Case cases[] = {
       {DbDialect::Access,
        {"CREATE TABLE ID0007_INT_NS (Time_Stamp DATETIME NOT NULL,Record_Index INTEGER,Channel_Node INTEGER,"
@@ -84,13 +91,19 @@ TEST(ArchiveTableStatements, AnUpdateSetsNoKeyValueItsConditionAlreadyHolds) {
   const std::string daily = "Counter_ID=7 AND Node_Number=2 AND Time_Stamp=" + day;
   const Case cases[] = {
       {"Time_Stamp", day.c_str(), {"Time_Stamp", "T_CH1"}, {day, "1.500000"}, "T_CH1=1.500000"},
-      {nullptr, daily.c_str(), {"Counter_ID", "Node_Number", "Time_Stamp", "T_cnt"}, {"7", "2", day, "3600"},
+      {nullptr,
+       daily.c_str(),
+       {"Counter_ID", "Node_Number", "Time_Stamp", "T_cnt"},
+       {"7", "2", day, "3600"},
        "T_cnt=3600"},
       // Another value than the condition's is set.
       {"Channel_Node", "1", {"Channel_Node", "Struct_Info"}, {"2", "'x'"}, "Channel_Node=2,Struct_Info='x'"},
       // Texts may compare equal without being the same, and an OR finds rows without the term.
       {"Name_Sys", "'abc'", {"Name_Sys", "Value_Sys"}, {"'abc'", "1"}, "Name_Sys='abc',Value_Sys=1"},
-      {nullptr, "Record_Index=1 OR Record_Index=2", {"Record_Index", "Value_Sys"}, {"1", "2"},
+      {nullptr,
+       "Record_Index=1 OR Record_Index=2",
+       {"Record_Index", "Value_Sys"},
+       {"1", "2"},
        "Record_Index=1,Value_Sys=2"},
       // A row of nothing but its key still makes a whole statement.
       {"Record_Index", "0", {"Record_Index"}, {"0"}, "Record_Index=0"},
@@ -160,8 +173,9 @@ TEST_P(ArchiveTables, EnsureTableTwiceChangesNothingAndANewParameterAddsItsColum
   const WORD good[] = {192, 192};
   ASSERT_EQ(a.EnsureTable(2, more, good, TABLE_LAYOUT_ARCHIVE, &names), 1);
   db.SetStatementHook(nullptr);
-  EXPECT_EQ(recorder.statements, (std::vector<std::string>{"SELECT * FROM ID0007_HOUR WHERE 1=0",
-                                                           "ALTER TABLE ID0007_HOUR ADD PP_Sys" + db.m_strIntegerType}));
+  EXPECT_EQ(recorder.statements,
+            (std::vector<std::string>{"SELECT * FROM ID0007_HOUR WHERE 1=0",
+                                      "ALTER TABLE ID0007_HOUR ADD PP_Sys" + db.m_strIntegerType}));
   auto expected = first;
   expected.push_back(Folded(db, "PP_Sys"));
   EXPECT_EQ(TableColumns(db, "ID0007_HOUR"), expected);
@@ -176,15 +190,22 @@ TEST_P(ArchiveTables, EnsureTableTwiceChangesNothingAndANewParameterAddsItsColum
 }
 
 TEST_P(ArchiveTables, EveryLayoutGetsItsBaseColumnsAndAnIndexOnItsKey) {
-  struct Case { const char* suffix; TABLE_LAYOUT layout; std::vector<std::string> columns; const char* key; };
+  struct Case {
+    const char* suffix;
+    TABLE_LAYOUT layout;
+    std::vector<std::string> columns;
+    const char* key;
+  };
   const Case cases[] = {
       {"HOUR", TABLE_LAYOUT_ARCHIVE, {"Time_Stamp"}, "Time_Stamp"},
       {"CONFIG", TABLE_LAYOUT_CONFIG, {"Time_Stamp", "Record_Index"}, "Record_Index"},
       {"CURRENT", TABLE_LAYOUT_CURRENT, {"Time_Stamp"}, "Time_Stamp"},
       {"NS_MONTH", TABLE_LAYOUT_NS_MONTH, {"Time_Stamp", "NScode_Sys", "NScode_CH", "NScode_ND"}, "Time_Stamp"},
       {"INT_PP", TABLE_LAYOUT_INT_PP, {"Time_Stamp", "Record_Index", "Date_Time1", "Date_Time2"}, "Record_Index"},
-      {"INT_NS", TABLE_LAYOUT_INT_NS,
-       {"Time_Stamp", "Record_Index", "Channel_Node", "Code_Field", "Date_Time1", "Date_Time2"}, "Record_Index"},
+      {"INT_NS",
+       TABLE_LAYOUT_INT_NS,
+       {"Time_Stamp", "Record_Index", "Channel_Node", "Code_Field", "Date_Time1", "Date_Time2"},
+       "Record_Index"},
       {"INT_CFG", TABLE_LAYOUT_INT_CFG, {"Time_Stamp", "Record_Index", "Date_Time", "Cfg_Change"}, "Record_Index"},
   };
   CCounterArchive a(7, &db, 0);
@@ -202,7 +223,8 @@ TEST_P(ArchiveTables, EveryLayoutGetsItsBaseColumnsAndAnIndexOnItsKey) {
   a.EnsureStructTable();
   EXPECT_EQ(a.GetTableName(), "ID0007_STRUCT");
   EXPECT_EQ(TableColumns(db, "ID0007_STRUCT"),
-            (std::vector<std::string>{Folded(db, "Time_Stamp"), Folded(db, "Channel_Node"), Folded(db, "Struct_Info")}));
+            (std::vector<std::string>{Folded(db, "Time_Stamp"), Folded(db, "Channel_Node"),
+                                      Folded(db, "Struct_Info")}));
   EXPECT_EQ(TableIndexes(db, "ID0007_STRUCT"), (std::vector<std::string>{Folded(db, "IX_ID0007_STRUCT_Channel_Node")}));
 }
 
@@ -250,14 +272,15 @@ TEST_P(ArchiveTables, NodeParametersKeepTheColumnsOfTheOpenTable) {
   channel.wFlowKind = 1;
   channel.wAttr1 = channel.wAttr2 = 1;
   a.m_Channels = {channel};
-  ASSERT_TRUE(Access::Recordset(a).Open(a.GetTableName().c_str(), nullptr, nullptr)) << Access::Recordset(a).m_strLastError;
+  ASSERT_TRUE(Access::Recordset(a).Open(a.GetTableName().c_str(), nullptr, nullptr))
+      << Access::Recordset(a).m_strLastError;
   ASSERT_EQ(a.BuildNodeParameters(0, 0, 6, NODE_UNIT_SETTINGS{1, 1, 1}), 1);
   Access::Recordset(a).Close();
   std::vector<std::string> codes;
   for (const auto& p : a.m_Columns) codes.push_back(GetParamColumnName(p));
   EXPECT_EQ(codes, (std::vector<std::string>{"PP_Sys", "M_ND1", "T_CH1", "P_CH1"}));
-  EXPECT_EQ(Access::RowColumns(a), (std::vector<std::string>{Folded(db, "PP_Sys"), Folded(db, "M_ND1"), Folded(db, "T_CH1"),
-                                                     Folded(db, "P_CH1")}));
+  EXPECT_EQ(Access::RowColumns(a), (std::vector<std::string>{Folded(db, "PP_Sys"), Folded(db, "M_ND1"),
+                                                             Folded(db, "T_CH1"), Folded(db, "P_CH1")}));
   EXPECT_EQ(a.m_UnitVariants, (std::vector<WORD>{2, 0, 0, 0}));
 
   a.m_NodeStruct.wKind = 4;

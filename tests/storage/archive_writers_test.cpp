@@ -98,8 +98,8 @@ TEST_P(ArchiveWriters, DailySpanWrittenTwiceKeepsItsRowsAndTimeCounters) {
   PARAM_DESCRIPTION params[] = {{2, 1, 27}, {2, 1, 50}, {2, 1, 57}, {1, 0, 12}};
   WORD statuses[] = {192, 192, 192, 192};
   const WORD records[] = {192, 4, 192};
-  const PARAM_VALUE values[] = {Float(1.5f), Whole(3600), Whole(7), Float(20.f),   //
-                                Float(2.5f), Whole(1),    Whole(1), Float(21.f),   //
+  const PARAM_VALUE values[] = {Float(1.5f), Whole(3600),  Whole(7), Float(20.f),  //
+                                Float(2.5f), Whole(1),     Whole(1), Float(21.f),  //
                                 Float(3.5f), Whole(86400), Whole(0), Float(22.f)};
   const TIME_SPAN span = Span(Time(2008, 2, 28, 10, 30), Time(2008, 3, 1, 10, 30));
   for (int pass = 0; pass < 2; ++pass) {
@@ -107,9 +107,10 @@ TEST_P(ArchiveWriters, DailySpanWrittenTwiceKeepsItsRowsAndTimeCounters) {
     ASSERT_EQ(a.WriteArchive(ARCHIVE_DAILY, &span, 4, params, statuses, records, values, TABLE_LAYOUT_ARCHIVE), 1)
         << a.m_strLastError;
     EXPECT_EQ(ReadRows(db, "ID0007_DAY", {"Time_Stamp", "M_ND2", "T_CH1"}, "Time_Stamp"),
-              (std::vector<Row>{{"2008-02-28 00:00:00", "1.500", "20.000"}, {"2008-03-01 00:00:00", "3.500", "22.000"}}));
-    EXPECT_EQ(ReadRows(db, "DAILY_TIME_ARCHIVE",
-                       {"Counter_ID", "Node_Number", "Time_Stamp", "T_cnt", "T_std", "T_ep"}, "Time_Stamp"),
+              (std::vector<Row>{{"2008-02-28 00:00:00", "1.500", "20.000"},
+                                {"2008-03-01 00:00:00", "3.500", "22.000"}}));
+    EXPECT_EQ(ReadRows(db, "DAILY_TIME_ARCHIVE", {"Counter_ID", "Node_Number", "Time_Stamp", "T_cnt", "T_std", "T_ep"},
+                       "Time_Stamp"),
               (std::vector<Row>{{"7", "2", "2008-02-28 00:00:00", "3600", "NULL", "7"},
                                 {"7", "2", "2008-03-01 00:00:00", "86400", "NULL", "0"}}));
   }
@@ -168,8 +169,9 @@ TEST_P(ArchiveWriters, ControlTimesOutOfRangeAreClampedAndTheSpanGoesOn) {
   WORD statuses[] = {192, 192};
   const WORD records[] = {192, 192, 192, 192, 192};
   auto clock = [](DWORD s, DWORD m, DWORD h) { return Whole(s | (m << 8) | (h << 16)); };
-  const PARAM_VALUE values[] = {Float(1.f), clock(30, 15, 25), Float(2.f), clock(5, 10, 8), Float(3.f), clock(5, 75, 8),
-                                Float(4.f), clock(61, 10, 8),  Float(5.f), clock(255, 255, 23)};
+  const PARAM_VALUE values[] = {Float(1.f), clock(30, 15, 25),  Float(2.f), clock(5, 10, 8),
+                                Float(3.f), clock(5, 75, 8),    Float(4.f), clock(61, 10, 8),
+                                Float(5.f), clock(255, 255, 23)};
   const TIME_SPAN span = Span(Time(2008, 3, 1), Time(2008, 3, 5));
   for (int pass = 0; pass < 2; ++pass)
     ASSERT_EQ(a.WriteArchive(ARCHIVE_CONTROL, &span, 2, params, statuses, records, values, TABLE_LAYOUT_ARCHIVE), 1)
@@ -312,7 +314,8 @@ TEST_P(ArchiveWriters, CurrentValuesGetColumnsOnlyForWhatIsSupported) {
 
   const CURRENT_VALUE one[] = {Current(1.f, 4, t), Current(0.612f, 192, t), Current(0.f, 4, t)};
   ASSERT_EQ(a.WriteCurrentValues(3, params, one, nullptr, 0, 0), 1) << a.m_strLastError;
-  EXPECT_EQ(TableColumns(db, "ID0007_CURRENT"), (std::vector<std::string>{Folded(db, "Time_Stamp"), Folded(db, "P_CH1")}));
+  EXPECT_EQ(TableColumns(db, "ID0007_CURRENT"),
+            (std::vector<std::string>{Folded(db, "Time_Stamp"), Folded(db, "P_CH1")}));
   EXPECT_EQ(ReadRows(db, "ID0007_CURRENT", {"Time_Stamp", "P_CH1"}, nullptr),
             (std::vector<Row>{{"2008-03-05 13:01:02", "0.612"}}));
 
@@ -335,7 +338,7 @@ TEST_P(ArchiveWriters, CurrentValuesGetColumnsOnlyForWhatIsSupported) {
   EXPECT_EQ(rows[1][3], "100,101,102,103,104,105,106,107,108,109,110,111,112,113,114,115");
   // Not stored: no column either.
   EXPECT_EQ(TableColumns(db, "ID0007_CURRENT"), (std::vector<std::string>{Folded(db, "Time_Stamp"), Folded(db, "P_CH1"),
-                                                                           Folded(db, "M_ND1"), Folded(db, "NS_Sys")}));
+                                                                          Folded(db, "M_ND1"), Folded(db, "NS_Sys")}));
 
   // A second write with the same time replaces its row.
   ASSERT_EQ(a.WriteCurrentValues(4, more, four, store, 0, 0), 1);

@@ -23,12 +23,15 @@ std::string Text(const SYSTEMTIME& t) {
 }
 
 TEST(FormatDate, WritesFourOrTwoYearDigitsAndTheLetter) {
-  struct Case { SYSTEMTIME t; WORD digits; BOOL letter; const char* text; };
+  struct Case {
+    SYSTEMTIME t;
+    WORD digits;
+    BOOL letter;
+    const char* text;
+  };
   const Case cases[] = {
-      {Time(2008, 3, 5), 4, 0, "05.03.2008"},
-      {Time(2008, 3, 5), 2, 0, "05.03.08"},
-      {Time(2008, 3, 5), 4, 1, "05.03.2008г"_cp},
-      {Time(2008, 3, 5), 0, 1, "05.03.08г"_cp},
+      {Time(2008, 3, 5), 4, 0, "05.03.2008"},     {Time(2008, 3, 5), 2, 0, "05.03.08"},
+      {Time(2008, 3, 5), 4, 1, "05.03.2008г"_cp}, {Time(2008, 3, 5), 0, 1, "05.03.08г"_cp},
       {Time(2031, 12, 31), 2, 0, "31.12.31"},
   };
   for (const auto& c : cases) {
@@ -45,11 +48,22 @@ TEST(FormatDate, WritesFourOrTwoYearDigitsAndTheLetter) {
 }
 
 TEST(IsValidDate, ChecksYearMonthAndDayWithinTheMonth) {
-  struct Case { SYSTEMTIME t; BOOL valid; };
+  struct Case {
+    SYSTEMTIME t;
+    BOOL valid;
+  };
   const Case cases[] = {
-      {Time(2008, 2, 29), 1}, {Time(2009, 2, 29), 0}, {Time(2000, 2, 29), 1}, {Time(2100, 2, 29), 0},
-      {Time(1999, 12, 31), 0}, {Time(2101, 1, 1), 0}, {Time(2008, 3, 0), 0}, {Time(2008, 4, 31), 0},
-      {Time(2008, 13, 1), 0}, {Time(2008, 0, 1), 0}, {Time(2100, 12, 31, 25, 61, 61), 1},
+      {Time(2008, 2, 29), 1},
+      {Time(2009, 2, 29), 0},
+      {Time(2000, 2, 29), 1},
+      {Time(2100, 2, 29), 0},
+      {Time(1999, 12, 31), 0},
+      {Time(2101, 1, 1), 0},
+      {Time(2008, 3, 0), 0},
+      {Time(2008, 4, 31), 0},
+      {Time(2008, 13, 1), 0},
+      {Time(2008, 0, 1), 0},
+      {Time(2100, 12, 31, 25, 61, 61), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Text(c.t));
@@ -84,7 +98,13 @@ ARCHIVE_RANGE Range(WORD kind, WORD bMonth, WORD bDay, WORD eMonth, WORD eDay) {
 }
 
 TEST(GetArchiveTimeSpan, TurnsEveryKindIntoDatesAtMidnight) {
-  struct Case { const char* what; ARCHIVE_RANGE range; SYSTEMTIME now; const char* begin; const char* end; };
+  struct Case {
+    const char* what;
+    ARCHIVE_RANGE range;
+    SYSTEMTIME now;
+    const char* begin;
+    const char* end;
+  };
   const Case cases[] = {
       // kind 1: days of this or the previous month
       {"1 this month", Range(1, 0, 3, 0, 9), Time(2008, 3, 15, 13, 5), "2008-03-03 00:00:00", "2008-03-09 00:00:00"},
@@ -110,8 +130,7 @@ TEST(GetArchiveTimeSpan, TurnsEveryKindIntoDatesAtMidnight) {
        "2008-05-31 00:00:00"},
       {"1 the 31st of a 31-day month stays", Range(1, 1, 31, 0, 5), Time(2009, 1, 10), "2008-12-31 00:00:00",
        "2009-01-05 00:00:00"},
-      {"1 a day no month has", Range(1, 0, 40, 0, 40), Time(2008, 4, 10), "2008-04-30 00:00:00",
-       "2008-04-30 00:00:00"},
+      {"1 a day no month has", Range(1, 0, 40, 0, 40), Time(2008, 4, 10), "2008-04-30 00:00:00", "2008-04-30 00:00:00"},
       // ... and kind 2 counts its days from that last day
       {"2 from the 31st of leap February", Range(2, 1, 31, 0, 3), Time(2008, 3, 15), "2008-02-29 00:00:00",
        "2008-03-02 00:00:00"},
@@ -178,7 +197,7 @@ TEST(GetArchiveTimeSpan, KindZeroKeepsTheRangeAndValidationRefusesBadDates) {
 }
 
 class CreateFolderPathTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_FALSE(folder_.path().empty());
     setenv("ORVISTO_HOME", (root_ / "home").c_str(), 1);
@@ -203,13 +222,17 @@ TEST_F(CreateFolderPathTest, CreatesEveryLevelOfAbsoluteAndDataFolderPaths) {
 }
 
 TEST_F(CreateFolderPathTest, RefusesPiecesThatWouldLeaveThePathAndKeepsLevelsMadeBefore) {
-  struct Case { std::string path; const char* made; const char* notMade; };
+  struct Case {
+    std::string path;
+    const char* made;
+    const char* notMade;
+  };
   const Case cases[] = {
-      {root_.string() + "/Export/", "Export", nullptr},          // trailing separator: empty piece
-      {root_.string() + "/A//B", "A", "B"},                       // two separators in a row
-      {root_.string() + "/C/../../D", "C", "../D"},               // a ".." piece
+      {root_.string() + "/Export/", "Export", nullptr},  // trailing separator: empty piece
+      {root_.string() + "/A//B", "A", "B"},              // two separators in a row
+      {root_.string() + "/C/../../D", "C", "../D"},      // a ".." piece
       {root_.string() + "/E/./F", "E", "E/F"},
-      {root_.string() + "/G/H\\I", "G", "G/H\\I"},                 // a backslash is no separator here
+      {root_.string() + "/G/H\\I", "G", "G/H\\I"},  // a backslash is no separator here
       {"/", nullptr, nullptr},
       {"", nullptr, nullptr},
       {"../escape", nullptr, "../escape"},
@@ -237,7 +260,11 @@ TEST_F(CreateFolderPathTest, AFileInTheWayIsAFailure) {
 }
 
 TEST(DeviceCapabilities, FollowTheModelTableAndTheSerialRevision) {
-  struct Case { WORD type; const char* serial; BOOL monthly, gas, intervals, newer; };
+  struct Case {
+    WORD type;
+    const char* serial;
+    BOOL monthly, gas, intervals, newer;
+  };
   const Case cases[] = {
       {1, "46081234", 0, 1, 0, 0}, {2, "46081234", 0, 0, 0, 1}, {2, "46071234", 0, 0, 0, 0},
       {2, "45101234", 0, 0, 0, 0}, {2, "4610", 0, 0, 0, 1},     {2, "469", 0, 0, 0, 1},

@@ -172,7 +172,8 @@ TEST_P(ConfigurationLoad, AConfigurationWrittenByTheManagerLoadsRecordByRecord) 
   }
   const WORD types[] = {2, 5, 1, 741};
   for (int i = 0; i < 4; ++i) {
-    const COUNTER_RECORD c = SampleCounter(writer.m_Groups[i % 2].wGroupId, types[i], cnum::Format("ТВ-%d 'у'"_cp, i).c_str());
+    const COUNTER_RECORD c =
+        SampleCounter(writer.m_Groups[i % 2].wGroupId, types[i], cnum::Format("ТВ-%d 'у'"_cp, i).c_str());
     ASSERT_TRUE(writer.AddCounter(&c)) << cp1251::ToUtf8(writer.m_strLastError);
   }
   SaveTemplateWithFile(writer, 2, MakeTemplate("Суточный 'А'"_cp, {"[АБОНЕНТ]"_cp}));
@@ -244,20 +245,25 @@ TEST_P(ConfigurationLoad, OldAndDamagedRowsLoadWithTheDefaultsAndBadRowsAreSkipp
   // Version 4.01: the serial number and identification are not read; the requisites are NULL.
   const std::string connect = "'5,1,2,9600,0,0,0,,,0,0,0,0,4001,10,0,0,1,25,87654321,1'";
   const std::string name255(255, 'N');
-  Execute(writer, "INSERT INTO COUNTERS (Counter_ID,Group_ID,Prog_Ver,Device_Type,Device_Name,Connect_Prop,"
-                  "Query_Prop,AutoQuery_Prop,Monitor_Prop) VALUES (7,3,4.01,5,'" + name255 + "'," + connect +
-                      ",NULL,'','1,0,1')");
+  Execute(writer,
+          "INSERT INTO COUNTERS (Counter_ID,Group_ID,Prog_Ver,Device_Type,Device_Name,Connect_Prop,"
+          "Query_Prop,AutoQuery_Prop,Monitor_Prop) VALUES (7,3,4.01,5,'" +
+              name255 + "'," + connect + ",NULL,'','1,0,1')");
   Execute(writer, std::string("UPDATE COUNTERS SET Device_Name='") + "шаблон"_cp + "' WHERE Counter_ID=0");
   for (const char* row : {"65535,3", "70000,3", "8,70000", "NULL,3", "7,3"})
-    Execute(writer, std::string("INSERT INTO COUNTERS (Counter_ID,Group_ID,Prog_Ver,Device_Type,Device_Name) VALUES (") +
-                        row + ",4.05,2,'bad')");
+    Execute(writer,
+            std::string("INSERT INTO COUNTERS (Counter_ID,Group_ID,Prog_Ver,Device_Type,Device_Name) VALUES (") + row +
+                ",4.05,2,'bad')");
   // Templates: a good one, a missing file, a name that is no file name (its file exists), id 0, a wrapping id.
   SaveTemplateWithFile(writer, 1, MakeTemplate("Есть"_cp));
   tpltest::WriteTemplateFile(m_db->folder() / "x.rpt", MakeTemplate("x"));
-  const std::pair<int, std::string> templateRows[] = {
-      {2, "Нет файла"_cp}, {3, "../x"}, {0, "Есть"_cp}, {65537, "Есть"_cp}};
+  const std::pair<int, std::string> templateRows[] = {{2, "Нет файла"_cp},
+                                                      {3, "../x"},
+                                                      {0, "Есть"_cp},
+                                                      {65537, "Есть"_cp}};
   for (const auto& [id, name] : templateRows)
-    Execute(writer, cnum::Format("INSERT INTO REPORT_TEMPLATES (Report_ID,Report_Name) VALUES (%d,", id) + QuoteSqlText(name) + ")");
+    Execute(writer, cnum::Format("INSERT INTO REPORT_TEMPLATES (Report_ID,Report_Name) VALUES (%d,", id) +
+                        QuoteSqlText(name) + ")");
 
   CConfiguration reader;
   OpenNew(reader);
@@ -297,9 +303,9 @@ TEST_P(ConfigurationLoad, OldAndDamagedRowsLoadWithTheDefaultsAndBadRowsAreSkipp
   EXPECT_EQ(p.wDelay, 25);
   EXPECT_STREQ(p.szSerial, "");
   EXPECT_EQ(p.wIdentify, 0);
-  for (const char* requisite : {c.DeviceProp.szContract, c.DeviceProp.szProvider, c.DeviceProp.szAbonent,
-                                c.DeviceProp.szObject, c.DeviceProp.szAddress, c.DeviceProp.szPhone,
-                                c.DeviceProp.szPerson})
+  for (const char* requisite :
+       {c.DeviceProp.szContract, c.DeviceProp.szProvider, c.DeviceProp.szAbonent, c.DeviceProp.szObject,
+        c.DeviceProp.szAddress, c.DeviceProp.szPhone, c.DeviceProp.szPerson})
     EXPECT_STREQ(requisite, "");
   QUERY_PROP zero;
   ZeroRecord(zero);
@@ -440,4 +446,5 @@ TEST(ConfigurationLoadRows, AFailingMoveToTheNextRowEndsTheLoadWithAResult) {
   EXPECT_NE(reader.m_strLastError.find("integer overflow"), std::string::npos) << reader.m_strLastError;
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, ConfigurationLoad, ::testing::Values(Backend::Sqlite, Backend::Postgres), dbtest::ParamName);
+INSTANTIATE_TEST_SUITE_P(Db, ConfigurationLoad, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         dbtest::ParamName);

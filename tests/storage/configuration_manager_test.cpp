@@ -46,7 +46,11 @@ bool ReadCounterRow(CDatabaseConnection& db, WORD id, COUNTER_RECORD* out) {
   proptext::ParseQueryPropText(text, &out->AutoQueryProp);
   rs.GetString("Monitor_Prop", &text);
   proptext::ParseMonitorPropText(text, &out->MonitorProp);
-  struct Field { const char* column; char* field; std::size_t size; };
+  struct Field {
+    const char* column;
+    char* field;
+    std::size_t size;
+  };
   const Field fields[] = {{"Details_Contract", d.szContract, sizeof d.szContract},
                           {"Details_Provider", d.szProvider, sizeof d.szProvider},
                           {"Details_Abonent", d.szAbonent, sizeof d.szAbonent},
@@ -251,7 +255,9 @@ TEST_P(Manager, APropertyTextLongerThanItsColumnIsRefusedOnEveryDatabase) {
 }
 
 TEST_P(Manager, ACommaInAConnectionTextIsRefusedAndNothingIsWritten) {
-  struct Case { const char* field; };
+  struct Case {
+    const char* field;
+  };
   const Case cases[] = {{"init"}, {"phone"}, {"serial"}};
   ASSERT_TRUE(config.AddCounter(&config.m_DefaultCounter));
   for (const auto& c : cases) {
@@ -290,7 +296,12 @@ TEST_P(Manager, ATextTheRowCannotHoldRefusesAllFourCallsAndLeavesRowsAndMemory) 
   const configtest::DatabaseDump before = configtest::Dump(config.m_ConfigDb);
 
   enum Call { ADD_COUNTER, SET_COUNTER, SET_DEFAULT_COUNTER, ADD_GROUP, SET_GROUP, SET_DEFAULT_GROUP };
-  struct Case { const char* what; Call call; const char* field; bool comma; };
+  struct Case {
+    const char* what;
+    Call call;
+    const char* field;
+    bool comma;
+  };
   const Case cases[] = {
       {"add, description", ADD_COUNTER, "description", false},
       {"add, requisite", ADD_COUNTER, "person", false},
@@ -430,12 +441,15 @@ TEST_P(Manager, ADeletedCalculatorLeavesNothingForTheNextOneWithItsId) {
   for (const char* suffix : {"MON", "CURRENT"})
     ASSERT_TRUE(monitor.Execute(("CREATE TABLE ID0001_" + std::string(suffix) + " (X" + integer + ")").c_str()));
   for (int id : {1, 2}) {
-    ASSERT_TRUE(archive.Execute(cnum::Format("INSERT INTO COUNTER_REPORTS (Counter_ID,Report_ID) VALUES (%d,1)", id).c_str()));
-    ASSERT_TRUE(archive.Execute(cnum::Format("INSERT INTO CURRENT_VALUES_UPDATE (Counter_ID) VALUES (%d)", id).c_str()));
+    ASSERT_TRUE(
+        archive.Execute(cnum::Format("INSERT INTO COUNTER_REPORTS (Counter_ID,Report_ID) VALUES (%d,1)", id).c_str()));
+    ASSERT_TRUE(
+        archive.Execute(cnum::Format("INSERT INTO CURRENT_VALUES_UPDATE (Counter_ID) VALUES (%d)", id).c_str()));
     ASSERT_TRUE(archive.Execute(cnum::Format("INSERT INTO DAILY_TIME_ARCHIVE (Counter_ID) VALUES (%d)", id).c_str()));
   }
   ASSERT_TRUE(config.DeleteCounter(1, TRUE)) << config.m_strLastError;
-  for (const char* table : {"ID0001_STRUCT", "ID0001_HOUR", "ID0001_INT_CFG"}) EXPECT_FALSE(HasTable(archive, table)) << table;
+  for (const char* table : {"ID0001_STRUCT", "ID0001_HOUR", "ID0001_INT_CFG"})
+    EXPECT_FALSE(HasTable(archive, table)) << table;
   for (const char* table : {"ID0001_MON", "ID0001_CURRENT"}) EXPECT_FALSE(HasTable(monitor, table)) << table;
   for (const char* table : {"COUNTER_REPORTS", "CURRENT_VALUES_UPDATE", "DAILY_TIME_ARCHIVE"}) {
     EXPECT_EQ(CountRows(archive, table, "Counter_ID=1"), 0) << table;
@@ -543,7 +557,9 @@ TEST_P(Manager, SettingsRowsAreWrittenInPlaceAndLongFoldersRefused) {
   config.m_Settings.strExportQueryDir = std::string(300, 'a');
   EXPECT_FALSE(config.SaveSettings(PROP_ID_EXPORT_QUERY_DIR));
   EXPECT_FALSE(config.m_strLastError.empty());
-  EXPECT_EQ(CountRows(config.m_ConfigDb, "CONFIG", "Prop_ID=9 AND Prop_Info=" + QuoteSqlText("/data/O'Brien/Отчеты"_cp)), 1);
+  EXPECT_EQ(CountRows(config.m_ConfigDb, "CONFIG",
+                      "Prop_ID=9 AND Prop_Info=" + QuoteSqlText("/data/O'Brien/Отчеты"_cp)),
+            1);
   ASSERT_TRUE(config.m_ConfigDb.DeleteRows("CONFIG", "Prop_ID=4"));
   config.m_Settings.m_nMonitorPeriod = 120;
   ASSERT_TRUE(config.SaveSettings(PROP_ID_MONITOR));

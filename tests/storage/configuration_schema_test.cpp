@@ -22,7 +22,8 @@ bool IsKind(const CODBCFieldInfo& info, Kind kind, SQLULEN length) {
     case Kind::Integer: return info.m_nSQLType == SQL_INTEGER;
     // A real one-byte type where the database has one; PostgreSQL's smallest is smallint.
     case Kind::Byte: return info.m_nSQLType == SQL_TINYINT || info.m_nSQLType == SQL_SMALLINT;
-    case Kind::Real: return info.m_nSQLType == SQL_REAL || info.m_nSQLType == SQL_FLOAT || info.m_nSQLType == SQL_DOUBLE;
+    case Kind::Real:
+      return info.m_nSQLType == SQL_REAL || info.m_nSQLType == SQL_FLOAT || info.m_nSQLType == SQL_DOUBLE;
     case Kind::Time: return info.m_nSQLType == SQL_TYPE_TIMESTAMP || info.m_nSQLType == SQL_TIMESTAMP;
     case Kind::Text:
       return (info.m_nSQLType == SQL_VARCHAR || info.m_nSQLType == SQL_WVARCHAR) && info.m_nPrecision == length;
@@ -30,32 +31,64 @@ bool IsKind(const CODBCFieldInfo& info, Kind kind, SQLULEN length) {
   return false;
 }
 
-struct Column { const char* name; Kind kind; SQLULEN length; };
-struct Table { const char* name; std::vector<Column> columns; };
+struct Column {
+  const char* name;
+  Kind kind;
+  SQLULEN length;
+};
+struct Table {
+  const char* name;
+  std::vector<Column> columns;
+};
 
 const std::vector<Table>& ExpectedTables() {
   static const std::vector<Table> tables = {
       {"CONFIG", {{"Prop_ID", Kind::Integer, 0}, {"Prog_Ver", Kind::Real, 0}, {"Prop_Info", Kind::Text, 255}}},
       {"GROUPS",
-       {{"Group_ID", Kind::Integer, 0}, {"Prog_Ver", Kind::Real, 0}, {"Group_Name", Kind::Text, 255},
-        {"Group_Prop", Kind::Text, 255}, {"Query_Prop", Kind::Text, 255}}},
+       {{"Group_ID", Kind::Integer, 0},
+        {"Prog_Ver", Kind::Real, 0},
+        {"Group_Name", Kind::Text, 255},
+        {"Group_Prop", Kind::Text, 255},
+        {"Query_Prop", Kind::Text, 255}}},
       {"COUNTERS",
-       {{"Counter_ID", Kind::Integer, 0}, {"Group_ID", Kind::Integer, 0}, {"Client_ID", Kind::Integer, 0},
-        {"Prog_Ver", Kind::Real, 0}, {"Device_Type", Kind::Integer, 0}, {"Device_Name", Kind::Text, 255},
-        {"Connect_Prop", Kind::Text, 255}, {"Query_Prop", Kind::Text, 255}, {"AutoQuery_Prop", Kind::Text, 255},
-        {"Monitor_Prop", Kind::Text, 255}, {"Details_Contract", Kind::Text, 63}, {"Details_Provider", Kind::Text, 127},
-        {"Details_Abonent", Kind::Text, 127}, {"Details_Object", Kind::Text, 63}, {"Details_Address", Kind::Text, 127},
-        {"Details_Phone", Kind::Text, 63}, {"Details_Person", Kind::Text, 63}}},
+       {{"Counter_ID", Kind::Integer, 0},
+        {"Group_ID", Kind::Integer, 0},
+        {"Client_ID", Kind::Integer, 0},
+        {"Prog_Ver", Kind::Real, 0},
+        {"Device_Type", Kind::Integer, 0},
+        {"Device_Name", Kind::Text, 255},
+        {"Connect_Prop", Kind::Text, 255},
+        {"Query_Prop", Kind::Text, 255},
+        {"AutoQuery_Prop", Kind::Text, 255},
+        {"Monitor_Prop", Kind::Text, 255},
+        {"Details_Contract", Kind::Text, 63},
+        {"Details_Provider", Kind::Text, 127},
+        {"Details_Abonent", Kind::Text, 127},
+        {"Details_Object", Kind::Text, 63},
+        {"Details_Address", Kind::Text, 127},
+        {"Details_Phone", Kind::Text, 63},
+        {"Details_Person", Kind::Text, 63}}},
       {"REPORT_TEMPLATES", {{"Report_ID", Kind::Integer, 0}, {"Report_Name", Kind::Text, 63}}},
       {"COUNTER_REPORTS", {{"Counter_ID", Kind::Integer, 0}, {"Report_ID", Kind::Integer, 0}}},
       {"CURRENT_VALUES_UPDATE",
-       {{"Counter_ID", Kind::Integer, 0}, {"Param_Type", Kind::Byte, 0}, {"Channel_Node", Kind::Byte, 0},
-        {"Param_Code", Kind::Byte, 0}, {"Time_Stamp", Kind::Time, 0}, {"Param_Value", Kind::Real, 0}}},
+       {{"Counter_ID", Kind::Integer, 0},
+        {"Param_Type", Kind::Byte, 0},
+        {"Channel_Node", Kind::Byte, 0},
+        {"Param_Code", Kind::Byte, 0},
+        {"Time_Stamp", Kind::Time, 0},
+        {"Param_Value", Kind::Real, 0}}},
       {"DAILY_TIME_ARCHIVE",
-       {{"Counter_ID", Kind::Integer, 0}, {"Node_Number", Kind::Byte, 0}, {"Time_Stamp", Kind::Time, 0},
-        {"T_cnt", Kind::Integer, 0}, {"T_std", Kind::Integer, 0}, {"T_ns", Kind::Integer, 0},
-        {"T_min", Kind::Integer, 0}, {"T_max", Kind::Integer, 0}, {"T_dt", Kind::Integer, 0},
-        {"T_f", Kind::Integer, 0}, {"T_ep", Kind::Integer, 0}}},
+       {{"Counter_ID", Kind::Integer, 0},
+        {"Node_Number", Kind::Byte, 0},
+        {"Time_Stamp", Kind::Time, 0},
+        {"T_cnt", Kind::Integer, 0},
+        {"T_std", Kind::Integer, 0},
+        {"T_ns", Kind::Integer, 0},
+        {"T_min", Kind::Integer, 0},
+        {"T_max", Kind::Integer, 0},
+        {"T_dt", Kind::Integer, 0},
+        {"T_f", Kind::Integer, 0},
+        {"T_ep", Kind::Integer, 0}}},
   };
   return tables;
 }
@@ -167,9 +200,9 @@ void ExpectFreshSchema(CDatabaseConnection& db) {
     EXPECT_EQ(configtest::CountRows(db, table, ""), 0) << table;
 
   const std::set<std::string> indexes = IndexNames(db);
-  for (const char* name : {"PK_REPORT_TEMPLATES_REPORT_ID", "IX_COUNTER_REPORTS_COUNTER_ID",
-                           "IX_CURRENT_VALUES_UPDATE_COUNTER_ID", "IX_DAILY_TIME_ARCHIVE_COUNTER_ID",
-                           "IX_DAILY_TIME_ARCHIVE_NODE_NUMBER"})
+  for (const char* name :
+       {"PK_REPORT_TEMPLATES_REPORT_ID", "IX_COUNTER_REPORTS_COUNTER_ID", "IX_CURRENT_VALUES_UPDATE_COUNTER_ID",
+        "IX_DAILY_TIME_ARCHIVE_COUNTER_ID", "IX_DAILY_TIME_ARCHIVE_NODE_NUMBER"})
     EXPECT_TRUE(indexes.count(name)) << name;
   EXPECT_EQ(indexes.size(), 5u);
   // The key really holds.
@@ -210,8 +243,9 @@ TEST_P(Schema, MissingDetailsColumnsAndDefaultRowsAreAddedToAnOlderDatabase) {
     ASSERT_TRUE(db.Execute(CConfiguration::ConfigTableStatement(db).c_str()));
     ASSERT_TRUE(db.Execute(CConfiguration::GroupsTableStatement(db).c_str()));
     ASSERT_TRUE(db.Execute(CConfiguration::CountersTableStatement(db).c_str()));
-    ASSERT_TRUE(db.Execute("INSERT INTO COUNTERS (Counter_ID,Group_ID,Prog_Ver,Device_Type,Device_Name) "
-                           "VALUES (5,1,4.01,2,'old')"));
+    ASSERT_TRUE(
+        db.Execute("INSERT INTO COUNTERS (Counter_ID,Group_ID,Prog_Ver,Device_Type,Device_Name) "
+                   "VALUES (5,1,4.01,2,'old')"));
   }
   CConfiguration config;
   ASSERT_TRUE(config.OpenDatabase(m_db->connection().c_str(), DB_CONFIG)) << config.m_strLastError;

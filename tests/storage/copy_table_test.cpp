@@ -186,12 +186,17 @@ TEST(CopyTable, WritesTheDestinationsWordsForEveryKindTheSourceReports) {
 // Values keep their kind on the way: texts with quotes, backslashes and Cyrillic letters, the exact
 // double, time stamps, bytes, the largest byte value; an empty text becomes NULL.
 TEST(CopyTable, CopiesEveryValueAsTheSourceHoldsItAndAnEmptyTextAsNull) {
-  struct Pair { Backend from, to; const char* create; std::vector<std::string> inserts; };
+  struct Pair {
+    Backend from, to;
+    const char* create;
+    std::vector<std::string> inserts;
+  };
   // A quote, a backslash, Cyrillic letters and a line break in one text.
   const std::string text = "'O''Brien \\ \"Д\" ' || %s(10) || 'x'";
   const std::string sqliteText = cnum::Format(text.c_str(), "char"), pgText = cnum::Format(text.c_str(), "chr");
   const Pair pairs[] = {
-      {Backend::Sqlite, Backend::Sqlite,
+      {Backend::Sqlite,
+       Backend::Sqlite,
        "CREATE TABLE VALS (Id INTEGER, Name varchar(127), Amount numeric(10,3), Ratio REAL, Stamp TIMESTAMP, "
        "Bytes varbinary(16), Small TINYINT, Note varchar(255), Flag bit, Day date)",
        {"INSERT INTO VALS VALUES (1, " + sqliteText +
@@ -200,12 +205,14 @@ TEST(CopyTable, CopiesEveryValueAsTheSourceHoldsItAndAnEmptyTextAsNull) {
         "INSERT INTO VALS VALUES (3, '', NULL, NULL, '2008-03-05 00:00:00', X'', NULL, 'Примечание', NULL, "
         "'2008-03-05')"}},
       {Backend::Sqlite, Backend::Postgres, nullptr, {}},
-      {Backend::Postgres, Backend::Postgres,
+      {Backend::Postgres,
+       Backend::Postgres,
        // Texts of a server arrive as wide texts, numerics as texts with their scale.
        "CREATE TABLE VALS (Id integer, Name varchar(127), Amount numeric(10,3), Ratio double precision, "
        "Stamp timestamp, Small smallint, Code char(4), Note varchar(255))",
-       {"INSERT INTO VALS VALUES (1, " + pgText + ", 12.345, 0.1::float8 + 0.2::float8, "
-        "'2024-02-29 23:59:58.125', 255, 'ab', '')",
+       {"INSERT INTO VALS VALUES (1, " + pgText +
+            ", 12.345, 0.1::float8 + 0.2::float8, "
+            "'2024-02-29 23:59:58.125', 255, 'ab', '')",
         "INSERT INTO VALS VALUES (2, 'Ёлка; DROP TABLE VALS', -0.5, 1e-300, NULL, 0, NULL, NULL)"}},
   };
   for (std::size_t k = 0; k < std::size(pairs); ++k) {
@@ -262,21 +269,20 @@ TEST(CopyTable, FailsWithTheReasonAndLeavesTheSourceAlone) {
   }();
   struct Case {
     const char* what;
-    std::string create;       // in the source; empty: no table
+    std::string create;  // in the source; empty: no table
     std::string insert;
     const char* table;
     bool destinationOpen;
     bool ok;
-    std::string error;        // exact; empty: the driver's text, not empty
+    std::string error;  // exact; empty: the driver's text, not empty
   };
   const Case cases[] = {
       {"no such table", "", "", "MISSING", true, false, ""},
-      {"1025 columns", wide, "", "WIDE", true, false,
-       "Количество столбцов в таблице не должно превышать 1024"_cp},
+      {"1025 columns", wide, "", "WIDE", true, false, "Количество столбцов в таблице не должно превышать 1024"_cp},
       {"a name of 64 characters", "CREATE TABLE T (" + longName + " integer)", "", "T", true, false,
        "Длина имени столбца не должна превышать 63 символов: "_cp + longName},
-      {"a name of 63 characters", "CREATE TABLE T (" + longestName + " integer)", "INSERT INTO T VALUES (1)", "T",
-       true, true, ""},
+      {"a name of 63 characters", "CREATE TABLE T (" + longestName + " integer)", "INSERT INTO T VALUES (1)", "T", true,
+       true, ""},
       {"a name that is no plain name", "CREATE TABLE T (\"a b\" integer)", "", "T", true, false,
        "Недопустимое имя столбца: a b"_cp},
       {"a NULL in the first column", "CREATE TABLE T (Id integer, Name varchar(10))",

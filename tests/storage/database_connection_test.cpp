@@ -30,7 +30,9 @@ long CountRows(CDatabaseConnection& db, const char* table, const char* filter) {
 
 TEST(DatabaseConnection, AConnectionThatCannotBeOpenedKeepsTheDriverText) {
   dbtest::TempFolder folder;
-  struct Case { std::string connection; };
+  struct Case {
+    std::string connection;
+  };
   const Case cases[] = {
       {"DRIVER={No Such Driver};Database=x"},
       // The SQLite driver refuses a file in a folder that does not exist.
@@ -69,7 +71,10 @@ TEST_P(BothDatabases, AnUpdateThatFindsNoRowHasRunAndSaysSo) {
   ASSERT_TRUE(db.Execute(("CREATE TABLE T (Id" + db.m_strIntegerType + ")").c_str()));
   ASSERT_TRUE(db.Execute("INSERT INTO T (Id) VALUES (1)"));
   ASSERT_TRUE(db.Execute("INSERT INTO T (Id) VALUES (2)"));
-  struct Case { const char* statement; long rows; };
+  struct Case {
+    const char* statement;
+    long rows;
+  };
   const Case cases[] = {
       {"UPDATE T SET Id=5 WHERE Id=9", 0},
       {"DELETE FROM T WHERE Id=9", 0},
@@ -97,14 +102,20 @@ TEST_P(BothDatabases, CatalogLookupsAndSchemaBuildersWork) {
       << "the key must refuse a second row with the same id";
   EXPECT_TRUE(db.CreateIndex("REPORT_TEMPLATES", "Report_Name")) << db.m_strLastError;
   EXPECT_TRUE(db.AddColumn("REPORT_TEMPLATES", "Extra", 31)) << db.m_strLastError;
-  EXPECT_TRUE(db.Execute("ALTER TABLE REPORT_TEMPLATES ADD Name_1 varchar(7),Value_1 varchar(31)")) << db.m_strLastError;
+  EXPECT_TRUE(db.Execute("ALTER TABLE REPORT_TEMPLATES ADD Name_1 varchar(7),Value_1 varchar(31)"))
+      << db.m_strLastError;
   EXPECT_FALSE(db.Execute("ALTER TABLE REPORT_TEMPLATES ADD Name_1 varchar(7),Value_1 varchar(31)"));
 
-  struct Case { const char* table; const char* column; BOOL exists; };
+  struct Case {
+    const char* table;
+    const char* column;
+    BOOL exists;
+  };
   const Case cases[] = {
-      {"REPORT_TEMPLATES", nullptr, TRUE}, {"REPORT_TEMPLATE", nullptr, FALSE}, {"REPORTXTEMPLATES", nullptr, FALSE},
-      {"REPORT_TEMPLATES", "Report_Name", TRUE}, {"REPORT_TEMPLATES", "Extra", TRUE},
-      {"REPORT_TEMPLATES", "Value_1", TRUE}, {"REPORT_TEMPLATES", "Missing", FALSE}, {"NO_TABLE", "Report_ID", FALSE},
+      {"REPORT_TEMPLATES", nullptr, TRUE},    {"REPORT_TEMPLATE", nullptr, FALSE},
+      {"REPORTXTEMPLATES", nullptr, FALSE},   {"REPORT_TEMPLATES", "Report_Name", TRUE},
+      {"REPORT_TEMPLATES", "Extra", TRUE},    {"REPORT_TEMPLATES", "Value_1", TRUE},
+      {"REPORT_TEMPLATES", "Missing", FALSE}, {"NO_TABLE", "Report_ID", FALSE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.table) + "." + (c.column ? c.column : ""));

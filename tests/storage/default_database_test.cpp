@@ -15,7 +15,10 @@
 
 TEST(DefaultDatabase, LivesInTheDataFolderAndRefusesPathsAConnectionStringCannotCarry) {
   dbtest::TempFolder home;
-  struct Case { std::string home; bool ok; };
+  struct Case {
+    std::string home;
+    bool ok;
+  };
   const Case cases[] = {
       {home.path().string(), true},
       {(home.path() / "Данные").string(), true},

@@ -57,11 +57,14 @@ Grid Build(WORD nodeIndex, DWORD flags, WORD deviceType, const NODE_STRUCT& node
 using Names = std::vector<std::string>;
 
 TEST(ColumnNames, NameEveryCodeByWhatItBelongsTo) {
-  struct Case { PARAM_DESCRIPTION p; const char* name; };
+  struct Case {
+    PARAM_DESCRIPTION p;
+    const char* name;
+  };
   const Case cases[] = {
-      {{1, 0, 12}, "T_CH1"}, {{2, 1, 27}, "M_ND2"}, {{0, 0, 1}, "PP_Sys"}, {{1, 3, 7}, "Time_Stamp"},
-      {{2, 2, 90}, "NS_ND3"}, {{3, 0, 25}, "V"}, {{0, 0, 5}, ""}, {{0, 0, 9}, ""}, {{2, 0, 50}, ""},
-      {{0, 0, 93}, ""}, {{1, 9, 64}, "NCO2_CH10"},
+      {{1, 0, 12}, "T_CH1"},  {{2, 1, 27}, "M_ND2"}, {{0, 0, 1}, "PP_Sys"},     {{1, 3, 7}, "Time_Stamp"},
+      {{2, 2, 90}, "NS_ND3"}, {{3, 0, 25}, "V"},     {{0, 0, 5}, ""},           {{0, 0, 9}, ""},
+      {{2, 0, 50}, ""},       {{0, 0, 93}, ""},      {{1, 9, 64}, "NCO2_CH10"},
   };
   for (const auto& c : cases) EXPECT_EQ(GetParamColumnName(c.p), c.name) << c.p.wCode;
   EXPECT_EQ(GetColumnType(90), COLUMN_TEXT);
@@ -86,7 +89,11 @@ TEST(NodeParameters, HeatArchiveOfTwoChannelsKeepsWhatTheChannelsMeasure) {
 }
 
 TEST(NodeParameters, ChannelFilterFollowsSubKindAndAttributes) {
-  struct Case { WORD code; CHANNEL_STRUCT ch; bool allowed; };
+  struct Case {
+    WORD code;
+    CHANNEL_STRUCT ch;
+    bool allowed;
+  };
   const Case cases[] = {
       {11, Channel(0, 1, 0, 0), true},  {11, Channel(1, 0, 1, 1), false}, {12, Channel(0, 0, 1, 0), true},
       {12, Channel(3, 1, 0, 1), false}, {13, Channel(0, 0, 0, 1), true},  {13, Channel(1, 1, 1, 0), false},
@@ -106,15 +113,35 @@ TEST(NodeParameters, ChannelFilterFollowsSubKindAndAttributes) {
 }
 
 TEST(NodeParameters, ListsByAccountingTypeAndGridKind) {
-  struct Case { const char* what; WORD nodeIndex; DWORD flags; WORD device; WORD kind; Names names; };
+  struct Case {
+    const char* what;
+    WORD nodeIndex;
+    DWORD flags;
+    WORD device;
+    WORD kind;
+    Names names;
+  };
   const std::vector<Case> cases = {
-      {"gas archive", 1, 0, 3, 2, {"PP_Sys", "Vs_ND2", "Vov_ND2", "Wt_ND2", "V_CH3", "Vs_CH3", "P_CH3", "T_CH3", "Pa_Sys"}},
+      {"gas archive",
+       1,
+       0,
+       3,
+       2,
+       {"PP_Sys", "Vs_ND2", "Vov_ND2", "Wt_ND2", "V_CH3", "Vs_CH3", "P_CH3", "T_CH3", "Pa_Sys"}},
       {"electricity archive", 0, 0, 3, 3, {"PP_Sys", "We_ND1", "Wem_ND1", "Wel_ND1", "Wec_CH3", "We_CH3"}},
-      {"gas current", 0, 2, 3, 2,
+      {"gas current",
+       0,
+       2,
+       3,
+       2,
        {"Qs_ND1", "Vs_ND1", "Vov_ND1", "Wt_ND1", "Q_CH3", "Qs_CH3", "V_CH3", "Vs_CH3", "P_CH3", "T_CH3", "NS_Sys",
         "NS_ND1", "NS_CH3"}},
-      {"electricity current", 0, 2, 3, 3, {"Ne_ND1", "We_ND1", "Wem_ND1", "Wel_ND1", "Ne_CH3", "Wec_CH3", "We_CH3",
-                                           "NS_Sys", "NS_ND1", "NS_CH3"}},
+      {"electricity current",
+       0,
+       2,
+       3,
+       3,
+       {"Ne_ND1", "We_ND1", "Wem_ND1", "Wel_ND1", "Ne_CH3", "Wec_CH3", "We_CH3", "NS_Sys", "NS_ND1", "NS_CH3"}},
       {"gas composition type 1", 0, 8, 1, 1, {"C_Sys", "Rs_Sys", "NN2_Sys", "NCO2_Sys"}},
       {"gas composition type 3", 0, 8 | 512, 3, 0, {"C_CH3", "Rs_CH3", "NN2_CH3", "NCO2_CH3"}},
       {"abnormal month type 4", 0, 16, 4, 1, {"NST_Sys", "NST_ND1", "NST_CH3"}},
@@ -130,12 +157,14 @@ TEST(NodeParameters, ListsByAccountingTypeAndGridKind) {
 
 TEST(NodeParameters, UnitVariantsFollowDeviceTypeAndUnitSettings) {
   const NODE_UNIT_SETTINGS units{4, 5, 6};
-  struct Case { PARAM_DESCRIPTION p; WORD accounting, device, variant; };
+  struct Case {
+    PARAM_DESCRIPTION p;
+    WORD accounting, device, variant;
+  };
   const Case cases[] = {
-      {{0, 0, 1}, 1, 1, 1}, {{0, 0, 1}, 1, 6, 2}, {{0, 0, 1}, 1, 3, 0}, {{0, 0, 91}, 1, 1, 1},
-      {{0, 0, 91}, 1, 4, 0}, {{2, 0, 31}, 1, 2, 4}, {{2, 0, 33}, 2, 2, 4}, {{1, 0, 25}, 2, 2, 5},
-      {{1, 0, 25}, 1, 2, 0}, {{2, 0, 26}, 2, 2, 6}, {{2, 0, 28}, 2, 2, 6}, {{2, 0, 26}, 1, 2, 0},
-      {{1, 0, 12}, 2, 2, 0},
+      {{0, 0, 1}, 1, 1, 1},  {{0, 0, 1}, 1, 6, 2},  {{0, 0, 1}, 1, 3, 0},  {{0, 0, 91}, 1, 1, 1}, {{0, 0, 91}, 1, 4, 0},
+      {{2, 0, 31}, 1, 2, 4}, {{2, 0, 33}, 2, 2, 4}, {{1, 0, 25}, 2, 2, 5}, {{1, 0, 25}, 1, 2, 0}, {{2, 0, 26}, 2, 2, 6},
+      {{2, 0, 28}, 2, 2, 6}, {{2, 0, 26}, 1, 2, 0}, {{1, 0, 12}, 2, 2, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(GetUnitVariant(c.p, c.accounting, c.device, units), c.variant) << c.p.wCode << " " << c.device;

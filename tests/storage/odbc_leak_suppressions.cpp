@@ -2,7 +2,9 @@
 // ours, and a sanitizer build would otherwise fail every database test on it.
 #include <dlfcn.h>
 
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() { return "leak:libodbcinst.so\n"; }
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libodbcinst.so\n";
+}
 
 namespace {
 

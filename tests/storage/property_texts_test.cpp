@@ -14,8 +14,9 @@ TEST(QueryPropText, AZeroRecordIsSixtyTwoFieldsAndReadsBackWithDayOneInTheMonthB
   ZeroRecord(zero);
   std::string expected;
   for (int i = 0; i < 27; ++i) expected += "0,";
-  expected += "0,0000,00,00,00,0000,00,00,00,0,0000,00,00,00,0000,00,00,00,0,0000,00,00,0000,00,00,"
-              "0,0000,00,0000,00,0,0000,00,0000,00";
+  expected +=
+      "0,0000,00,00,00,0000,00,00,00,0,0000,00,00,00,0000,00,00,00,0,0000,00,00,0000,00,00,"
+      "0,0000,00,0000,00,0,0000,00,0000,00";
   const std::string text = FormatQueryPropText(zero);
   EXPECT_EQ(text, expected);
   std::string quoted;
@@ -52,11 +53,17 @@ TEST(QueryPropText, EveryRecordSurvivesItsTextAfterTheStoredPrecision) {
 }
 
 TEST(QueryPropText, AShortOrMalformedTextReadsWhatItHoldsAndNoMore) {
-  struct Case { const char* text; int node0; int node1; WORD rangeKind; WORD monthlyDay; };
+  struct Case {
+    const char* text;
+    int node0;
+    int node1;
+    WORD rangeKind;
+    WORD monthlyDay;
+  };
   const Case cases[] = {
-      {"", 0, 99, 99, 99},            // the first field is empty: 0; then the text has ended
+      {"", 0, 99, 99, 99},  // the first field is empty: 0; then the text has ended
       {"5", 5, 99, 99, 99},
-      {"-3,x7,", -3, 0, 99, 99},      // a field that does not start with a digit reads 0
+      {"-3,x7,", -3, 0, 99, 99},  // a field that does not start with a digit reads 0
       {"+8,12abc", 8, 12, 99, 99},
   };
   for (const auto& c : cases) {
@@ -86,7 +93,13 @@ TEST(QueryPropText, AShortOrMalformedTextReadsWhatItHoldsAndNoMore) {
 }
 
 TEST(ConnectPropText, FieldsFollowTheRowVersion) {
-  struct Case { const char* text; float version; WORD delay; const char* serial; WORD identify; };
+  struct Case {
+    const char* text;
+    float version;
+    WORD delay;
+    const char* serial;
+    WORD identify;
+  };
   const Case cases[] = {
       {"5,1,3,9600,0,0,0,,,0,0,0,0,4001,192,168,0,7", 4.05f, 0, "", 0},
       {"5,1,3,9600,0,0,0,,,0,0,0,0,4001,192,168,0,7,15,SN01,1", 4.01f, 15, "", 0},
@@ -132,13 +145,17 @@ TEST(ConnectPropText, EveryRecordSurvivesItsTextByteForByte) {
 }
 
 TEST(ConnectPropText, ACommaInAnyTextFieldIsRefused) {
-  struct Case { const char* field; };
+  struct Case {
+    const char* field;
+  };
   const Case cases[] = {{"init"}, {"phone"}, {"serial"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     CONNECTION_PROP p;
     ZeroRecord(p);
-    char* target = std::string(c.field) == "init" ? p.szInitString : std::string(c.field) == "phone" ? p.szPhone : p.szSerial;
+    char* target = std::string(c.field) == "init"    ? p.szInitString
+                   : std::string(c.field) == "phone" ? p.szPhone
+                                                     : p.szSerial;
     std::strcpy(target, "AT&F,E0");
     EXPECT_FALSE(IsStorableConnectProp(p));
     std::string text = "untouched";

@@ -17,7 +17,10 @@ using testsupport::Time;
 
 // The whole table of literals; run in the C locale and again under a locale with a decimal comma.
 void CheckLiteralTable() {
-  struct FloatCase { float value; const char* text; };
+  struct FloatCase {
+    float value;
+    const char* text;
+  };
   const FloatCase floats[] = {
       {12.5f, "12.500000"},
       {0.0f, "0.000000"},
@@ -53,7 +56,10 @@ void CheckLiteralTable() {
     ASSERT_EQ(out, cnum::Format("%f", static_cast<double>(value))) << bits;
   }
 
-  struct TimeCase { const SYSTEMTIME* time; const char* text; };
+  struct TimeCase {
+    const SYSTEMTIME* time;
+    const char* text;
+  };
   const SYSTEMTIME newYear = Time(2009, 1, 1, 0, 0, 5, 999, 4);
   const SYSTEMTIME dayZero = Time(2009, 1, 0, 10, 0, 0);
   const TimeCase times[] = {
@@ -73,7 +79,11 @@ void CheckLiteralTable() {
   const SYSTEMTIME aDow = Time(2008, 3, 5, 10, 0, 0, 0, 3);
   const SYSTEMTIME b = Time(2008, 3, 6, 11, 30, 0);
   const SYSTEMTIME zero = Time(2008, 3, 0);
-  struct CondCase { const SYSTEMTIME* begin; const SYSTEMTIME* end; const char* text; };
+  struct CondCase {
+    const SYSTEMTIME* begin;
+    const SYSTEMTIME* end;
+    const char* text;
+  };
   const CondCase conditions[] = {
       {&a, &a, "Time_Stamp={ts'2008-03-05 10:00:00'}"},
       // Only the milliseconds differ: the BETWEEN form with two identical texts.
@@ -108,7 +118,10 @@ TEST(SqlLiterals, IgnoreAProcessLocaleWithADecimalComma) {
 }
 
 TEST(SqlLiterals, QuoteEveryTextSoThatItStaysData) {
-  struct Case { const char* text; const char* literal; };
+  struct Case {
+    const char* text;
+    const char* literal;
+  };
   const Case cases[] = {
       {"", "''"},
       {"O'Brien", "'O''Brien'"},

@@ -49,7 +49,7 @@ FolderState StateOf(const fs::path& folder) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder, ec)) {
     Entry entry;
-    struct stat st{};
+    struct stat st {};
     ::stat(e.path().c_str(), &st);
     entry.mode = st.st_mode & 07777;
     if (e.is_directory()) {
@@ -201,13 +201,17 @@ readers::Rows PostgresTable(const std::string& dsn, const std::string& table) {
   for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   std::string select;
   const auto columns = readers::Postgres(
-      dsn, "SELECT lpad(ordinal_position::text, 4, '0'), column_name, data_type FROM information_schema.columns "
-           "WHERE table_schema='public' AND table_name='" + lower + "'");
+      dsn,
+      "SELECT lpad(ordinal_position::text, 4, '0'), column_name, data_type FROM information_schema.columns "
+      "WHERE table_schema='public' AND table_name='" +
+          lower + "'");
   for (const auto& column : columns) {
     const std::string& c = column[1];
     if (!select.empty()) select += ",";
-    if (column[2] == "real" || column[2] == "double precision") select += c + "::float8::text";
-    else select += "NULLIF(" + c + "::text,'')";
+    if (column[2] == "real" || column[2] == "double precision")
+      select += c + "::float8::text";
+    else
+      select += "NULLIF(" + c + "::text,'')";
   }
   return readers::Postgres(dsn, "SELECT " + select + " FROM " + lower + " ORDER BY " + select);
 }
@@ -267,32 +271,41 @@ TEST(SqlServerConversion, ConvertsTheConfigurationIntoAServerDatabaseThatTheNext
     EXPECT_EQ(copied, SqliteTable(source.File(), table));
   }
   const auto tables = readers::Postgres(dsn, "SELECT upper(tablename) FROM pg_tables WHERE schemaname='public'");
-  EXPECT_EQ(tables, (readers::Rows{{"CLIENTS"}, {"CONFIG"}, {"COUNTERS"}, {"COUNTER_REPORTS"},
-                                   {"CURRENT_VALUES_UPDATE"}, {"GROUPS"}, {"REPORT_TEMPLATES"}}));
+  EXPECT_EQ(tables, (readers::Rows{{"CLIENTS"},
+                                   {"CONFIG"},
+                                   {"COUNTERS"},
+                                   {"COUNTER_REPORTS"},
+                                   {"CURRENT_VALUES_UPDATE"},
+                                   {"GROUPS"},
+                                   {"REPORT_TEMPLATES"}}));
   EXPECT_TRUE(PostgresTable(dsn, "CURRENT_VALUES_UPDATE").empty());
-  EXPECT_EQ(ColumnNames(readers::Postgres(dsn, "SELECT lpad(ordinal_position::text, 2, '0'), column_name || ' ' || "
-                                               "data_type FROM information_schema.columns WHERE "
-                                               "table_schema='public' AND table_name='current_values_update'"),
+  EXPECT_EQ(ColumnNames(readers::Postgres(dsn,
+                                          "SELECT lpad(ordinal_position::text, 2, '0'), column_name || ' ' || "
+                                          "data_type FROM information_schema.columns WHERE "
+                                          "table_schema='public' AND table_name='current_values_update'"),
                         1),
             (std::vector<std::string>{"counter_id integer", "param_type smallint", "channel_node smallint",
                                       "param_code smallint", "time_stamp timestamp without time zone",
                                       "param_value double precision"}));
 
   // The keys and the index from the catalog; the first column of each table takes no NULL.
-  EXPECT_EQ(readers::Postgres(dsn, "SELECT tc.table_name, k.column_name, tc.constraint_name FROM "
-                                   "information_schema.table_constraints tc JOIN information_schema.key_column_usage k "
-                                   "USING (constraint_schema, constraint_name) WHERE tc.constraint_type='PRIMARY KEY' AND "
-                                   "tc.table_schema='public'"),
+  EXPECT_EQ(readers::Postgres(dsn,
+                              "SELECT tc.table_name, k.column_name, tc.constraint_name FROM "
+                              "information_schema.table_constraints tc JOIN information_schema.key_column_usage k "
+                              "USING (constraint_schema, constraint_name) WHERE tc.constraint_type='PRIMARY KEY' AND "
+                              "tc.table_schema='public'"),
             (readers::Rows{{"clients", "client_id", "pk_clients_client_id"},
                            {"config", "prop_id", "pk_config_prop_id"},
                            {"counters", "counter_id", "pk_counters_counter_id"},
                            {"groups", "group_id", "pk_groups_group_id"},
                            {"report_templates", "report_id", "pk_report_templates_report_id"}}));
-  EXPECT_EQ(readers::Postgres(dsn, "SELECT tablename, indexname, indexdef LIKE '%(counter_id)' FROM pg_indexes WHERE "
-                                   "schemaname='public' AND indexname NOT LIKE 'pk_%'"),
+  EXPECT_EQ(readers::Postgres(dsn,
+                              "SELECT tablename, indexname, indexdef LIKE '%(counter_id)' FROM pg_indexes WHERE "
+                              "schemaname='public' AND indexname NOT LIKE 'pk_%'"),
             (readers::Rows{{"current_values_update", "ix_current_values_update_counter_id", "t"}}));
-  EXPECT_EQ(readers::Postgres(dsn, "SELECT table_name, column_name, is_nullable FROM information_schema.columns WHERE "
-                                   "table_schema='public' AND ordinal_position=1"),
+  EXPECT_EQ(readers::Postgres(dsn,
+                              "SELECT table_name, column_name, is_nullable FROM information_schema.columns WHERE "
+                              "table_schema='public' AND ordinal_position=1"),
             (readers::Rows{{"clients", "client_id", "NO"},
                            {"config", "prop_id", "NO"},
                            {"counter_reports", "counter_id", "NO"},
@@ -377,27 +390,34 @@ TEST_P(ConversionFailure, ShowsItsMessageAndLeavesTheConnectionFileAsItWas) {
       {"the source through another string", nullptr,
        [](Attempt& a) { return dbtest::SqliteConnectionString(a.source.db.folder() / "." / "Database.sqlite"); },
        nullptr,
-       text("Ошибка экспорта таблицы COUNTERS:\nДопускается копировать таблицу только из одной базы данных в другую!"_cp)},
-      {"a CLIENTS column name too long", [](Attempt& a) {
+       text(
+           "Ошибка экспорта таблицы COUNTERS:\nДопускается копировать таблицу только из одной базы данных в другую!"_cp)},
+      {"a CLIENTS column name too long",
+       [](Attempt& a) {
          a.source.Run("CREATE TABLE CLIENTS (Client_ID INTEGER, " + std::string(64, 'N') + " INTEGER)");
-       }, nullptr, nullptr,
+       },
+       nullptr, nullptr,
        [](Attempt&) {
          return Cp("Ошибка экспорта таблицы CLIENTS:\nДлина имени столбца не должна превышать 63 символов: " +
                    std::string(64, 'N'));
        }},
-      {"an index name taken in the destination", [](Attempt& a) {
+      {"an index name taken in the destination",
+       [](Attempt& a) {
          CDatabaseConnection db;
          ASSERT_TRUE(db.Open(a.server.connection().c_str()));
          ASSERT_TRUE(db.Execute("CREATE TABLE OTHER (Counter_ID integer)"));
          ASSERT_TRUE(db.Execute("CREATE INDEX IX_CURRENT_VALUES_UPDATE_Counter_ID ON OTHER(Counter_ID)"));
-       }, nullptr, nullptr,
+       },
+       nullptr, nullptr,
        [](Attempt& a) {
          return "Ошибка создания индекса в таблице CURRENT_VALUES_UPDATE:\n"_cp +
-                ErrorOfAgain(a, [](CDatabaseConnection& db) { return db.CreateIndex("CURRENT_VALUES_UPDATE", "Counter_ID"); });
+                ErrorOfAgain(a, [](CDatabaseConnection& db) {
+                  return db.CreateIndex("CURRENT_VALUES_UPDATE", "Counter_ID");
+                });
        }},
-      {"a duplicate Prop_ID", [](Attempt& a) {
-         a.source.Run("INSERT INTO CONFIG (Prop_ID, Prog_Ver, Prop_Info) VALUES (3, 4.05, 'x')");
-       }, nullptr, nullptr,
+      {"a duplicate Prop_ID",
+       [](Attempt& a) { a.source.Run("INSERT INTO CONFIG (Prop_ID, Prog_Ver, Prop_Info) VALUES (3, 4.05, 'x')"); },
+       nullptr, nullptr,
        [](Attempt& a) {
          return "Ошибка создания первичного ключа в таблице CONFIG:\n"_cp +
                 ErrorOfAgain(a, [](CDatabaseConnection& db) { return db.AddPrimaryKey("CONFIG", "Prop_ID"); });

@@ -85,8 +85,10 @@ TEST_P(Recordset, EveryKindOfColumnComesBackAsItsOwnKind) {
   EXPECT_EQ(v.m_dwType, DBVT_NULL);
   // Names are compared as the server keeps them: exactly, except where it folds unquoted names.
   rs.GetValue("counter_id", &v);
-  if (GetParam() == Backend::Postgres) EXPECT_EQ(VariantToLong(v), 7);
-  else EXPECT_EQ(v.m_dwType, DBVT_NULL);
+  if (GetParam() == Backend::Postgres)
+    EXPECT_EQ(VariantToLong(v), 7);
+  else
+    EXPECT_EQ(v.m_dwType, DBVT_NULL);
   std::string field;
   EXPECT_TRUE(rs.GetField("Name", &field));
   EXPECT_EQ(field, "Узел"_cp);
@@ -134,8 +136,8 @@ TEST_P(Recordset, HostileTextsAtFullLengthSurviveAndStayData) {
   while (full.size() + cyrillic.size() <= 255) full += cyrillic;
   full.resize(255, 'x');
   const std::string cases[] = {
-      "O'Brien ''", "%s%d%n", "{ts'2009-01-01 00:00:05'}", "{d'2024-03-05'}", "?", "-- comment", "a'); DROP TABLE VALS; --",
-      full,
+      "O'Brien ''", "%s%d%n",     "{ts'2009-01-01 00:00:05'}", "{d'2024-03-05'}",
+      "?",          "-- comment", "a'); DROP TABLE VALS; --",  full,
   };
   int id = 1;
   for (const auto& text : cases) Insert(id++, 1, nullptr, 1.0f, text);
@@ -200,7 +202,10 @@ TEST_P(Recordset, TimeConditionsSelectTheRowsTheySay) {
   const SYSTEMTIME day = Time(2008, 3, 5, 8, 0, 0);
   const SYSTEMTIME noon = Time(2008, 3, 5, 12, 30, 0);
   const SYSTEMTIME midnight = Time(2008, 3, 6, 0, 0, 0);
-  struct Case { std::string filter; long rows; };
+  struct Case {
+    std::string filter;
+    long rows;
+  };
   const Case cases[] = {
       {FormatDayCondition("Time_Stamp", &day), 3},
       {FormatTimeCondition("Time_Stamp", &noon, &noon), 1},

@@ -38,8 +38,12 @@ protected:
     ASSERT_TRUE(m_conn.Open(m_db->connection().c_str())) << m_conn.m_strLastError;
     tpltest::CreateTemplateTables(m_conn);
   }
-  void Execute(const std::string& statement) { ASSERT_TRUE(m_conn.Execute(statement.c_str())) << m_conn.m_strLastError; }
-  std::vector<std::string> Templates() { return Rows(m_conn, "REPORT_TEMPLATES", nullptr, "Report_ID", {"Report_ID", "Report_Name"}); }
+  void Execute(const std::string& statement) {
+    ASSERT_TRUE(m_conn.Execute(statement.c_str())) << m_conn.m_strLastError;
+  }
+  std::vector<std::string> Templates() {
+    return Rows(m_conn, "REPORT_TEMPLATES", nullptr, "Report_ID", {"Report_ID", "Report_Name"});
+  }
   std::vector<std::string> Links(const char* filter = nullptr) {
     return Rows(m_conn, "COUNTER_REPORTS", filter, "Counter_ID,Report_ID", {"Counter_ID", "Report_ID"});
   }
@@ -49,7 +53,11 @@ protected:
 }  // namespace
 
 TEST(TemplateIds, TheFreeIdIsTheSmallestThatTheCacheDoesNotHold) {
-  struct Case { const char* what; std::vector<WORD> ids; WORD free; };
+  struct Case {
+    const char* what;
+    std::vector<WORD> ids;
+    WORD free;
+  };
   std::vector<WORD> all(MAX_REPORT_TEMPLATE_ID);
   for (WORD i = 0; i < MAX_REPORT_TEMPLATE_ID; ++i) all[i] = static_cast<WORD>(MAX_REPORT_TEMPLATE_ID - i);
   std::vector<WORD> allButLast(all.begin() + 1, all.end());
@@ -81,7 +89,12 @@ TEST(TemplateNames, ANameThatCannotBeAFileNameIsRefused) {
   tpltest::UseDataFolder(home.path());
   const std::string cyr120(240, '\0');
   // path: the name still finds its file, as a longer name that a database already holds does.
-  struct Case { const char* what; std::string name; bool valid; bool path; };
+  struct Case {
+    const char* what;
+    std::string name;
+    bool valid;
+    bool path;
+  };
   const Case cases[] = {
       {"Cyrillic with blanks and an apostrophe", "Отчет 'тепло' №2"_cp, true, true},
       {"dots inside a word", "v1.2", true, true},
@@ -136,7 +149,8 @@ TEST(TemplateRequisites, MissingRequisitesAreListedOnceInTheOrderOfFirstUse) {
       {"a line beyond the count", {"[АДРЕС]"_cp, "[АБОНЕНТ]"_cp}, 1, {"Адрес"_cp}},
       {"set requisites pass", {"[ДОГОВОР] [ТЕЛЕФОН]"_cp}, 1, {}},
       {"table order within a line, first use across lines",
-       {"[ОТВ_ЛИЦО] [СУБАБОНЕНТ] [АБОНЕНТ]"_cp, "[ПОСТАВЩИК] [АДРЕС] [ОТВ_ЛИЦО]"_cp}, 2,
+       {"[ОТВ_ЛИЦО] [СУБАБОНЕНТ] [АБОНЕНТ]"_cp, "[ПОСТАВЩИК] [АДРЕС] [ОТВ_ЛИЦО]"_cp},
+       2,
        {"Абонент"_cp, "Субабонент"_cp, "Ответственное лицо"_cp, "Поставщик"_cp, "Адрес"_cp}},
       {"other placeholders are no requisites", {"[ДАТА] [НОМЕР_УЗЛА] [СЕР_НОМЕР]"_cp}, 1, {}},
   };
@@ -185,7 +199,12 @@ TEST_P(TemplateStore, SavingWritesTheRowAndCachesOnlyATemplateNotYetCached) {
 
 TEST_P(TemplateStore, BadIdsAndNamesAreRefusedBeforeAnyRowIsWritten) {
   CReportTemplateStore store(&m_conn);
-  struct Case { const char* what; WORD id; const char* name; const char* message; };
+  struct Case {
+    const char* what;
+    WORD id;
+    const char* name;
+    const char* message;
+  };
   const Case cases[] = {
       {"id 0", 0, "a", "Недопустимый идентификатор шаблона отчета!"},
       {"id 65535", 65535, "a", "Недопустимый идентификатор шаблона отчета!"},
@@ -267,7 +286,8 @@ TEST_P(TemplateStore, ANewTemplateOnAnIdLeftByALostFileStartsWithoutAssignments)
 
 TEST_P(TemplateStore, ACalculatorHasAtMostTenTemplates) {
   CReportTemplateStore store(&m_conn);
-  for (int i = 1; i <= 12; ++i) Execute(cnum::Format("INSERT INTO COUNTER_REPORTS (Counter_ID,Report_ID) VALUES (3,%d)", i));
+  for (int i = 1; i <= 12; ++i)
+    Execute(cnum::Format("INSERT INTO COUNTER_REPORTS (Counter_ID,Report_ID) VALUES (3,%d)", i));
   Execute("INSERT INTO COUNTER_REPORTS (Counter_ID,Report_ID) VALUES (4,99)");
 
   WORD count = 77;
@@ -341,8 +361,8 @@ TEST_P(TemplateStore, TheImportGivesIdsInTheByteOrderOfTheFileNames) {
   tpltest::WriteTemplateFile(report / "B.rpt", MakeTemplate("B"));
   tpltest::WriteTemplateFile(report / "a.rpt", MakeTemplate("a"));
   tpltest::WriteTemplateFile(report / "Stored otherwise.rpt", MakeTemplate("Другое имя"_cp));
-  tpltest::WriteTemplateFile(report / "twin.rpt", MakeTemplate("a"));          // a name already taken
-  tpltest::WriteTemplateFile(report / "evil.rpt", MakeTemplate("../../x"));    // not a file name
+  tpltest::WriteTemplateFile(report / "twin.rpt", MakeTemplate("a"));        // a name already taken
+  tpltest::WriteTemplateFile(report / "evil.rpt", MakeTemplate("../../x"));  // not a file name
   tpltest::WriteTemplateFile(report / "notes.txt", MakeTemplate("notes"));
   std::filesystem::create_directory(report / "folder.rpt");
   {

@@ -18,7 +18,10 @@ ARCHIVE_RANGE Range(WORD kind, WORD beginMonth, WORD beginDay, WORD endMonth, WO
 }  // namespace
 
 TEST(ArchiveRangeText, EveryKindReadsAsTheRangeRowsShowIt) {
-  struct Case { ARCHIVE_RANGE range; const char* text; };
+  struct Case {
+    ARCHIVE_RANGE range;
+    const char* text;
+  };
   const Case cases[] = {
       {Range(1, 0, 5, 0, 20), "с 5-го числа текущего месяца по 20-е число текущего месяца"},
       {Range(1, 1, 20, 0, 5), "с 20-го числа предыдущего месяца по 5-е число текущего месяца"},

@@ -90,8 +90,8 @@ const TitleCase kTitles[] = {
 
 TEST(FormatColumnHeader, TitlesOfEveryLevelVariantAndNumbering) {
   for (const TitleCase& c : kTitles) {
-    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " index " << c.index << " code " << c.code
-                                    << " variant " << c.variant << " numbered " << c.numberNodes);
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " index " << c.index << " code " << c.code << " variant "
+                                    << c.variant << " numbered " << c.numberNodes);
     const PARAM_DESCRIPTION d{c.kind, c.index, c.code};
     char out[kColumnHeaderTextSize + 1];
     std::memset(out, '#', sizeof out);

@@ -184,8 +184,7 @@ const ListCase kLists[] = {
 void CheckValueTables() {
   for (const NumberCase& c : kNumbers) {
     SCOPED_TRACE(testing::Message() << "code " << c.code << " variant " << c.variant << " source " << c.source
-                                    << " pressure " << c.pressureMode << " flags " << c.flags << " raw "
-                                    << c.raw);
+                                    << " pressure " << c.pressureMode << " flags " << c.flags << " raw " << c.raw);
     PARAM_VALUE v{};
     v.fValue = c.raw;
     char out[kParamValueTextSize + 1];

@@ -16,8 +16,7 @@ using std::chrono::sys_days;
 using std::chrono::year;
 using std::chrono::year_month_day;
 
-constexpr Byte kHourly = 0x54, kDaily = 0x55, kMonthly = 0x56, kNst = 0x57, kPowerRing = 0x5A,
-               kAbnormalRing = 0x5B;
+constexpr Byte kHourly = 0x54, kDaily = 0x55, kMonthly = 0x56, kNst = 0x57, kPowerRing = 0x5A, kAbnormalRing = 0x5B;
 
 year_month_day Ymd(int y, int m, int d) {
   return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
@@ -142,8 +141,7 @@ void ArchiveStore::SetWord(Byte function, Byte selector, Byte parameter, int yea
   m_words[{function, selector, parameter, year, month, day, hour}] = word;
 }
 
-Dword ArchiveStore::Word32(Byte function, Byte selector, Byte parameter, int year, int month, int day,
-                           int hour) const {
+Dword ArchiveStore::Word32(Byte function, Byte selector, Byte parameter, int year, int month, int day, int hour) const {
   auto it = m_words.find({function, selector, parameter, year, month, day, hour});
   if (it != m_words.end()) return it->second;
   return FloatBits(ArchiveValue(function, selector, parameter, year, month, day == 0 ? 1 : day, hour < 0 ? 0 : hour));
@@ -190,7 +188,8 @@ bool ArchiveStore::AnswerDays(const Byte* request, const Limits& l, const SimTim
   for (int i = 0; i < count; ++i) {
     const year_month_day d{sys_days{first} + std::chrono::days{i}};
     const int y = static_cast<int>(d.year());
-    const int m = static_cast<int>(static_cast<unsigned>(d.month())), dd = static_cast<int>(static_cast<unsigned>(d.day()));
+    const int m = static_cast<int>(static_cast<unsigned>(d.month())),
+              dd = static_cast<int>(static_cast<unsigned>(d.day()));
     if (hourly)
       for (int h = 0; h < 24; ++h) PutWord(data, Word32(function, selector, parameter, y, m, dd, h));
     else
@@ -216,7 +215,7 @@ void ArchiveStore::AnswerNst(const Byte* request, const SimTime& now, std::vecto
   const Byte selector = request[2];
   auto it = m_nst.find(selector);
   const NstDurations d = it != m_nst.end() ? it->second : DefaultNst(selector);
-  const Byte head[6] = {static_cast<Byte>(now.day), static_cast<Byte>(now.month), static_cast<Byte>(now.year - 2000),
+  const Byte head[6] = {static_cast<Byte>(now.day),  static_cast<Byte>(now.month),  static_cast<Byte>(now.year - 2000),
                         static_cast<Byte>(now.hour), static_cast<Byte>(now.minute), static_cast<Byte>(now.second)};
   data->insert(data->end(), head, head + 6);
   for (Dword w : d.previousMonth) PutWord(data, w);

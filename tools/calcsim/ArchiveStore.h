@@ -83,8 +83,7 @@ public:
 
   // Answers one archive request (functions 0x54 to 0x57, 0x5A, 0x5B). True with the reply data, false
   // with the exception code. `clock` is the device clock.
-  bool Answer(const Byte* request, Byte model, int version, SimTime& clock, std::vector<Byte>* data,
-              Byte* exception);
+  bool Answer(const Byte* request, Byte model, int version, SimTime& clock, std::vector<Byte>* data, Byte* exception);
   static bool IsArchiveFunction(Byte function);
 
 private:

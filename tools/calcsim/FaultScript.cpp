@@ -50,13 +50,22 @@ bool FaultScript::Add(const std::string& text, std::string* reason) {
     kind = head.substr(0, colon);
     arg = head.substr(colon + 1);
   }
-  struct Name { const char* name; FaultKind kind; };
-  static const Name names[] = {{"drop", FaultKind::Drop}, {"delay", FaultKind::Delay},
-                               {"badcrc", FaultKind::BadCrc}, {"other", FaultKind::OtherFirst},
-                               {"wronglength", FaultKind::WrongLength}, {"exception", FaultKind::Exception},
-                               {"garbage", FaultKind::Garbage}, {"babble", FaultKind::Babble},
-                               {"hostile", FaultKind::Hostile}, {"twice", FaultKind::Twice},
-                               {"late", FaultKind::Late}, {"longer", FaultKind::Longer}};
+  struct Name {
+    const char* name;
+    FaultKind kind;
+  };
+  static const Name names[] = {{"drop", FaultKind::Drop},
+                               {"delay", FaultKind::Delay},
+                               {"badcrc", FaultKind::BadCrc},
+                               {"other", FaultKind::OtherFirst},
+                               {"wronglength", FaultKind::WrongLength},
+                               {"exception", FaultKind::Exception},
+                               {"garbage", FaultKind::Garbage},
+                               {"babble", FaultKind::Babble},
+                               {"hostile", FaultKind::Hostile},
+                               {"twice", FaultKind::Twice},
+                               {"late", FaultKind::Late},
+                               {"longer", FaultKind::Longer}};
   bool known = false;
   for (const auto& n : names)
     if (kind == n.name) {

@@ -21,14 +21,27 @@
 
 namespace calcsim {
 
-enum class FaultKind { Drop, Delay, BadCrc, OtherFirst, WrongLength, Exception, Garbage, Babble, Hostile, Twice, Late, Longer };
+enum class FaultKind {
+  Drop,
+  Delay,
+  BadCrc,
+  OtherFirst,
+  WrongLength,
+  Exception,
+  Garbage,
+  Babble,
+  Hostile,
+  Twice,
+  Late,
+  Longer
+};
 
 struct FaultRule {
   FaultKind kind = FaultKind::Drop;
   unsigned arg = 0;
   unsigned from = 1;
-  unsigned to = 1;      // 0: no end
-  int function = -1;    // -1: any
+  unsigned to = 1;    // 0: no end
+  int function = -1;  // -1: any
 };
 
 class FaultScript {

@@ -10,7 +10,8 @@ constexpr std::array<std::uint16_t, 256> MakeTable() {
   std::array<std::uint16_t, 256> table{};
   for (unsigned i = 0; i < 256; ++i) {
     std::uint16_t v = static_cast<std::uint16_t>(i);
-    for (int k = 0; k < 8; ++k) v = (v & 1) ? static_cast<std::uint16_t>((v >> 1) ^ 0xA001) : static_cast<std::uint16_t>(v >> 1);
+    for (int k = 0; k < 8; ++k)
+      v = (v & 1) ? static_cast<std::uint16_t>((v >> 1) ^ 0xA001) : static_cast<std::uint16_t>(v >> 1);
     table[i] = v;
   }
   return table;

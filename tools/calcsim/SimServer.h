@@ -16,8 +16,8 @@ public:
   // A pty whose slave path is Path(); nullptr with a reason when it cannot be made.
   static std::unique_ptr<SimServer> OpenPty(std::shared_ptr<SimBus> bus, std::string* reason);
   // Listens on host:port (port 0: any free port, see Port()); one client at a time.
-  static std::unique_ptr<SimServer> ListenTcp(std::shared_ptr<SimBus> bus, const std::string& host,
-                                              std::uint16_t port, std::string* reason);
+  static std::unique_ptr<SimServer> ListenTcp(std::shared_ptr<SimBus> bus, const std::string& host, std::uint16_t port,
+                                              std::string* reason);
   ~SimServer();
   SimServer(const SimServer&) = delete;
   SimServer& operator=(const SimServer&) = delete;

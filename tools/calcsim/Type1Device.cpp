@@ -29,9 +29,7 @@ CType1Device::CType1Device(std::uint8_t address) : m_address(address) {
   m_hourly = [](std::uint8_t, std::uint8_t, const CivilTime& t) {
     return static_cast<float>(t.month * 10000 + t.day * 100 + t.hour);
   };
-  m_daily = [](std::uint8_t, std::uint8_t, const CivilTime& t) {
-    return static_cast<float>(t.month * 100 + t.day);
-  };
+  m_daily = [](std::uint8_t, std::uint8_t, const CivilTime& t) { return static_cast<float>(t.month * 100 + t.day); };
 }
 
 void CType1Device::Hear(const std::uint8_t* data, std::size_t size, Output& out) {
@@ -129,13 +127,10 @@ bool CType1Device::ReplyData(const std::vector<std::uint8_t>& r, std::vector<std
     case 0xB1:
       Put32(data, m_serial);
       data.insert(data.end(), {static_cast<std::uint8_t>(m_now.day), static_cast<std::uint8_t>(m_now.month),
-                               static_cast<std::uint8_t>(m_now.year - 2000), 0,
-                               static_cast<std::uint8_t>(m_now.second), static_cast<std::uint8_t>(m_now.minute),
-                               static_cast<std::uint8_t>(m_now.hour), 0});
+                               static_cast<std::uint8_t>(m_now.year - 2000), 0, static_cast<std::uint8_t>(m_now.second),
+                               static_cast<std::uint8_t>(m_now.minute), static_cast<std::uint8_t>(m_now.hour), 0});
       return true;
-    case 0xB2:
-      data.assign(m_structure, m_structure + 240);
-      return true;
+    case 0xB2: data.assign(m_structure, m_structure + 240); return true;
     case 0xB3:
       if (r[2] == 0x81) {
         for (auto& node : m_node)
@@ -172,8 +167,7 @@ bool CType1Device::ReplyData(const std::vector<std::uint8_t>& r, std::vector<std
         PutFloat(data, m_hourly(r[2], r[3], FromSeconds(hourStart - (distance - i) * kHour)));
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

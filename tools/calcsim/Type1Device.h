@@ -20,11 +20,11 @@ class CType1Device : public SimDevice {
 public:
   enum class Fault {
     None,
-    Silent,     // no reply
-    BadCrc,     // the reply with its CRC broken
-    StaleFirst, // a reply to another function, then the right one
-    StaleOnly,  // only a reply to another function
-    Short,      // the reply one data byte short
+    Silent,      // no reply
+    BadCrc,      // the reply with its CRC broken
+    StaleFirst,  // a reply to another function, then the right one
+    StaleOnly,   // only a reply to another function
+    Short,       // the reply one data byte short
   };
   // Value of an archive quantity for the hour or the archive day that begins at `start`.
   using ArchiveValue = std::function<float(std::uint8_t selector, std::uint8_t parameter, const CivilTime& start)>;

@@ -142,17 +142,34 @@ ValuePlace Type2to6Device::Place(int kind, int index, int code) const {
   std::lock_guard lock(m_mutex);
   const int K = m_channels, M = m_nodes;
   ValuePlace p;
-  auto page0 = [&](int a) { p.kind = ValuePlace::Page; p.page = 0; p.offset = 8 + 4 * a; };
-  auto page = [&](int pg, int i) { p.kind = ValuePlace::Page; p.page = pg; p.offset = 7 + 4 * i; };
-  auto extra = [&](int array) { p.kind = ValuePlace::Extra; p.page = array; p.offset = index; };
-  auto totals = [&] { p.kind = ValuePlace::Totals; p.offset = index; };
+  auto page0 = [&](int a) {
+    p.kind = ValuePlace::Page;
+    p.page = 0;
+    p.offset = 8 + 4 * a;
+  };
+  auto page = [&](int pg, int i) {
+    p.kind = ValuePlace::Page;
+    p.page = pg;
+    p.offset = 7 + 4 * i;
+  };
+  auto extra = [&](int array) {
+    p.kind = ValuePlace::Extra;
+    p.page = array;
+    p.offset = index;
+  };
+  auto totals = [&] {
+    p.kind = ValuePlace::Totals;
+    p.offset = index;
+  };
   if (kind == 1 && (index < 0 || index >= K)) return p;
   if (kind == 2 && (index < 0 || index >= M)) return p;
   if (kind == 0 && index != 0) return p;
   if (kind < 0 || kind > 2) return p;
   const bool F = m_model == 'F';
   switch (m_type) {
-    case 2: case 3: case 6: {
+    case 2:
+    case 3:
+    case 6: {
       const int C = index + 1, N = index + 6 * K + 1;
       const bool t3 = m_type == 3;
       if (kind == 0) {
@@ -161,34 +178,59 @@ ValuePlace Type2to6Device::Place(int kind, int index, int code) const {
         switch (code) {
           case 11: page0(C + 3 * K); break;
           case 12: page0(C + 4 * K); break;
-          case 21: if (m_type != 6) page0(C); break;
+          case 21:
+            if (m_type != 6) page0(C);
+            break;
           case 22: page0(C); break;
-          case 23: if (t3) page0(C + K); break;
+          case 23:
+            if (t3) page0(C + K);
+            break;
           case 24: page0(C + K); break;
           case 25:
-            if (m_type == 6) page0(C + 5 * K);
-            else if (t3 || F) totals();
+            if (m_type == 6)
+              page0(C + 5 * K);
+            else if (t3 || F)
+              totals();
             break;
-          case 26: if (t3) page0(C + 2 * K); break;
+          case 26:
+            if (t3) page0(C + 2 * K);
+            break;
           case 27: page0(C + 2 * K); break;
-          case 31: if (t3 || (m_type == 2 && F)) page0(C + 5 * K); break;
-          case 71: case 74: if (code == 71 || t3) extra(0); break;
+          case 31:
+            if (t3 || (m_type == 2 && F)) page0(C + 5 * K);
+            break;
+          case 71:
+          case 74:
+            if (code == 71 || t3) extra(0);
+            break;
           case 72: extra(3); break;
           case 73: extra(4); break;
-          case 75: if (t3) extra(1); break;
-          case 76: if (t3) extra(2); break;
+          case 75:
+            if (t3) extra(1);
+            break;
+          case 76:
+            if (t3) extra(2);
+            break;
           case 90: p.kind = ValuePlace::Mask; break;
           default: break;
         }
       } else {
         switch (code) {
-          case 23: if (t3) page0(N + 2 * M); break;
-          case 24: if (m_type != 6) page0(N + 2 * M); break;
-          case 26: if (t3) page0(N + 3 * M); break;
+          case 23:
+            if (t3) page0(N + 2 * M);
+            break;
+          case 24:
+            if (m_type != 6) page0(N + 2 * M);
+            break;
+          case 26:
+            if (t3) page0(N + 3 * M);
+            break;
           case 27: page0(N + 3 * M); break;
           case 31: page0(N); break;
           case 33: page0(N + M); break;
-          case 90: if (m_type == 2 && IsNew()) p.kind = ValuePlace::Mask; break;
+          case 90:
+            if (m_type == 2 && IsNew()) p.kind = ValuePlace::Mask;
+            break;
           default: break;
         }
       }
@@ -204,12 +246,19 @@ ValuePlace Type2to6Device::Place(int kind, int index, int code) const {
         switch (code) {
           case 11: page(0, C + K); break;
           case 12: page(0, C + 2 * K); break;
-          case 21: case 22: page(0, C); break;
-          case 23: case 24: page(1, C); break;
-          case 25: case 35: totals(); break;
-          case 26: case 27: case 34: page(1, C + K); break;
-          case 31: case 32: page(1, C + 2 * K); break;
-          case 71: case 74: extra(0); break;
+          case 21:
+          case 22: page(0, C); break;
+          case 23:
+          case 24: page(1, C); break;
+          case 25:
+          case 35: totals(); break;
+          case 26:
+          case 27:
+          case 34: page(1, C + K); break;
+          case 31:
+          case 32: page(1, C + 2 * K); break;
+          case 71:
+          case 74: extra(0); break;
           case 72: extra(3); break;
           case 73: extra(4); break;
           case 75: extra(1); break;
@@ -219,10 +268,16 @@ ValuePlace Type2to6Device::Place(int kind, int index, int code) const {
         }
       } else {
         switch (code) {
-          case 23: case 24: case 36: page(4, N); break;
-          case 26: case 27: case 37: page(4, N + M); break;
-          case 31: case 32: page(3, N); break;
-          case 33: case 34: page(3, N + M); break;
+          case 23:
+          case 24:
+          case 36: page(4, N); break;
+          case 26:
+          case 27:
+          case 37: page(4, N + M); break;
+          case 31:
+          case 32: page(3, N); break;
+          case 33:
+          case 34: page(3, N + M); break;
           default: break;
         }
       }
@@ -385,8 +440,10 @@ void Type2to6Device::Answer(const std::uint8_t* r, Output& out) {
         break;
       case FaultKind::WrongLength:
         // A block one item short (or any reply one byte short): well-formed, wrong length.
-        if (r[1] == 0x50 && data.size() >= 4) data.resize(data.size() - 4);
-        else if (!data.empty()) data.pop_back();
+        if (r[1] == 0x50 && data.size() >= 4)
+          data.resize(data.size() - 4);
+        else if (!data.empty())
+          data.pop_back();
         break;
       case FaultKind::Longer: data.insert(data.end(), 4, 0x44); break;
       default: break;
@@ -470,9 +527,7 @@ bool Type2to6Device::Reply(const std::uint8_t* r, bool hostile, std::vector<std:
         return true;
       }
       break;
-    case 0x7F:
-      function = m_checkReply;
-      return true;
+    case 0x7F: function = m_checkReply; return true;
     default:
       if (Archive(r, data, exception)) return true;
       break;
@@ -526,8 +581,8 @@ std::array<std::uint8_t, 4> Type2to6Device::Item(std::uint8_t selector, int para
           w |= static_cast<std::uint32_t>(flag) << (3 * (9 - i));
         }
         if (m_type == 5 && m_version == 13)
-          return {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
-                  static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24)};
+          return {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w >> 16),
+                  static_cast<std::uint8_t>(w >> 24)};
         return {static_cast<std::uint8_t>(w >> 24), static_cast<std::uint8_t>(w >> 16),
                 static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w)};
       }
@@ -546,8 +601,7 @@ std::array<std::uint8_t, 4> Type2to6Device::Item(std::uint8_t selector, int para
   return b;
 }
 
-bool Type2to6Device::ParamBlock(const std::uint8_t* r, bool, std::vector<std::uint8_t>& data,
-                                std::uint8_t& exception) {
+bool Type2to6Device::ParamBlock(const std::uint8_t* r, bool, std::vector<std::uint8_t>& data, std::uint8_t& exception) {
   const std::uint8_t selector = r[2];
   const int first = r[3], count = r[4];
   const int kind = selector == 0 ? 0 : (selector & 0x80) ? 2 : 1;
@@ -583,7 +637,9 @@ bool Type2to6Device::Page(int page, bool hostile, std::vector<std::uint8_t>& dat
     for (int i = 0; i < slots; ++i) PutFloatAt(data, base + 4 * i, SlotValue(pg, base + 4 * i));
   };
   switch (m_type) {
-    case 2: case 3: case 6: {
+    case 2:
+    case 3:
+    case 6: {
       if (page != 0) return false;
       data.push_back(static_cast<std::uint8_t>(K));
       data.push_back(static_cast<std::uint8_t>(M));

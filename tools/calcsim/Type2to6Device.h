@@ -43,8 +43,8 @@ struct SimTime {
 // Where a current value lives on the device.
 struct ValuePlace {
   enum Kind { None, Page, Totals, Extra, Mask } kind = None;
-  int page = 0;      // Page: page number; Extra: array number
-  int offset = 0;    // Page: data offset of the 4 bytes
+  int page = 0;    // Page: page number; Extra: array number
+  int offset = 0;  // Page: data offset of the 4 bytes
 };
 
 class Type2to6Device : public SimDevice {

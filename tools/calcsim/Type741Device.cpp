@@ -29,8 +29,7 @@ std::string RecordKey(char kind, int year, int month, int day, int hour) {
 }  // namespace
 
 CType741Device::CType741Device(std::uint8_t address)
-    : m_address(address),
-      m_blocks(static_cast<std::size_t>(assume::k741Blocks) * 64),
+    : m_address(address), m_blocks(static_cast<std::size_t>(assume::k741Blocks) * 64),
       m_memory(assume::k741MemorySize) {
   SetClock(CivilTime{2026, 3, 15, 12, 30, 0});
 }
@@ -107,8 +106,7 @@ std::vector<std::uint8_t> CType741Device::ReplyData(const std::vector<std::uint8
     return std::vector<std::uint8_t>{code};
   };
   switch (r[2]) {
-    case '?':
-      return {'G', ')', m_version};
+    case '?': return {'G', ')', m_version};
     case 'E': {
       const int block = r[3] | r[4] << 8;
       if (r[5] != 1 || block >= assume::k741Blocks) return refuse(assume::k741RefuseOther);
@@ -130,8 +128,7 @@ std::vector<std::uint8_t> CType741Device::ReplyData(const std::vector<std::uint8
       if (it == m_records.end()) return refuse(assume::k741RefuseNoRecord);
       return it->second;
     }
-    default:
-      return refuse(assume::k741RefuseOther);
+    default: return refuse(assume::k741RefuseOther);
   }
 }
 
@@ -147,7 +144,9 @@ void CType741Device::Answer(const std::vector<std::uint8_t>& request, Output& ou
   const Fault fault = queued.fault;
   if (fault == Fault::Silent) return;
   std::vector<std::uint8_t> reply;
-  const auto put = [&reply](const std::vector<std::uint8_t>& frame) { reply.insert(reply.end(), frame.begin(), frame.end()); };
+  const auto put = [&reply](const std::vector<std::uint8_t>& frame) {
+    reply.insert(reply.end(), frame.begin(), frame.end());
+  };
   // What was held back goes out first, as from a device that answers in order but slowly.
   if (fault != Fault::Late) {
     Emit(out, m_late);
@@ -220,7 +219,9 @@ void CType741Device::WriteMemory(std::uint32_t address, const std::vector<std::u
   std::memcpy(m_memory.data() + address, bytes.data(), bytes.size());
 }
 
-void CType741Device::WriteMemoryFloat(std::uint32_t address, float value) { WriteMemory32(address, EncodeFloat(value)); }
+void CType741Device::WriteMemoryFloat(std::uint32_t address, float value) {
+  WriteMemory32(address, EncodeFloat(value));
+}
 
 void CType741Device::WriteMemory32(std::uint32_t address, std::uint32_t value) {
   std::vector<std::uint8_t> b(4);

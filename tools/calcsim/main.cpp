@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
         if (colon == std::string::npos) break;
         at = colon + 1;
       }
-      if (parts.size() < 2 || !DeviceType(parts[0].c_str(), &s.type) ||
-          !Number(parts[1].c_str(), 1, 255, &s.address))
+      if (parts.size() < 2 || !DeviceType(parts[0].c_str(), &s.type) || !Number(parts[1].c_str(), 1, 255, &s.address))
         return Usage("bad --device");
       if (parts.size() > 2) {
         if (parts[2].size() != 1) return Usage("bad --device model");
@@ -119,15 +118,19 @@ int main(int argc, char** argv) {
     if (s.type == 1 || s.type == 741) {
       if (!faults.empty() && k == 0) return Usage("--fault is for types 2 to 6");
       const auto address = static_cast<std::uint8_t>(s.address ? s.address : s.type == 1 ? 254 : 255);
-      if (s.type == 1) bus->Attach(std::make_shared<calcsim::CType1Device>(address));
-      else bus->Attach(std::make_shared<calcsim::CType741Device>(address));
+      if (s.type == 1)
+        bus->Attach(std::make_shared<calcsim::CType1Device>(address));
+      else
+        bus->Attach(std::make_shared<calcsim::CType741Device>(address));
       continue;
     }
     auto dev = std::make_shared<calcsim::Type2to6Device>(static_cast<int>(s.type),
                                                          static_cast<std::uint8_t>(s.address ? s.address : 254),
-                                                         static_cast<std::uint8_t>(s.model), static_cast<int>(s.version));
+                                                         static_cast<std::uint8_t>(s.model),
+                                                         static_cast<int>(s.version));
     if (s.channels > 0 || s.nodes > 0)
-      dev->SetChannelsNodes(s.channels > 0 ? int(s.channels) : dev->Channels(), s.nodes > 0 ? int(s.nodes) : dev->Nodes());
+      dev->SetChannelsNodes(s.channels > 0 ? int(s.channels) : dev->Channels(),
+                            s.nodes > 0 ? int(s.nodes) : dev->Nodes());
     if (k == 0)
       for (const auto& f : faults) {
         std::string why;

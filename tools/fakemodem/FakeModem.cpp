@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace fakemodem {
 namespace {
@@ -31,8 +31,7 @@ std::string Upper(std::string s) {
 
 }  // namespace
 
-FakeModem::FakeModem(Script script)
-    : m_script(std::move(script)), m_echo(m_script.echo), m_baud(m_script.baud) {
+FakeModem::FakeModem(Script script) : m_script(std::move(script)), m_echo(m_script.echo), m_baud(m_script.baud) {
   m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   m_thread = std::thread([this] { Run(); });
 }
@@ -60,10 +59,13 @@ std::vector<std::string> FakeModem::Dialled() const {
 }
 
 std::uint32_t FakeModem::LineBaud() const {
-  struct Entry { speed_t speed; std::uint32_t baud; };
+  struct Entry {
+    speed_t speed;
+    std::uint32_t baud;
+  };
   static constexpr Entry kSpeeds[] = {
-      {B300, 300},     {B600, 600},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
-      {B9600, 9600},   {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
+      {B300, 300},   {B600, 600},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
+      {B9600, 9600}, {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
   };
   termios tio{};
   // The master of a pseudo-terminal reports the slave's settings.

@@ -60,7 +60,8 @@ std::string PtyPair::Read(std::size_t n, int timeoutMs) {
   std::string out;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (out.size() < n) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
     if (left <= 0) break;
     pollfd p{m_master, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(std::min<long long>(left, 10))) <= 0) continue;

@@ -18,9 +18,10 @@ namespace {
 bool ParseAnswer(const std::string& text, fakemodem::DialAnswer& answer) {
   using fakemodem::DialAnswer;
   static const std::pair<const char*, DialAnswer> kNames[] = {
-      {"connect", DialAnswer::Connect},        {"busy", DialAnswer::Busy},   {"no-carrier", DialAnswer::NoCarrier},
-      {"no-answer", DialAnswer::NoAnswer},     {"no-dialtone", DialAnswer::NoDialtone},
-      {"error", DialAnswer::Error},            {"silent", DialAnswer::Silent},
+      {"connect", DialAnswer::Connect},        {"busy", DialAnswer::Busy},
+      {"no-carrier", DialAnswer::NoCarrier},   {"no-answer", DialAnswer::NoAnswer},
+      {"no-dialtone", DialAnswer::NoDialtone}, {"error", DialAnswer::Error},
+      {"silent", DialAnswer::Silent},
   };
   for (const auto& [name, value] : kNames)
     if (text == name) {

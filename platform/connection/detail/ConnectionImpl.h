@@ -58,9 +58,9 @@ struct __attribute__((visibility("hidden"))) CConnection::Impl {
 
   std::mutex mutex;
   std::condition_variable idle;
-  CONNECTION_PROP prop{};   // under mutex
-  int users = 0;            // operations inside the channel, under mutex
-  bool opening = false;     // an Open or AsyncOpen is running, under mutex
+  CONNECTION_PROP prop{};  // under mutex
+  int users = 0;           // operations inside the channel, under mutex
+  bool opening = false;    // an Open or AsyncOpen is running, under mutex
   std::atomic<bool> abort{false};
   std::atomic<bool> open{false};
   std::atomic<bool> broken{false};  // the peer went away: IsOpen reports 0 until the next open
@@ -128,6 +128,5 @@ struct __attribute__((visibility("hidden"))) CConnection::Impl {
   DWORD CallGprsModem(const CONNECTION_PROP& p, const conn::Deadline& deadline);
   DWORD WaitForClient(const CONNECTION_PROP& p, const conn::Deadline& deadline);
   // Offers a client to the identification callback; true when it answered with our serial.
-  bool Identify(conn::IncomingClient& client, const std::string& serial, const conn::Deadline& deadline,
-                bool& gone);
+  bool Identify(conn::IncomingClient& client, const std::string& serial, const conn::Deadline& deadline, bool& gone);
 };

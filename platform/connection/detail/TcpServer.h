@@ -25,9 +25,9 @@ struct IncomingClient {
 struct Listener {
   std::uint16_t port = 0;
   UniqueFd fd;
-  int users = 0;                     // opens that use the socket; it is closed only at 0
+  int users = 0;                      // opens that use the socket; it is closed only at 0
   std::list<IncomingClient> clients;  // anonymous; a client under identification is out of the list
-  std::set<int> waiters;             // wake-up descriptors of the opens waiting for a client
+  std::set<int> waiters;              // wake-up descriptors of the opens waiting for a client
 };
 
 // What an open waits for.

@@ -315,7 +315,8 @@ QWidget* CTemplateEditorWindow::BuildTitlesTab() {
   auto* placeholders = new QGridLayout;
   const auto& names = TitlePlaceholders();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    auto* button = qtui::WithId(new QPushButton(qtui::FromCp1251(names[i]), m_pTitleFields), 1120 + static_cast<int>(i));
+    auto* button =
+        qtui::WithId(new QPushButton(qtui::FromCp1251(names[i]), m_pTitleFields), 1120 + static_cast<int>(i));
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, i] {
       m_pTitleText->insertPlainText(qtui::FromCp1251(TitlePlaceholders()[i]));
@@ -691,8 +692,8 @@ std::vector<EDITOR_TEXT> CTemplateEditorWindow::WidgetTexts() {
   }
   if (CurrentColumn()) {
     const int n = m_pColumns->currentRow() + 1;
-    texts.push_back(entry(cnum::Format("%s %d", "Заголовок столбца"_cp, n), m_pHeader->text(),
-                          sizeof(REPORT_COLUMN::szHeader)));
+    texts.push_back(
+        entry(cnum::Format("%s %d", "Заголовок столбца"_cp, n), m_pHeader->text(), sizeof(REPORT_COLUMN::szHeader)));
     texts.push_back(entry(cnum::Format("%s %d", "Текст объединения столбца"_cp, n), m_pGroupText->text(),
                           sizeof(REPORT_COLUMN::szGroupText)));
   }

@@ -139,7 +139,8 @@ void CImageReportCanvas::TextInBox(const std::string& text, float left, float to
   if (overflows) m_Painter.setClipping(false);
 }
 
-CPrinterReportCanvas::CPrinterReportCanvas(QPrinter* printer) : CQtReportCanvas(REPORT_TWIPS_PER_POINT), m_pPrinter(printer) {}
+CPrinterReportCanvas::CPrinterReportCanvas(QPrinter* printer)
+    : CQtReportCanvas(REPORT_TWIPS_PER_POINT), m_pPrinter(printer) {}
 
 bool CPrinterReportCanvas::BeginDocument(const std::string& name) {
   m_pPrinter->setDocName(qtui::FromCp1251(name));
@@ -152,9 +153,7 @@ bool CPrinterReportCanvas::BeginDocument(const std::string& name) {
   return true;
 }
 
-bool CPrinterReportCanvas::EndDocument() {
-  return m_Painter.end() && m_pPrinter->printerState() != QPrinter::Error;
-}
+bool CPrinterReportCanvas::EndDocument() { return m_Painter.end() && m_pPrinter->printerState() != QPrinter::Error; }
 
 void CPrinterReportCanvas::AbortDocument() {
   m_pPrinter->abort();

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/qt/DialogParts.h"
 #include "platform/qt/Cp1251Validator.h"
+#include "platform/qt/DialogParts.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtText.h"
 #include "platform/text/Cp1251.h"

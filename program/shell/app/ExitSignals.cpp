@@ -23,7 +23,7 @@ void NoteSignal(int) {
 bool InstallExitSignalHandlers() {
   if (g_SignalPipe[0] >= 0) return true;
   if (::pipe2(g_SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = NoteSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;

@@ -105,7 +105,9 @@ void CTelvaneApp::CreateEngine(const std::filesystem::path& runtimeFolder) {
     if (m_pFrame) m_pFrame->GetTreeView()->m_bReportMenuStale = TRUE;
   };
   m_pProgramDialogs = std::make_unique<CProgramDialogs>(*m_pSettingsHost, m_Options.clock);
-  m_pSettingsHost->editRange = [this](QUERY_PROP* prop, DWORD flags) { return m_pProgramDialogs->EditRange(prop, flags); };
+  m_pSettingsHost->editRange = [this](QUERY_PROP* prop, DWORD flags) {
+    return m_pProgramDialogs->EditRange(prop, flags);
+  };
 }
 
 void CTelvaneApp::NotifyDisplayChanged() {

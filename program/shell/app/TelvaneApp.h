@@ -1,6 +1,6 @@
 #pragma once
-// The application: the start-up sequence before any window, the engine it owns and the main frame. Built after QApplication and destroyed before it (the engine's progress windows
-// are widgets).
+// The application: the start-up sequence before any window, the engine it owns and the main frame. Built after
+// QApplication and destroyed before it (the engine's progress windows are widgets).
 #include <QObject>
 #include <QStringList>
 #include <atomic>

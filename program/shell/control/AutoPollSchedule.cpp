@@ -29,8 +29,7 @@ bool CAutoPollSchedule::Matches(const SYSTEMTIME& s, const SYSTEMTIME& t) {
 
 bool CAutoPollSchedule::MinuteBegunSinceLastTick(const SYSTEMTIME& now, const SYSTEMTIME& schedule) const {
   const long gap = m_bLastTickKnown ? MinuteDelta(m_LastTick, now) : 0;
-  if (gap <= 1 || gap > kMaxCatchUpMinutes)
-    return Matches(schedule, now) && now.wMinute != m_wLastTimerMinute;
+  if (gap <= 1 || gap > kMaxCatchUpMinutes) return Matches(schedule, now) && now.wMinute != m_wLastTimerMinute;
   SYSTEMTIME minute = m_LastTick;
   minute.wSecond = minute.wMilliseconds = 0;
   for (long i = 0; i < gap; ++i) {

@@ -11,9 +11,9 @@ int NodeTabCount(WORD deviceType);
 
 // The controls start this far right of the tree column, over the list.
 inline constexpr int kBarStartGap = 10;
-inline constexpr int kBarPickerGap = 5;      // a label and its picker
-inline constexpr int kBarGroupGap = 30;      // the begin picker and the end label
-inline constexpr int kBarSourceGap = 2;      // the source label and its list
+inline constexpr int kBarPickerGap = 5;  // a label and its picker
+inline constexpr int kBarGroupGap = 30;  // the begin picker and the end label
+inline constexpr int kBarSourceGap = 2;  // the source label and its list
 inline constexpr int kNodeTabsHeight = 25;
 
 // A begin label, its picker, an end label and its picker from x0.

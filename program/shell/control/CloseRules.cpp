@@ -26,8 +26,8 @@ CloseDecision DecideClose(IShellEngine& engine, IShellMessages& messages) {
     PROGRAM_SETTINGS settings;
     engine.CopySettingsTo(&settings);
     if (settings.m_bAutoPollEnabled) {
-      const int answer = messages.Show("Оставить включенным автоматический опрос?"_cp, "Orvisto",
-                                       MB_YESNOCANCEL | MB_ICONQUESTION);
+      const int answer =
+          messages.Show("Оставить включенным автоматический опрос?"_cp, "Orvisto", MB_YESNOCANCEL | MB_ICONQUESTION);
       if (answer == IDYES) return CloseDecision::Hide;
       if (answer != IDNO) return CloseDecision::Stay;
     } else if (messages.Show("Выйти из программы Orvisto ?"_cp, "Orvisto", MB_YESNO | MB_ICONQUESTION) != IDYES) {

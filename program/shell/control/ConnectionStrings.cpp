@@ -50,7 +50,7 @@ ConnectionFile ReadConnectionStrings(const std::filesystem::path& file, CONNECTI
   *strings = {};
   const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return errno == ENOENT ? ConnectionFile::Defaults : ConnectionFile::Unreadable;
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return ConnectionFile::Unreadable;
   if (info.st_size == 0) return ConnectionFile::Defaults;
   std::string text;

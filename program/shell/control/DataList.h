@@ -33,10 +33,11 @@ enum BAR_CONTROL : UINT {
   BAR_SOURCE_LABEL = 1026,
   BAR_SOURCE = 1027,
 };
-inline constexpr UINT kBarControls[] = {
-    BAR_TIME_LABEL,      BAR_MONTH_LABEL, BAR_MONTH,     BAR_BEGIN_DATE_LABEL,  BAR_BEGIN_DATE,
-    BAR_END_DATE_LABEL,  BAR_END_DATE,    BAR_APPLY,     BAR_BEGIN_MONTH_LABEL, BAR_BEGIN_MONTH,
-    BAR_END_MONTH_LABEL, BAR_END_MONTH,   BAR_SOURCE,    BAR_SOURCE_LABEL};
+inline constexpr UINT kBarControls[] = {BAR_TIME_LABEL,       BAR_MONTH_LABEL,     BAR_MONTH,
+                                        BAR_BEGIN_DATE_LABEL, BAR_BEGIN_DATE,      BAR_END_DATE_LABEL,
+                                        BAR_END_DATE,         BAR_APPLY,           BAR_BEGIN_MONTH_LABEL,
+                                        BAR_BEGIN_MONTH,      BAR_END_MONTH_LABEL, BAR_END_MONTH,
+                                        BAR_SOURCE,           BAR_SOURCE_LABEL};
 
 // The top bar's controls as the list and the Apply rule use them. Values set here are set quietly:
 // they never act as the user's changes.
@@ -71,10 +72,10 @@ inline constexpr DWORD kListGridStyle = 0x21;     // grid lines and full-row sel
 inline constexpr DWORD kListArchiveStyle = 0x31;  // the same with columns that can be dragged
 
 struct DATA_LIST_PORTS {
-  CConfiguration& config;    // the display ranges, the data source and the settings row of the view
-  IShellEngine& engine;      // the connection strings of the list's two databases
+  CConfiguration& config;  // the display ranges, the data source and the settings row of the view
+  IShellEngine& engine;    // the connection strings of the list's two databases
   IShellMessages& messages;
-  osfs::LocalClock clock;    // empty: the system's local time
+  osfs::LocalClock clock;  // empty: the system's local time
 };
 
 class CDataList : public engine::IDataListView {
@@ -107,9 +108,9 @@ public:
   void ReadRangeFromBar(WORD archiveKind, DISPLAY_RANGE& range);
   void ShowRangeInBar(WORD archiveKind, const DISPLAY_RANGE& range);
 
-  WORD m_wCounterId = 0;          // the calculator shown
-  WORD m_wNode = 0;               // its metering node shown, 0-based
-  BOOL m_bRangeChanged = FALSE;   // the next fill takes its dates from the top bar
+  WORD m_wCounterId = 0;         // the calculator shown
+  WORD m_wNode = 0;              // its metering node shown, 0-based
+  BOOL m_bRangeChanged = FALSE;  // the next fill takes its dates from the top bar
   std::vector<std::string> m_Headers;
   std::vector<std::string> m_Cells;
   CDatabaseConnection m_ArchiveDb;

@@ -108,8 +108,8 @@ bool TakeBarRange(WORD archiveKind, DISPLAY_RANGE& range, const SYSTEMTIME& begi
   return true;
 }
 
-std::vector<LIST_COLUMN> ListColumns(const std::vector<std::string>& headers, BOOL configurationLayout,
-                                     BOOL wideFirst, BOOL intervalLayout) {
+std::vector<LIST_COLUMN> ListColumns(const std::vector<std::string>& headers, BOOL configurationLayout, BOOL wideFirst,
+                                     BOOL intervalLayout) {
   std::vector<LIST_COLUMN> columns;
   const std::size_t n = headers.size();
   for (std::size_t i = 0; i < n; ++i) {

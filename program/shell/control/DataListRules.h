@@ -14,7 +14,7 @@ enum DISPLAY_RANGE_INDEX : WORD {
   RANGE_NS_MONTH = 0,    // the monthly archive of abnormal situations: one month
   RANGE_DAILY_COPY = 1,  // a copy of the daily range, not used by the list
   RANGE_MONTHLY = 2,
-  RANGE_DAILY = 3,       // the daily archive and the daily archive of gas parameters
+  RANGE_DAILY = 3,  // the daily archive and the daily archive of gas parameters
   RANGE_HOURLY = 4,
   RANGE_CURRENT = 5,
 };
@@ -40,8 +40,8 @@ struct LIST_COLUMN {
 
 // The columns of a grid: the configuration layout (two columns name and value 630 and 300 wide, or
 // pairs of 115), the interval layout (centred, 150), or that of archives and current values.
-std::vector<LIST_COLUMN> ListColumns(const std::vector<std::string>& headers, BOOL configurationLayout,
-                                     BOOL wideFirst, BOOL intervalLayout);
+std::vector<LIST_COLUMN> ListColumns(const std::vector<std::string>& headers, BOOL configurationLayout, BOOL wideFirst,
+                                     BOOL intervalLayout);
 
 // The rows of a grid: its cells one row per header's worth, a short last row padded with empty
 // cells; in the configuration layout every non-empty cell of an even column (a parameter's name)

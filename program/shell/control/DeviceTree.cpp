@@ -6,13 +6,8 @@
 namespace shell {
 
 CDeviceTree::CDeviceTree(const TREE_PORTS& p)
-    : m_Config(p.config),
-      m_Engine(p.engine),
-      m_Messages(p.messages),
-      m_Dialogs(p.dialogs),
-      m_Settings(p.settings),
-      m_List(p.list),
-      m_Frame(p.frame) {}
+    : m_Config(p.config), m_Engine(p.engine), m_Messages(p.messages), m_Dialogs(p.dialogs), m_Settings(p.settings),
+      m_List(p.list), m_Frame(p.frame) {}
 
 WORD CDeviceTree::GetItemKind(HTREEITEM item) const {
   if (!item) item = GetSelectedItem();

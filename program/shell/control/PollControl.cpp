@@ -7,13 +7,8 @@
 namespace shell {
 
 CPollControl::CPollControl(const CONTROL_PORTS& p)
-    : m_Config(p.config),
-      m_Engine(p.engine),
-      m_Messages(p.messages),
-      m_Dialogs(p.dialogs),
-      m_Frame(p.frame),
-      m_Clock(p.clock),
-      m_Pacer(p.monitorTimer) {}
+    : m_Config(p.config), m_Engine(p.engine), m_Messages(p.messages), m_Dialogs(p.dialogs), m_Frame(p.frame),
+      m_Clock(p.clock), m_Pacer(p.monitorTimer) {}
 
 PROGRAM_SETTINGS CPollControl::CurrentSettings() const {
   PROGRAM_SETTINGS s = m_Config.m_Settings;

@@ -54,8 +54,7 @@ class IShellDialogs {
 public:
   virtual ~IShellDialogs() = default;
   // The poll parameters dialog on the record (written back on OK); nonzero for OK.
-  virtual BOOL PollParameters(QUERY_PROP* record, WORD deviceType, const char* caption, DWORD flags,
-                              int* changed) = 0;
+  virtual BOOL PollParameters(QUERY_PROP* record, WORD deviceType, const char* caption, DWORD flags, int* changed) = 0;
   // The monitoring settings dialog in its start mode; TRUE for OK ("Запуск").
   virtual BOOL MonitoringStart() = 0;
   // The automatic-poll schedule: saved, taken by the engine and the notification icon set on OK.

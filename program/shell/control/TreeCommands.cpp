@@ -138,8 +138,8 @@ void CDeviceTree::OnProperties() {
   DEVICE_PROP newDefaults;
   CopyRecord(newDefaults, defaults.DeviceProp);
   BOOL changed = FALSE, defaultChanged = FALSE;
-  const BOOL ok = m_Dialogs.CounterProperties(&record.DeviceProp, &newDefaults, METER_DIALOG_EXISTING, &changed,
-                                              &defaultChanged);
+  const BOOL ok =
+      m_Dialogs.CounterProperties(&record.DeviceProp, &newDefaults, METER_DIALOG_EXISTING, &changed, &defaultChanged);
   if (defaultChanged) StoreDefaults(defaults, newDefaults);
   if (!ok || !changed) return;
   if (!m_Config.SetCounter(id, &record)) {

@@ -68,13 +68,25 @@ std::vector<MENU_ENTRY> ContextMenuLayout(WORD kind) {
   switch (kind) {
     case ITEM_ROOT: return {{ID_ADD_COUNTER}, {ID_ADD_GROUP}, separator, {ID_APPLY_PARAMS}};
     case ITEM_GROUP:
-      return {{ID_POLL_GROUP}, {ID_ADD_COUNTER}, separator, {ID_EXPORT_GROUP},       separator, {0, edit},
-              {ID_PROPERTIES}, {ID_APPLY_PARAMS}, separator, {ID_DELETE},           end};
+      return {{ID_POLL_GROUP}, {ID_ADD_COUNTER},  separator, {ID_EXPORT_GROUP}, separator, {0, edit},
+              {ID_PROPERTIES}, {ID_APPLY_PARAMS}, separator, {ID_DELETE},       end};
     case ITEM_COUNTER:
-      return {{ID_POLL_COUNTER},      {ID_AUTO_POLL_PARAMS}, {ID_MONITOR_PARAMS}, separator,
-              {0, ReportSubmenuName()}, end,                 {ID_COUNTER_TEMPLATES}, {ID_EXPORT_COUNTER},
-              separator,              {0, edit},             {ID_PROPERTIES},     separator,
-              {ID_COPY_PARAMS},       {ID_APPLY_PARAMS},     separator,           {ID_DELETE},
+      return {{ID_POLL_COUNTER},
+              {ID_AUTO_POLL_PARAMS},
+              {ID_MONITOR_PARAMS},
+              separator,
+              {0, ReportSubmenuName()},
+              end,
+              {ID_COUNTER_TEMPLATES},
+              {ID_EXPORT_COUNTER},
+              separator,
+              {0, edit},
+              {ID_PROPERTIES},
+              separator,
+              {ID_COPY_PARAMS},
+              {ID_APPLY_PARAMS},
+              separator,
+              {ID_DELETE},
               end};
     default: return {};
   }

@@ -162,9 +162,7 @@ void CDataRangeBar::SetDataSource(DWORD source) {
   m_pSource->setCurrentIndex(source == 1 ? 1 : 0);
 }
 
-void CDataRangeBar::Place(QWidget* control, int x) {
-  control->move(x, CentredTop(height(), control->height()));
-}
+void CDataRangeBar::Place(QWidget* control, int x) { control->move(x, CentredTop(height(), control->height())); }
 
 void CDataRangeBar::LayoutControls(int x0) {
   // The mode tabs stand at the bar's left; a narrow tree column must not put controls over them.

@@ -164,7 +164,8 @@ void CMainFrame::OnConvertToSqlServer() {
 }
 
 EXPORT_PORTS CMainFrame::ExportPorts() {
-  return {m_Ports.config, m_Ports.engine, m_Ports.messages, m_Ports.dialogs, *m_Ports.exporter, *this, m_Ports.files, {}};
+  return {m_Ports.config,    m_Ports.engine, m_Ports.messages, m_Ports.dialogs,
+          *m_Ports.exporter, *this,          m_Ports.files,    {}};
 }
 
 void CMainFrame::OnExport(UINT id) {

@@ -35,8 +35,7 @@ constexpr int kTrayTipLength = 63;
 }  // namespace
 
 CMainFrame::CMainFrame(const FRAME_PORTS& ports)
-    : m_Ports(ports),
-      m_Timer2([this] { m_Control.OnTimer2(); }),
+    : m_Ports(ports), m_Timer2([this] { m_Control.OnTimer2(); }),
       m_Control({ports.config, ports.engine, ports.messages, ports.dialogs, *this, m_Timer2, ports.clock}) {
   setObjectName(QStringLiteral("id128"));
   m_pCentre = new QWidget(this);
@@ -45,8 +44,9 @@ CMainFrame::CMainFrame(const FRAME_PORTS& ports)
   layout->setSpacing(0);
   m_pSplitter = new QSplitter(Qt::Horizontal, m_pCentre);
   m_pList = new CDataListView({ports.config, ports.engine, ports.messages, ports.clock}, m_pSplitter);
-  m_pTree = new CDeviceTreeView(
-      {ports.config, ports.engine, ports.messages, ports.dialogs, ports.settings, *m_pList, *this}, m_pSplitter);
+  m_pTree =
+      new CDeviceTreeView({ports.config, ports.engine, ports.messages, ports.dialogs, ports.settings, *m_pList, *this},
+                          m_pSplitter);
   m_pSplitter->insertWidget(0, m_pTree);
   m_pSplitter->setChildrenCollapsible(false);
   // A size change goes to the list: the tree column keeps its width, as a static splitter does.

@@ -30,11 +30,11 @@ struct FRAME_PORTS {
   IShellDialogs& dialogs;
   IShellMessages& messages;
   IFileOpener& files;
-  ISettingsHost& settings;         // the settings host of the tree's parameter copying
-  std::filesystem::path logPath;   // the event log (32823)
-  std::filesystem::path helpPath;  // the help file (57670)
-  osfs::LocalClock clock;          // empty: the system's local time
-  std::function<void(int)> quit;   // ends the message loop with the exit code
+  ISettingsHost& settings;             // the settings host of the tree's parameter copying
+  std::filesystem::path logPath;       // the event log (32823)
+  std::filesystem::path helpPath;      // the help file (57670)
+  osfs::LocalClock clock;              // empty: the system's local time
+  std::function<void(int)> quit;       // ends the message loop with the exit code
   IExcelExporter* exporter = nullptr;  // null: the export commands do nothing
 };
 

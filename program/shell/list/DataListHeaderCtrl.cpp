@@ -34,8 +34,8 @@ void CDataListHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int
   face.section = logicalIndex;
   face.text.clear();
   style()->drawControl(QStyle::CE_HeaderSection, &face, painter, this);
-  const QString title =
-      model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
+  const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
+                                : QString();
   const QRect room = rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
   painter->setFont(m_pFont);
   painter->setPen(palette().color(QPalette::ButtonText));

@@ -11,7 +11,11 @@ using namespace settingsui;
 
 CApplyParamsDialog::CApplyParamsDialog(CApplyParamsModel& model, QWidget* parent) : QDialog(parent), m_Model(model) {
   setWindowTitle(Text("Применение скопированных параметров"_cp));
-  struct Box { CApplyParamsModel::SET set; int id; const char* text; };
+  struct Box {
+    CApplyParamsModel::SET set;
+    int id;
+    const char* text;
+  };
   const Box boxes[] = {
       {CApplyParamsModel::MANUAL_QUERY, 1119, "Параметры ручного опроса"_cp},
       {CApplyParamsModel::AUTO_QUERY, 1120, "Параметры автоматического опроса"_cp},

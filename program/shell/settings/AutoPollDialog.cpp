@@ -71,8 +71,8 @@ CAutoPollDialog::CAutoPollDialog(CAutoPollModel& model, ISettingsHost& host, QWi
 }
 
 void CAutoPollDialog::Refresh() {
-  const QSignalBlocker blockers[] = {QSignalBlocker(m_pEnabled), QSignalBlocker(m_pDaily), QSignalBlocker(m_pMonthly),
-                                     QSignalBlocker(m_pHourly),  QSignalBlocker(m_pDay),   QSignalBlocker(m_pHour),
+  const QSignalBlocker blockers[] = {QSignalBlocker(m_pEnabled), QSignalBlocker(m_pDaily),   QSignalBlocker(m_pMonthly),
+                                     QSignalBlocker(m_pHourly),  QSignalBlocker(m_pDay),     QSignalBlocker(m_pHour),
                                      QSignalBlocker(m_pMinute),  QSignalBlocker(m_pMaximize)};
   m_pEnabled->setChecked(m_Model.Enabled());
   m_pMaximize->setChecked(m_Model.Maximize());
@@ -82,8 +82,8 @@ void CAutoPollDialog::Refresh() {
   ShowEntry(m_pDay, m_Model.Day());
   ShowEntry(m_pHour, m_Model.Hour());
   ShowEntry(m_pMinute, m_Model.Minute());
-  for (QWidget* radio : {static_cast<QWidget*>(m_pDaily), static_cast<QWidget*>(m_pMonthly),
-                         static_cast<QWidget*>(m_pHourly)})
+  for (QWidget* radio :
+       {static_cast<QWidget*>(m_pDaily), static_cast<QWidget*>(m_pMonthly), static_cast<QWidget*>(m_pHourly)})
     radio->setEnabled(m_Model.PeriodEnabled());
   m_pDay->setEnabled(m_Model.DayEnabled());
   m_pHour->setVisible(m_Model.HourVisible());

@@ -6,16 +6,15 @@
 
 namespace {
 
-int Entry(int value, int first, int count) { return value >= first && value < first + count ? value - first : kNoChoice; }
+int Entry(int value, int first, int count) {
+  return value >= first && value < first + count ? value - first : kNoChoice;
+}
 
 }  // namespace
 
 CAutoPollModel::CAutoPollModel(const PROGRAM_SETTINGS& s)
-    : m_bGivenEnabled(s.m_bAutoPollEnabled),
-      m_GivenTime(s.m_AutoPollTime),
-      m_bGivenMaximize(s.m_bAutoPollMaximize),
-      m_bEnabled(s.m_bAutoPollEnabled != 0),
-      m_bMaximize(s.m_bAutoPollMaximize != 0) {
+    : m_bGivenEnabled(s.m_bAutoPollEnabled), m_GivenTime(s.m_AutoPollTime), m_bGivenMaximize(s.m_bAutoPollMaximize),
+      m_bEnabled(s.m_bAutoPollEnabled != 0), m_bMaximize(s.m_bAutoPollMaximize != 0) {
   const SYSTEMTIME& t = s.m_AutoPollTime;
   m_Period = t.wDay == 0 ? PERIOD_DAILY : t.wDay == kHourlyDay ? PERIOD_HOURLY : PERIOD_MONTHLY;
   m_nDay = Entry(t.wDay, 1, kDays);

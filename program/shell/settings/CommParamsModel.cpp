@@ -16,11 +16,14 @@ struct BOX_INFO {
 const BOX_INFO kBoxes[CCommParamsModel::BOX_COUNT] = {
     {{1, 1, 9}, &PROGRAM_SETTINGS::m_nPollAttempts, "Некорректное количество попыток установки связи при опросе!"_cp},
     {{10, 10, 6}, &PROGRAM_SETTINGS::m_nPollTimeout, "Некорректное время ожидания установки соединения при опросе!"_cp},
-    {{10, 10, 6}, &PROGRAM_SETTINGS::m_nMonitorTimeout,
+    {{10, 10, 6},
+     &PROGRAM_SETTINGS::m_nMonitorTimeout,
      "Некорректное время ожидания установки соединения при мониторинге!"_cp},
-    {{1, 1, 100}, &PROGRAM_SETTINGS::m_nPollParallel,
+    {{1, 1, 100},
+     &PROGRAM_SETTINGS::m_nPollParallel,
      "Некорректное максимальное количество параллельных соединений при опросе!"_cp},
-    {{1, 1, 100}, &PROGRAM_SETTINGS::m_nMonitorParallel,
+    {{1, 1, 100},
+     &PROGRAM_SETTINGS::m_nMonitorParallel,
      "Некорректное максимальное количество параллельных соединений при мониторинге!"_cp},
 };
 

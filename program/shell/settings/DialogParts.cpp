@@ -9,7 +9,8 @@ QString Text(const char* cp1251) { return qtui::FromCp1251(cp1251 ? cp1251 : "")
 
 QComboBox* NumberBox(int id, int first, int step, int count, int digits, QWidget* parent) {
   auto* box = WithId(new QComboBox(parent), id);
-  for (int i = 0; i < count; ++i) box->addItem(QStringLiteral("%1").arg(first + i * step, digits, 10, QLatin1Char('0')));
+  for (int i = 0; i < count; ++i)
+    box->addItem(QStringLiteral("%1").arg(first + i * step, digits, 10, QLatin1Char('0')));
   return box;
 }
 

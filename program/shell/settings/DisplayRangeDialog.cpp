@@ -15,7 +15,10 @@ using ROW = CDisplayRangeModel::ROW;
 
 namespace {
 
-struct ROW_IDS { int label, text, button; const char* caption; };
+struct ROW_IDS {
+  int label, text, button;
+  const char* caption;
+};
 const ROW_IDS kRows[CDisplayRangeModel::ROW_COUNT] = {
     {1178, 1179, 1175, "Текущие значения:"_cp},
     {1180, 1181, 1176, "Архив за часы:"_cp},

@@ -16,7 +16,11 @@ using namespace settingsui;
 
 namespace {
 
-struct OPTION_BOX { EXPORT_OPTION option; int id; const char* text; };
+struct OPTION_BOX {
+  EXPORT_OPTION option;
+  int id;
+  const char* text;
+};
 const OPTION_BOX kOptions[3] = {
     {EXPORT_OPTION_FORMATTED, 1143, "Макросы для форматирования отчетов"_cp},
     {EXPORT_OPTION_REQUISITES, 1144, "Реквизиты вычислителя"_cp},
@@ -82,9 +86,8 @@ CExportOptionsDialog::CExportOptionsDialog(CExportOptionsModel& model, ISettings
 }
 
 void CExportOptionsDialog::Refresh() {
-  const QSignalBlocker blockers[] = {QSignalBlocker(m_pPoll), QSignalBlocker(m_pMonitor),
-                                     QSignalBlocker(m_pOptions[0]), QSignalBlocker(m_pOptions[1]),
-                                     QSignalBlocker(m_pOptions[2])};
+  const QSignalBlocker blockers[] = {QSignalBlocker(m_pPoll), QSignalBlocker(m_pMonitor), QSignalBlocker(m_pOptions[0]),
+                                     QSignalBlocker(m_pOptions[1]), QSignalBlocker(m_pOptions[2])};
   m_pPoll->setChecked(m_Model.Source() == CExportOptionsModel::SOURCE_POLL);
   m_pMonitor->setChecked(m_Model.Source() == CExportOptionsModel::SOURCE_MONITOR);
   for (int i = 0; i < 3; ++i) m_pOptions[i]->setChecked(m_Model.Option(kOptions[i].option));

@@ -26,8 +26,7 @@ auto& FolderOf(Settings& s, int source) {
 
 CExportOptionsModel::CExportOptionsModel(const PROGRAM_SETTINGS& s, int source)
     : m_nSource(source == SOURCE_MONITOR ? SOURCE_MONITOR : SOURCE_POLL),
-      m_dwBoxes(OptionsOf(s, m_nSource) & kBoxBits),
-      m_strFolders{s.strExportQueryDir, s.strExportMonitorDir} {}
+      m_dwBoxes(OptionsOf(s, m_nSource) & kBoxBits), m_strFolders{s.strExportQueryDir, s.strExportMonitorDir} {}
 
 void CExportOptionsModel::SetOption(EXPORT_OPTION option, bool on) {
   if (on)
@@ -37,7 +36,8 @@ void CExportOptionsModel::SetOption(EXPORT_OPTION option, bool on) {
 }
 
 const char* CExportOptionsModel::FolderTitle() const {
-  return m_nSource == SOURCE_MONITOR ? "Папка для экспорта данных мониторинга"_cp : "Папка для экспорта данных опросов"_cp;
+  return m_nSource == SOURCE_MONITOR ? "Папка для экспорта данных мониторинга"_cp
+                                     : "Папка для экспорта данных опросов"_cp;
 }
 
 void CExportOptionsModel::ChooseFolder(ISettingsHost& host) {

@@ -25,8 +25,7 @@ CMonitoringDialog::CMonitoringDialog(CMonitoringModel& model, ISettingsHost& hos
   row->addWidget(new QLabel(Text("секунд"_cp), period));
   row->addStretch(1);
   m_pBreak = WithId(new QCheckBox(Text("Разрывать соединение после каждого цикла опроса"_cp), this), 1035);
-  m_pAutostart =
-      WithId(new QCheckBox(Text("Автоматически запускать мониторинг при запуске программы"_cp), this), 1036);
+  m_pAutostart = WithId(new QCheckBox(Text("Автоматически запускать мониторинг при запуске программы"_cp), this), 1036);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(period);
   layout->addWidget(m_pBreak);

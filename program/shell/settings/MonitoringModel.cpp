@@ -11,8 +11,7 @@
 CMonitoringModel::CMonitoringModel(int mode, const PROGRAM_SETTINGS& s)
     : m_nMode(mode),
       m_nMinutes(s.m_nMonitorPeriod / 60 <= kMaxMinutes ? static_cast<int>(s.m_nMonitorPeriod / 60) : kNoChoice),
-      m_nSeconds(static_cast<int>(s.m_nMonitorPeriod % 60)),
-      m_bBreak(!s.m_bKeepMonitorConnections),
+      m_nSeconds(static_cast<int>(s.m_nMonitorPeriod % 60)), m_bBreak(!s.m_bKeepMonitorConnections),
       m_bAutostart(s.m_bMonitorAutostart != 0) {}
 
 const char* CMonitoringModel::Title() const {
@@ -42,14 +41,15 @@ bool CMonitoringModel::CheckKeptConnections(ISettingsHost& host) const {
              "связи!"_cp;
       break;
     case KEPT_CONNECTIONS_CHECK::TOO_MANY:
-      text = std::string("Количество вычислителей, которые должны участвовать в мониторинге,\r\n"
-                         "превышает максимальное количество параллельных соединений при мониторинге. \r\n"_cp) +
+      text = std::string(
+                 "Количество вычислителей, которые должны участвовать в мониторинге,\r\n"
+                 "превышает максимальное количество параллельных соединений при мониторинге. \r\n"_cp) +
              "Увеличьте количество параллельных соединений в меню \"Настройка\"->\"Параметры связи\"\r\n"_cp +
              "или установите флажок \"Разрывать соединение после каждого цикла опроса\"\r\n"_cp;
       break;
   }
-  host.ShowMessage(text.c_str(), m_nMode == MODE_START ? "Ошибка запуска мониторинга"_cp : "Ошибка настройки мониторинга"_cp,
-                   MB_OK);
+  host.ShowMessage(text.c_str(),
+                   m_nMode == MODE_START ? "Ошибка запуска мониторинга"_cp : "Ошибка настройки мониторинга"_cp, MB_OK);
   return false;
 }
 

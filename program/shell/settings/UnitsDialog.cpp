@@ -12,11 +12,18 @@ using namespace settingsui;
 CUnitsDialog::CUnitsDialog(CUnitsModel& model, ISettingsHost& host, QWidget* parent)
     : QDialog(parent), m_Model(model), m_Host(host) {
   setWindowTitle(Text("Единицы измерения"_cp));
-  struct Row { CUnitsModel::BOX box; int id; const char* label; const char* units[CUnitsModel::kUnits]; };
+  struct Row {
+    CUnitsModel::BOX box;
+    int id;
+    const char* label;
+    const char* units[CUnitsModel::kUnits];
+  };
   const Row rows[] = {
       {CUnitsModel::HEAT, 1042, "Тепловая энергия (мощность):"_cp, {"ГДж (ГДж/ч)"_cp, "Гкал (Гкал/ч)"_cp}},
       {CUnitsModel::GAS_VOLUME, 1040, "Объем газа в рабочих условиях:"_cp, {"куб. м"_cp, "тыс. куб. м"_cp}},
-      {CUnitsModel::STD_GAS_VOLUME, 1041, "Объем газа, приведенный к стандартным условиям:"_cp,
+      {CUnitsModel::STD_GAS_VOLUME,
+       1041,
+       "Объем газа, приведенный к стандартным условиям:"_cp,
        {"куб. м"_cp, "тыс. куб. м"_cp}},
   };
   auto* form = new QFormLayout;

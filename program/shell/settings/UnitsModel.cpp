@@ -6,8 +6,9 @@
 
 namespace {
 
-WORD PROGRAM_SETTINGS::*const kUnitSettings[CUnitsModel::BOX_COUNT] = {
-    &PROGRAM_SETTINGS::wHeatUnit, &PROGRAM_SETTINGS::wGasVolumeUnit, &PROGRAM_SETTINGS::wStdGasVolumeUnit};
+WORD PROGRAM_SETTINGS::*const kUnitSettings[CUnitsModel::BOX_COUNT] = {&PROGRAM_SETTINGS::wHeatUnit,
+                                                                       &PROGRAM_SETTINGS::wGasVolumeUnit,
+                                                                       &PROGRAM_SETTINGS::wStdGasVolumeUnit};
 
 const char* const kRefusals[CUnitsModel::BOX_COUNT] = {
     "Некорректные единицы измерения тепловой энергии!"_cp,

@@ -17,9 +17,11 @@ CGsmModemDialog::CGsmModemDialog(QWidget* parent, IGsmWaits* waits, GSM_SETUP_TI
     : QDialog(parent), m_pWaits(waits), m_Times(times) {
   setWindowTitle(qtui::FromCp1251("Настройка GSM-модема"_cp));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(qtui::FromCp1251(
-      "Перед запуском настройки следует вставить в модем SIM-карту с отключенным PIN-кодом, подключить\nмодем к "
-      "COM-порту компьютера, включить модем и дождаться, когда он \"поймает\" сигнал сотовой сети."_cp), this));
+  layout->addWidget(new QLabel(
+      qtui::FromCp1251(
+          "Перед запуском настройки следует вставить в модем SIM-карту с отключенным PIN-кодом, подключить\nмодем к "
+          "COM-порту компьютера, включить модем и дождаться, когда он \"поймает\" сигнал сотовой сети."_cp),
+      this));
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(qtui::FromCp1251("COM-порт, к которому подключен модем для настройки:"_cp), this), 0, 0);
   m_pPortCombo = new QComboBox(this);
@@ -30,7 +32,8 @@ CGsmModemDialog::CGsmModemDialog(QWidget* parent, IGsmWaits* waits, GSM_SETUP_TI
   grid->addWidget(new QLabel(qtui::FromCp1251("Скорость обмена данными между модемом и вычислителем:"_cp), this), 1, 0);
   m_pSpeedCombo = new QComboBox(this);
   m_pSpeedCombo->setObjectName("id1170");
-  for (const DWORD baud : kGsmModemSpeeds) m_pSpeedCombo->addItem(qtui::FromCp1251(CGsmModemSetup::SpeedEntryText(baud)));
+  for (const DWORD baud : kGsmModemSpeeds)
+    m_pSpeedCombo->addItem(qtui::FromCp1251(CGsmModemSetup::SpeedEntryText(baud)));
   grid->addWidget(m_pSpeedCombo, 1, 1);
   grid->addWidget(new QLabel(qtui::FromCp1251("бод"_cp), this), 1, 2);
   layout->addLayout(grid);

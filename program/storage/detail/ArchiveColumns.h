@@ -10,7 +10,7 @@ enum COLUMN_TYPE : WORD {
   COLUMN_INTEGER,
   COLUMN_REAL,
   COLUMN_DATETIME,
-  COLUMN_TEXT,      // varchar of ColumnTextLength
+  COLUMN_TEXT,  // varchar of ColumnTextLength
 };
 
 // Longest abnormal-situation text (code 90) its column holds.
@@ -19,7 +19,7 @@ inline constexpr int NS_TEXT_COLUMN_LENGTH = 64;
 // The columns of DAILY_TIME_ARCHIVE that hold the daily time counters (codes 50 to 57), in code order.
 inline constexpr int kDailyTimeCounters = PC_DAILY_TIME_LAST - PC_DAILY_TIME_FIRST + 1;
 inline constexpr const char* kDailyTimeColumns[kDailyTimeCounters] = {"T_cnt", "T_std", "T_ns", "T_min",
-                                                                       "T_max", "T_dt",  "T_f",  "T_ep"};
+                                                                      "T_max", "T_dt",  "T_f",  "T_ep"};
 
 // Stem of the code's column, or nullptr when the code has none.
 const char* GetColumnStem(WORD code);

@@ -39,14 +39,15 @@ TEST(CalendarMath, RandomDatesAgreeWithChrono) {
     const int mi = minuteDist(rng), ms = msDist(rng), dow = dowDist(rng);
     const SYSTEMTIME ta = Time(int(a.year()), unsigned(a.month()), unsigned(a.day()), ha, mi, mi, ms, dow);
     const SYSTEMTIME tb = Time(int(b.year()), unsigned(b.month()), unsigned(b.day()), hb, mi, 59 - mi, ms);
-    SCOPED_TRACE(testing::Message() << int(a.year()) << "-" << unsigned(a.month()) << "-" << unsigned(a.day())
-                                    << " " << ha << "h");
+    SCOPED_TRACE(testing::Message() << int(a.year()) << "-" << unsigned(a.month()) << "-" << unsigned(a.day()) << " "
+                                    << ha << "h");
 
     const long dayDiff = (db - da).count();
     ASSERT_EQ(dayDiff, GetDayDelta(&ta, &tb, 0));
     ASSERT_EQ(dayDiff * 24 + (hb - ha), GetHourDelta(&ta, &tb));
     ASSERT_EQ(-GetHourDelta(&ta, &tb), GetHourDelta(&tb, &ta));
-    const long monthDiff = (int(b.year()) - int(a.year())) * 12L + (long(unsigned(b.month())) - long(unsigned(a.month())));
+    const long monthDiff =
+        (int(b.year()) - int(a.year())) * 12L + (long(unsigned(b.month())) - long(unsigned(a.month())));
     ASSERT_EQ(monthDiff, GetMonthDelta(&ta, &tb, 0, 1));
     ASSERT_EQ(unsigned(year_month_day_last{a.year(), month_day_last{a.month()}}.day()),
               GetDaysInMonth(ta.wMonth, ta.wYear));
@@ -111,22 +112,14 @@ TEST(CalendarMath, MonthMovesClampTheDayAndRollTheYear) {
     int (*fn)(SYSTEMTIME*);
     int year, month, day;
   } cases[] = {
-      {Time(2024, 1, 31), IncrementMonth, 2024, 2, 29},
-      {Time(2023, 1, 31), IncrementMonth, 2023, 2, 28},
-      {Time(2100, 1, 29), IncrementMonth, 2100, 2, 28},
-      {Time(2024, 3, 31), IncrementMonth, 2024, 4, 30},
-      {Time(2024, 12, 31), IncrementMonth, 2025, 1, 31},
-      {Time(2024, 12, 1), IncrementMonth, 2025, 1, 1},
-      {Time(2024, 3, 31), DecrementMonth, 2024, 2, 29},
-      {Time(2000, 3, 30), DecrementMonth, 2000, 2, 29},
-      {Time(1900, 3, 29), DecrementMonth, 1900, 2, 28},
-      {Time(2024, 5, 31), DecrementMonth, 2024, 4, 30},
-      {Time(2024, 1, 1), DecrementMonth, 2023, 12, 1},
-      {Time(2024, 1, 31), DecrementMonth, 2023, 12, 31},
-      {Time(2024, 3, 1), DecrementMonth, 2024, 2, 1},
-      {Time(2024, 12, 31, 23), IncrementDay, 2025, 1, 1},
-      {Time(2025, 1, 1), DecrementDay, 2024, 12, 31},
-      {Time(2024, 12, 31, 23), IncrementHour, 2025, 1, 1},
+      {Time(2024, 1, 31), IncrementMonth, 2024, 2, 29},   {Time(2023, 1, 31), IncrementMonth, 2023, 2, 28},
+      {Time(2100, 1, 29), IncrementMonth, 2100, 2, 28},   {Time(2024, 3, 31), IncrementMonth, 2024, 4, 30},
+      {Time(2024, 12, 31), IncrementMonth, 2025, 1, 31},  {Time(2024, 12, 1), IncrementMonth, 2025, 1, 1},
+      {Time(2024, 3, 31), DecrementMonth, 2024, 2, 29},   {Time(2000, 3, 30), DecrementMonth, 2000, 2, 29},
+      {Time(1900, 3, 29), DecrementMonth, 1900, 2, 28},   {Time(2024, 5, 31), DecrementMonth, 2024, 4, 30},
+      {Time(2024, 1, 1), DecrementMonth, 2023, 12, 1},    {Time(2024, 1, 31), DecrementMonth, 2023, 12, 31},
+      {Time(2024, 3, 1), DecrementMonth, 2024, 2, 1},     {Time(2024, 12, 31, 23), IncrementDay, 2025, 1, 1},
+      {Time(2025, 1, 1), DecrementDay, 2024, 12, 31},     {Time(2024, 12, 31, 23), IncrementHour, 2025, 1, 1},
       {Time(2025, 1, 1, 0), DecrementHour, 2024, 12, 31},
   };
   for (const Case& c : cases) {
@@ -164,8 +157,8 @@ TEST(CalendarMath, ArchiveDaysBeginAtTheContractHour) {
       {Time(2024, 12, 31, 23), Time(2025, 1, 1, 23), 23, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from.wDay << " " << c.from.wHour << "h -> " << c.to.wDay << " "
-                                    << c.to.wHour << "h, contract " << c.contractHour);
+    SCOPED_TRACE(testing::Message() << c.from.wDay << " " << c.from.wHour << "h -> " << c.to.wDay << " " << c.to.wHour
+                                    << "h, contract " << c.contractHour);
     EXPECT_EQ(c.delta, GetDayDelta(&c.from, &c.to, c.contractHour));
     EXPECT_EQ(-c.delta, GetDayDelta(&c.to, &c.from, c.contractHour));
   }
@@ -197,10 +190,9 @@ TEST(CalendarMath, ArchiveMonthsBeginAtTheContractDayAndHour) {
       {Time(2024, 4, 30, 10), Time(2024, 5, 30, 10), 10, 31, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from.wYear << "-" << c.from.wMonth << "-" << c.from.wDay << " "
-                                    << c.from.wHour << "h -> " << c.to.wYear << "-" << c.to.wMonth << "-"
-                                    << c.to.wDay << " " << c.to.wHour << "h, contract " << c.contractDay
-                                    << "/" << c.contractHour);
+    SCOPED_TRACE(testing::Message() << c.from.wYear << "-" << c.from.wMonth << "-" << c.from.wDay << " " << c.from.wHour
+                                    << "h -> " << c.to.wYear << "-" << c.to.wMonth << "-" << c.to.wDay << " "
+                                    << c.to.wHour << "h, contract " << c.contractDay << "/" << c.contractHour);
     EXPECT_EQ(c.delta, GetMonthDelta(&c.from, &c.to, c.contractHour, c.contractDay));
     EXPECT_EQ(-c.delta, GetMonthDelta(&c.to, &c.from, c.contractHour, c.contractDay));
   }
@@ -233,8 +225,8 @@ TEST(CalendarMath, HoursOfADayWalkStayOutsideTheDate) {
 
 TEST(CalendarMath, InvalidTimesAreLeftUntouched) {
   const SYSTEMTIME bad[] = {
-      Time(2024, 0, 1), Time(2024, 13, 1), Time(2024, 2, 30), Time(2023, 2, 29), Time(2024, 4, 0),
-      Time(0, 1, 1),    Time(2024, 4, 31), SYSTEMTIME{},
+      Time(2024, 0, 1), Time(2024, 13, 1), Time(2024, 2, 30), Time(2023, 2, 29),
+      Time(2024, 4, 0), Time(0, 1, 1),     Time(2024, 4, 31), SYSTEMTIME{},
   };
   int (*moves[])(SYSTEMTIME*) = {IncrementHour, IncrementDay, IncrementMonth,
                                  DecrementHour, DecrementDay, DecrementMonth};
@@ -274,9 +266,9 @@ TEST(CalendarMath, ArchiveTimeSpanMustLieInsideTheDepth) {
     long begin, end, lowest, highest;
     int ok;
   } cases[] = {
-      {0, 0, 0, 0, 1},      {5, 2, 0, 62, 1},     {62, 0, 0, 62, 1},   {63, 0, 0, 62, 0},
-      {5, -1, 0, 62, 0},    {2, 5, 0, 62, 0},     {1, 1, 1, 959, 1},   {0, 0, 1, 959, 0},
-      {959, 1, 1, 959, 1},  {960, 1, 1, 959, 0},  {3, 3, 0, 1, 0},     {1, 0, 0, 1, 1},
+      {0, 0, 0, 0, 1},     {5, 2, 0, 62, 1},    {62, 0, 0, 62, 1}, {63, 0, 0, 62, 0},
+      {5, -1, 0, 62, 0},   {2, 5, 0, 62, 0},    {1, 1, 1, 959, 1}, {0, 0, 1, 959, 0},
+      {959, 1, 1, 959, 1}, {960, 1, 1, 959, 0}, {3, 3, 0, 1, 0},   {1, 0, 0, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.begin << "," << c.end << " in " << c.lowest << ".." << c.highest);

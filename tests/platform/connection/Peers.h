@@ -52,8 +52,7 @@ public:
   // Closes the connection from this thread once the call waits in poll, and waits for the call's end.
   // False when the call never waited within the limit (it was closed all the same).
   bool CloseWhileBlocked(CConnection& connection, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const bool waited =
-        WaitUntil([&] { return m_tid != 0 && InPoll(m_tid); }, limit, std::chrono::milliseconds(1));
+    const bool waited = WaitUntil([&] { return m_tid != 0 && InPoll(m_tid); }, limit, std::chrono::milliseconds(1));
     closedAt = Clock::now();
     DWORD ignored = 0;
     connection.Close(&ignored, 0xFFFFFFFF);

@@ -32,7 +32,13 @@ bool HasCommandStartingWith(const fakemodem::FakeModem& m, const std::string& pr
 }  // namespace
 
 TEST(ModemOpen, DialsToneOrPulseAndMapsEveryResultToItsCode) {
-  struct Case { DialAnswer answer; DWORD tone; WORD type; DWORD error; const char* dialled; };
+  struct Case {
+    DialAnswer answer;
+    DWORD tone;
+    WORD type;
+    DWORD error;
+    const char* dialled;
+  };
   const Case cases[] = {
       {DialAnswer::Connect, 1, CONNECT_MODEM, 0, "T5551234"},
       {DialAnswer::Connect, 0, CONNECT_MODEM, 0, "P5551234"},
@@ -68,7 +74,13 @@ TEST(ModemOpen, DialsToneOrPulseAndMapsEveryResultToItsCode) {
 }
 
 TEST(ModemOpen, InitialisesWithItsStringAndFailsWith401WhenTheModemRefusesOrIsDeaf) {
-  struct Case { const char* what; const char* init; bool deaf; bool refuse; DWORD error; };
+  struct Case {
+    const char* what;
+    const char* init;
+    bool deaf;
+    bool refuse;
+    DWORD error;
+  };
   const Case cases[] = {
       {"no string", "", false, false, 0},
       {"string accepted", "ATZ&C1", false, false, 0},
@@ -170,7 +182,10 @@ TEST(AtLines, CommandsRepliesWithoutEchoAndOkWaitsOnAPlainSerialLink) {
   ASSERT_TRUE(link.Open(&error, 1000)) << error;
   link.ClearBuffer(1, 1);
 
-  struct Case { const char* command; DWORD expectOk; };
+  struct Case {
+    const char* command;
+    DWORD expectOk;
+  };
   const Case waits[] = {{"AT", 1}, {"AT&F", 1}, {"AT+CSQ", 1}, {"AT&S0", 0}, {"ATE0", 1}, {"AT&D0", 1}};
   for (const auto& c : waits) {
     SCOPED_TRACE(c.command);
@@ -207,7 +222,10 @@ TEST(AtLines, AReplyLongerThanTheBufferIsCutAndTheRestOfItsLineIsNotTheNextReply
   DWORD error = 0;
   ASSERT_TRUE(link.Open(&error, 1000)) << error;
 
-  struct Case { DWORD size; std::size_t expect; };
+  struct Case {
+    DWORD size;
+    std::size_t expect;
+  };
   const Case cases[] = {{0, 0}, {1, 0}, {8, 7}, {AT_RESPONSE_DEFAULT_SIZE, 255}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
@@ -215,7 +233,7 @@ TEST(AtLines, AReplyLongerThanTheBufferIsCutAndTheRestOfItsLineIsNotTheNextReply
     std::memset(buffer, '#', sizeof buffer);
     ASSERT_TRUE(link.AT_Command("ATI", 300));
     const DWORD got = c.size == AT_RESPONSE_DEFAULT_SIZE ? link.AT_Response(buffer, 500)
-                                                          : link.AT_Response(buffer, c.size, 500);
+                                                         : link.AT_Response(buffer, c.size, 500);
     char next[32];
     if (c.size == 0) {
       EXPECT_EQ(got, 0u);
@@ -240,12 +258,14 @@ TEST(AtLines, TheModemAnswersOnlyAtItsSpeedAndMovesToTheOneAtIprSets) {
   MapComPort(kModemPort, modem.Device());
   CONNECTION_PROP p = SerialProp(kModemPort, 9600);
   CConnection link(&p);
-  struct Step { DWORD baud; const char* command; DWORD ok; };
+  struct Step {
+    DWORD baud;
+    const char* command;
+    DWORD ok;
+  };
   const Step steps[] = {
-      {9600, "AT", 0},  // a speed search: wrong speed first
-      {19200, "AT", 1},
-      {19200, "AT+IPR=4800", 1},
-      {19200, "AT", 0},  // the modem has moved
+      {9600, "AT", 0},                                                 // a speed search: wrong speed first
+      {19200, "AT", 1},  {19200, "AT+IPR=4800", 1}, {19200, "AT", 0},  // the modem has moved
       {4800, "ATE0", 1},
   };
   for (const auto& s : steps) {

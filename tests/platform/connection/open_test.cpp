@@ -43,13 +43,13 @@ TEST(ComPort, VariableBeatsMappingFileWhichBeatsTheDefaultDevice) {
   ::unsetenv("ORVISTO_COM3");
   ::unsetenv("ORVISTO_COM4");
   ::setenv("ORVISTO_COM4", "/dev/pts/99", 1);
-  struct Case { int port; const char* device; };
+  struct Case {
+    int port;
+    const char* device;
+  };
   const Case cases[] = {
-      {3, "/dev/pts/70"},
-      {4, "/dev/pts/99"},
-      {5, "/dev/ttyS4"},  // a line without a device maps nothing
-      {1, "/dev/ttyS0"},
-      {255, "/dev/ttyS254"},
+      {3, "/dev/pts/70"}, {4, "/dev/pts/99"},    {5, "/dev/ttyS4"},  // a line without a device maps nothing
+      {1, "/dev/ttyS0"},  {255, "/dev/ttyS254"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.port);
@@ -69,7 +69,10 @@ TEST(SerialOpen, SetsRawEightNoneOneAtTheRecordSpeedAndTakesNewPropertiesAtTheNe
     ::close(fd);
     return tio;
   };
-  struct Case { DWORD baud; speed_t speed; };
+  struct Case {
+    DWORD baud;
+    speed_t speed;
+  };
   const Case cases[] = {{19200, B19200}, {2400, B2400}, {115200, B115200}, {300, B300}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.baud);
@@ -97,7 +100,11 @@ TEST(SerialOpen, ReportsEachFailureWithItsCode) {
   MapComPort(11, "/nonexistent/tty");
   MapComPort(12, "/dev/null");  // opens, but is no terminal
   MapComPort(13, pty.SlavePath());
-  struct Case { const char* what; CONNECTION_PROP prop; DWORD error; };
+  struct Case {
+    const char* what;
+    CONNECTION_PROP prop;
+    DWORD error;
+  };
   const Case cases[] = {
       {"missing device", SerialProp(11), 301},
       {"not a terminal", SerialProp(12), 302},
@@ -132,7 +139,12 @@ TEST(TcpClientOpen, ConnectsRefusesAndTimesOutWithinItsTimeOut) {
   TcpListener answering;
   FullListener full;
   CONNECTION_PROP zeroPort = ClientProp(0);
-  struct Case { const char* what; CONNECTION_PROP prop; DWORD error; long long minMs, maxMs; };
+  struct Case {
+    const char* what;
+    CONNECTION_PROP prop;
+    DWORD error;
+    long long minMs, maxMs;
+  };
   const Case cases[] = {
       {"listening peer", ClientProp(answering.Port()), 0, 0, 200},
       {"nobody listens", ClientProp(FreePort()), 504, 0, 200},

@@ -18,7 +18,12 @@ std::string Text(const BYTE* b, std::size_t n) { return std::string(reinterpret_
 }  // namespace
 
 TEST(Recv, BytesTrickledAcrossTheDeadlineFailWith206AndJustInsideSucceed) {
-  struct Case { int count; int gapMs; DWORD timeoutMs; bool ok; };
+  struct Case {
+    int count;
+    int gapMs;
+    DWORD timeoutMs;
+    bool ok;
+  };
   const Case cases[] = {
       {5, 30, 500, true},    // last byte at ~120 ms
       {5, 120, 300, false},  // last byte at ~480 ms: the deadline is for the whole reply, not per byte
@@ -77,7 +82,10 @@ TEST(Recv, AssemblesAReplyFromFragmentsAndKeepsWhatItReadAhead) {
 }
 
 TEST(ClearBuffer, InputDropsKernelAndReadAheadBytesOutputAloneKeepsThem) {
-  struct Case { int output, input; const char* next; };
+  struct Case {
+    int output, input;
+    const char* next;
+  };
   const Case cases[] = {
       {0, 1, "Z"},  // before a repeated request: the late reply goes
       {1, 1, "Z"},
@@ -178,9 +186,8 @@ TEST(Close, FromAnotherThreadEndsASendThatThePeerDoesNotTakeWithin200ms) {
     ASSERT_TRUE(link.opened);
     // More than the kernel buffers between the two ends hold, and a peer that reads nothing.
     const std::vector<BYTE> block(t == Transport::Serial ? (1u << 20) : (64u << 20), 0x55);
-    BlockedCall sending([&](DWORD* error) {
-      return link.conn->Send(block.data(), static_cast<DWORD>(block.size()), 10000, error);
-    });
+    BlockedCall sending(
+        [&](DWORD* error) { return link.conn->Send(block.data(), static_cast<DWORD>(block.size()), 10000, error); });
     // The Close comes only once Send waits for room in the kernel: before Send starts it would be a
     // Send on a closed connection (202), which is not what this tests.
     ASSERT_TRUE(sending.CloseWhileBlocked(*link.conn)) << "Send never waited";

@@ -150,7 +150,12 @@ TEST_F(ServerTest, IdentificationWithoutASerialOrACallbackAndABusyPortAreRefused
   noSerial.wIdentify = 1;
   CONNECTION_PROP withSerial = ServerProp(port, "00A1");
   CONNECTION_PROP busyPort = ServerProp(taken.Port());
-  struct Case { const char* what; CONNECTION_PROP prop; bool callback; DWORD error; };
+  struct Case {
+    const char* what;
+    CONNECTION_PROP prop;
+    bool callback;
+    DWORD error;
+  };
   const Case cases[] = {
       {"no serial", noSerial, true, 512},
       {"no callback", withSerial, false, 513},
@@ -172,7 +177,10 @@ TEST_F(ServerTest, IdentificationWithoutASerialOrACallbackAndABusyPortAreRefused
 }
 
 TEST_F(ServerTest, CloseFromAnotherThreadEndsAPendingAsyncOpenWithin200ms) {
-  struct Case { const char* what; bool identify; };
+  struct Case {
+    const char* what;
+    bool identify;
+  };
   for (const auto& c : {Case{"waiting for a client", false}, Case{"identifying a silent client", true}}) {
     SCOPED_TRACE(c.what);
     Asked asked;
@@ -242,7 +250,15 @@ TEST_F(ServerTest, TheGprsCallBackDialsThroughTheDialPortAndTheCalculatorConnect
 
 TEST_F(ServerTest, TheGprsCallBackReportsDialPortAndModemFailures) {
   MapComPort(22, "/nonexistent/tty");
-  struct Case { const char* what; BYTE dialPort; DWORD baud; bool deaf; fakemodem::DialAnswer answer; const char* phone; DWORD error; };
+  struct Case {
+    const char* what;
+    BYTE dialPort;
+    DWORD baud;
+    bool deaf;
+    fakemodem::DialAnswer answer;
+    const char* phone;
+    DWORD error;
+  };
   const Case cases[] = {
       {"dial port missing", 22, 9600, false, fakemodem::DialAnswer::Busy, "123", 321},
       {"dial port speed", 23, 1234, false, fakemodem::DialAnswer::Busy, "123", 324},
@@ -307,7 +323,7 @@ TEST_F(ServerTest, ClearingAlsoDropsConnectionsThatNoOpenHasAcceptedYet) {
   CConnection first(&p);
   ASSERT_NE(first.AsyncOpen(3000), 0);
   CalculatorClient one(port, "0001");
-  ASSERT_EQ(WaitAsync(first), 0u);  // the listener stays while this connection is open
+  ASSERT_EQ(WaitAsync(first), 0u);       // the listener stays while this connection is open
   CalculatorClient stale(port, "0002");  // waits in the backlog: nobody accepts it
   ASSERT_TRUE(stale.Connected());
   EXPECT_FALSE(stale.WaitClosed(50));

@@ -28,12 +28,17 @@ CONNECTION_PROP Gprs(WORD port, BYTE dialPort, const char* serial = nullptr) {
 }  // namespace
 
 TEST(IsSharedConnectionChannel, FollowsTheRuleForEveryPairOfKinds) {
-  struct Case { const char* what; CONNECTION_PROP a, b; int shared; };
+  struct Case {
+    const char* what;
+    CONNECTION_PROP a, b;
+    int shared;
+  };
   const Case cases[] = {
       {"RS-485 line with two addresses", SerialProp(3, 9600, CONNECT_RS485), SerialProp(3, 19200, CONNECT_RS485), 1},
       {"RS-232 and modem on one port", SerialProp(3), SerialProp(3, 9600, CONNECT_MODEM), 1},
       {"different ports", SerialProp(3), SerialProp(4), 0},
-      {"modem types on different ports", SerialProp(3, 9600, CONNECT_MODEM), SerialProp(4, 9600, CONNECT_MODEM_RS485), 0},
+      {"modem types on different ports", SerialProp(3, 9600, CONNECT_MODEM), SerialProp(4, 9600, CONNECT_MODEM_RS485),
+       0},
       {"GPRS dial port is a calculator's port", Gprs(5000, 3), SerialProp(3, 9600, CONNECT_MODEM), 1},
       {"two GPRS servers on one dial modem", Gprs(5000, 3, "0001"), Gprs(5001, 3, "0002"), 1},
       {"GPRS dial port elsewhere", Gprs(5000, 4), SerialProp(3), 0},

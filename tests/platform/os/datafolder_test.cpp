@@ -13,10 +13,16 @@ TEST(DataFolder, OrvistoHomeWinsOverXdg) {
 }
 
 TEST(DataFolder, PathPiecesFromOutsideAreChecked) {
-  struct Case { const char* name; bool safe; };
+  struct Case {
+    const char* name;
+    bool safe;
+  };
   const Case cases[] = {
-      {"12345678", true}, {"\xCE\xF2\xF7\xE5\xF2", true}, {"a.b", true}, {"..a", true},
-      {"", false}, {".", false}, {"..", false}, {"a/b", false}, {"a\\b", false}, {"/etc", false},
+      {"12345678", true}, {"\xCE\xF2\xF7\xE5\xF2", true},
+      {"a.b", true},      {"..a", true},
+      {"", false},        {".", false},
+      {"..", false},      {"a/b", false},
+      {"a\\b", false},    {"/etc", false},
       {"a\nb", false},
   };
   for (const auto& c : cases) {

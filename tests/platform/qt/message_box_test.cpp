@@ -36,7 +36,13 @@ struct BoxClicker {
 }  // namespace
 
 TEST(MessageBox, RealBoxesShowRussianButtonsAndGiveTheAnswerOfTheClickedOne) {
-  struct Case { UINT type; const char* click; int answer; QStringList buttons; QMessageBox::Icon icon; };
+  struct Case {
+    UINT type;
+    const char* click;
+    int answer;
+    QStringList buttons;
+    QMessageBox::Icon icon;
+  };
   const Case cases[] = {
       {MB_OK | MB_ICONERROR, "OK", IDOK, {"OK"}, QMessageBox::Critical},
       {MB_YESNO | MB_ICONQUESTION, "Нет", IDNO, {"Да", "Нет"}, QMessageBox::Question},

@@ -18,7 +18,10 @@ TEST(QtText, Cp1251AndQStringRoundTripEveryAssignedByte) {
 }
 
 TEST(QtText, TextThatCp1251CannotHoldIsRefusedNotReplaced) {
-  struct Case { const char* utf8; bool fits; };
+  struct Case {
+    const char* utf8;
+    bool fits;
+  };
   const Case cases[] = {
       {"Ёлка №5 «кавычки» €", true},
       {"日本", false},
@@ -39,7 +42,10 @@ TEST(QtText, TextThatCp1251CannotHoldIsRefusedNotReplaced) {
 
 TEST(Cp1251Validator, RefusesForeignCharactersAndTextsOverTheByteLimit) {
   qtui::CCp1251Validator validator(5);
-  struct Case { const char* utf8; QValidator::State state; };
+  struct Case {
+    const char* utf8;
+    QValidator::State state;
+  };
   const Case cases[] = {
       {"", QValidator::Acceptable},
       {"Абвгд", QValidator::Acceptable},

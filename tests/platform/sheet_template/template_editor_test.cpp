@@ -15,8 +15,8 @@
 #include "platform/sheet_template/TemplateFile.h"
 #include "platform/text/Cp1251.h"
 #include "tests/support/qt/DialogDriver.h"
-#include "tests/support/qt/ScriptedMessageBoxes.h"
 #include "tests/support/qt/Screenshot.h"
+#include "tests/support/qt/ScriptedMessageBoxes.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ TEST(TemplateEditor, AnEditConfirmedUntouchedIsNotChangedAndEditsReachTheRecord)
   CopyText(prop.szName, "Отчет"_cp);
   const REPORT_PROP start = prop;
   int changed = -1;
-  ASSERT_NE(RunEditor(&prop, 0, nullptr, &changed, [](QDialog* w) { testsupport::Find<QPushButton>(w, 1)->click(); }), 0);
+  ASSERT_NE(RunEditor(&prop, 0, nullptr, &changed, [](QDialog* w) { testsupport::Find<QPushButton>(w, 1)->click(); }),
+            0);
   EXPECT_EQ(changed, 0);
   EXPECT_TRUE(SameRecord(prop, start));
 

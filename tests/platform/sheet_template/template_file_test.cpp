@@ -167,8 +167,7 @@ TEST(TemplateFile, RefusesMalformedFilesWithAReasonAndLeavesTheRecordAlone) {
   const Case cases[] = {
       {"too many title lines", editRecord([](REPORT_PROP& p) { p.wTitleCount = 33; }),
        "число строк заголовка 33 больше 32"},
-      {"too many columns", editRecord([](REPORT_PROP& p) { p.wColumnCount = 65; }),
-       "число столбцов 65 больше 64"},
+      {"too many columns", editRecord([](REPORT_PROP& p) { p.wColumnCount = 65; }), "число столбцов 65 больше 64"},
       {"unterminated name", editRecord([](REPORT_PROP& p) { std::memset(p.szName, 'A', sizeof(p.szName)); }),
        "не завершено имя шаблона"},
       {"unterminated title text of an unused line",

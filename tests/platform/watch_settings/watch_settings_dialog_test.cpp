@@ -4,16 +4,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
 
 #include "platform/text/Cp1251.h"
 #include "platform/watch_settings/WatchSettingsDialog.h"
 #include "tests/support/qt/DialogDriver.h"
-#include "tests/support/qt/ScriptedMessageBoxes.h"
 #include "tests/support/qt/Screenshot.h"
+#include "tests/support/qt/ScriptedMessageBoxes.h"
 
 namespace {
 

@@ -106,7 +106,8 @@ TEST(WatchSettingsModel, RowsStopAtThirtyAndFlagsAndBoxesEdit) {
   CWatchSettingsModel model(Record({}, FALSE), 2, "Orvisto");
   for (int i = 0; i < kMonitorEntries; ++i) {
     ASSERT_TRUE(model.AddRow());
-    model.SetRowQuantity(static_cast<std::size_t>(i), watchsettings::SelectableQuantities()[static_cast<std::size_t>(i)]);
+    model.SetRowQuantity(static_cast<std::size_t>(i),
+                         watchsettings::SelectableQuantities()[static_cast<std::size_t>(i)]);
   }
   EXPECT_FALSE(model.CanAddRow());
   EXPECT_FALSE(model.AddRow());
@@ -131,12 +132,8 @@ TEST(WatchSettingsModel, RowsStopAtThirtyAndFlagsAndBoxesEdit) {
 
 TEST(WatchSettingsModel, EverySelectableQuantityHasATitleWithoutAChannelOrNodeNumber) {
   const std::pair<QUANTITY, const char*> titles[] = {
-      {{0, PC_Pa}, "Вычислитель: Pa, МПа"},
-      {{1, PC_P}, "Канал: P, МПа"},
-      {{1, PC_Q}, "Канал: Q, м3/ч"},
-      {{1, 73}, "Канал: Дополнительное значение 3"},
-      {{2, PC_Wt}, "Узел: W, ГДж"},
-      {{2, PC_NS}, "Узел: НС"},
+      {{0, PC_Pa}, "Вычислитель: Pa, МПа"},          {{1, PC_P}, "Канал: P, МПа"}, {{1, PC_Q}, "Канал: Q, м3/ч"},
+      {{1, 73}, "Канал: Дополнительное значение 3"}, {{2, PC_Wt}, "Узел: W, ГДж"}, {{2, PC_NS}, "Узел: НС"},
   };
   for (const auto& [q, title] : titles) {
     std::string expected;

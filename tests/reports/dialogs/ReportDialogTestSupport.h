@@ -142,8 +142,10 @@ public:
 
 // An editor that makes a usable template (or changes an existing one) and confirms.
 inline int StartTemplate(REPORT_PROP* prop, int isNew, int* changed) {
-  if (isNew) *prop = tpltest::MakeTemplate("", {"[ДАТА]"_cp});
-  else prop->fRowHeight += 1;
+  if (isNew)
+    *prop = tpltest::MakeTemplate("", {"[ДАТА]"_cp});
+  else
+    prop->fRowHeight += 1;
   *changed = 1;
   return 1;
 }

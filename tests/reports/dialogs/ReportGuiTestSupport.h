@@ -30,13 +30,20 @@ using testsupport::WhenShown;
 // The text a control shows (UTF-8).
 inline std::string TextOf(QWidget* w) {
   QString text;
-  if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-  else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-  else if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
-  else if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
-  else if (auto* c = qobject_cast<QComboBox*>(w)) text = c->currentText();
-  else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) text = s->text();
-  else if (auto* t = qobject_cast<QTableWidget*>(w)) text = t->horizontalHeaderItem(0)->text();
+  if (auto* b = qobject_cast<QAbstractButton*>(w))
+    text = b->text();
+  else if (auto* l = qobject_cast<QLabel*>(w))
+    text = l->text();
+  else if (auto* g = qobject_cast<QGroupBox*>(w))
+    text = g->title();
+  else if (auto* e = qobject_cast<QLineEdit*>(w))
+    text = e->text();
+  else if (auto* c = qobject_cast<QComboBox*>(w))
+    text = c->currentText();
+  else if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+    text = s->text();
+  else if (auto* t = qobject_cast<QTableWidget*>(w))
+    text = t->horizontalHeaderItem(0)->text();
   return text.toStdString();
 }
 
@@ -100,8 +107,10 @@ protected:
       const char* header;
       WORD kind, index, code;
     };
-    const Column columns[] = {{"Дата"_cp, PARAM_KIND_NODE, 0, 7},      {"Q, Гкал"_cp, PARAM_KIND_NODE, 0, PC_Q},
-                              {"M1, т"_cp, PARAM_KIND_CHANNEL, 0, PC_M}, {"t1, °C"_cp, PARAM_KIND_CHANNEL, 0, PC_T},
+    const Column columns[] = {{"Дата"_cp, PARAM_KIND_NODE, 0, 7},
+                              {"Q, Гкал"_cp, PARAM_KIND_NODE, 0, PC_Q},
+                              {"M1, т"_cp, PARAM_KIND_CHANNEL, 0, PC_M},
+                              {"t1, °C"_cp, PARAM_KIND_CHANNEL, 0, PC_T},
                               {"t2, °C"_cp, PARAM_KIND_CHANNEL, 1, PC_T}};
     prop.wColumnCount = static_cast<WORD>(std::size(columns));
     for (std::size_t i = 0; i < std::size(columns); ++i) {

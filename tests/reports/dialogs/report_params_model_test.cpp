@@ -70,7 +70,8 @@ TEST_F(ReportParamsModelTest, TheRangeChosenLastIsShownByEveryLaterDialogOfTheRu
   CReportParamsModel model(&first, ClockAt(Time(2024, 5, 20)));
   DIALOG_MESSAGE message;
   // The pickers' time and weekday do not reach the template.
-  ASSERT_TRUE(model.Ok(2, Time(2024, 4, 3, 14, 0, 0, 0, 3), Time(2024, 4, 9, 8, 0, 0, 0, 2), &message)) << Utf8(message.text);
+  ASSERT_TRUE(model.Ok(2, Time(2024, 4, 3, 14, 0, 0, 0, 3), Time(2024, 4, 9, 8, 0, 0, 0, 2), &message))
+      << Utf8(message.text);
   EXPECT_TRUE(SameDay(first.Range.stBegin, Time(2024, 4, 3)));
   EXPECT_TRUE(SameDay(first.Range.stEnd, Time(2024, 4, 9)));
   EXPECT_EQ(first.wNode, 3);

@@ -75,10 +75,10 @@ TEST_F(ReportPreviewWindow, ThePageFitsTheClientAreaBesideTheButtonsInEveryShape
     ASSERT_EQ(dialog.size(), QSize(c.width, c.height));
     auto* page = dialog.PageView();
     const QRect place = page->geometry();
-    const int buttonsRight = Find<QPushButton>(&dialog, 5010)->mapTo(&dialog, QPoint(0, 0)).x() +
-                             Find<QPushButton>(&dialog, 5010)->width();
-    EXPECT_TRUE(dialog.rect().contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
-                                               << place.height();
+    const int buttonsRight =
+        Find<QPushButton>(&dialog, 5010)->mapTo(&dialog, QPoint(0, 0)).x() + Find<QPushButton>(&dialog, 5010)->width();
+    EXPECT_TRUE(dialog.rect().contains(place))
+        << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
     EXPECT_GE(place.left(), buttonsRight);
     EXPECT_LE(place.right(), c.width - buttonsRight);
     EXPECT_GE(place.top(), 10);

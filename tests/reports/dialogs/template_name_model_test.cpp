@@ -48,7 +48,7 @@ TEST_F(TemplateNameModel, RefusesEmptyInvalidAndClashingNamesAndTrimsTheRest) {
   AddTemplate(3, "Report");
   struct Case {
     const char* what;
-    WORD id;  // the dialog's own template
+    WORD id;                          // the dialog's own template
     std::optional<std::string> text;  // UTF-8; none: not CP1251
     const char* box;                  // none: accepted
     const char* name = nullptr;       // the result

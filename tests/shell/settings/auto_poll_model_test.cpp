@@ -28,8 +28,8 @@ TEST(AutoPollModel, OpensOnTheStoredScheduleAndLaysOutEachPeriod) {
       {"monthly day 1", Schedule(1, 0, 0), TRUE, P::PERIOD_MONTHLY, 0, 0, 0, true, true, true, true, true},
       {"hourly", Schedule(255, 0, 15), TRUE, P::PERIOD_HOURLY, -1, 0, 15, true, false, false, false, true},
       // Values the lists do not hold leave their boxes without a choice.
-      {"day 29, hour 24, minute 60", Schedule(29, 24, 60), TRUE, P::PERIOD_MONTHLY, -1, -1, -1, true, true, true,
-       true, true},
+      {"day 29, hour 24, minute 60", Schedule(29, 24, 60), TRUE, P::PERIOD_MONTHLY, -1, -1, -1, true, true, true, true,
+       true},
       {"switched off", Schedule(5, 8, 0), FALSE, P::PERIOD_MONTHLY, 4, 8, 0, false, false, true, false, false},
       {"switched off hourly", Schedule(255, 0, 1), FALSE, P::PERIOD_HOURLY, -1, 0, 1, false, false, false, false,
        false},
@@ -126,7 +126,12 @@ TEST_F(AutoPollOk, ReadsTheScheduleOrRefusesItAndStaysOpen) {
 }
 
 TEST_F(AutoPollOk, ChangedComparesTheFlagsAndAllSixteenBytesOfTheTime) {
-  struct Case { const char* name; SYSTEMTIME stored; BOOL maximize; bool changed; };
+  struct Case {
+    const char* name;
+    SYSTEMTIME stored;
+    BOOL maximize;
+    bool changed;
+  };
   const Case cases[] = {
       {"same", Schedule(0, 2, 30), TRUE, false},
       {"maximise cleared", Schedule(0, 2, 30), FALSE, true},

@@ -18,7 +18,14 @@ using settingstest::Schedule;
 class AutoPollDialog : public DialogFixture {};
 
 TEST_F(AutoPollDialog, OpensOnTheStoredScheduleWithTheLayoutOfItsPeriod) {
-  struct Case { const char* name; BOOL enabled; SYSTEMTIME time; int radio; QString day, hour, minute; bool hourShown; };
+  struct Case {
+    const char* name;
+    BOOL enabled;
+    SYSTEMTIME time;
+    int radio;
+    QString day, hour, minute;
+    bool hourShown;
+  };
   const Case cases[] = {
       {"daily", TRUE, Schedule(0, 2, 30), 7058, "", "02", "30", true},
       {"monthly", TRUE, Schedule(15, 23, 5), 1089, "15", "23", "05", true},
@@ -64,7 +71,8 @@ TEST_F(AutoPollDialog, ClicksFollowTheModelAndOkPutsTheScheduleInForce) {
   // Monthly without a day is refused and the dialog stays open.
   Find<QComboBox>(&dialog, 7036)->setCurrentIndex(-1);
   Find<QPushButton>(&dialog, 1)->click();
-  EXPECT_EQ(dialogtest::ShownTexts(boxes), std::vector<std::string>{"Некорректно задано время автоматического опроса!"});
+  EXPECT_EQ(dialogtest::ShownTexts(boxes),
+            std::vector<std::string>{"Некорректно задано время автоматического опроса!"});
   EXPECT_EQ(boxes.Shown()[0].caption, "Orvisto");
   EXPECT_EQ(boxes.Shown()[0].type, MB_OK | MB_ICONERROR);
   EXPECT_TRUE(dialog.isVisible());
@@ -109,7 +117,11 @@ TEST_F(MonitoringDialog, EachModeHasItsTitleAndOkTextAndOpensOnTheSettings) {
   Settings().m_nMonitorPeriod = 125;
   Settings().m_bKeepMonitorConnections = FALSE;
   Settings().m_bMonitorAutostart = TRUE;
-  struct Case { int mode; const char* title; const char* ok; };
+  struct Case {
+    int mode;
+    const char* title;
+    const char* ok;
+  };
   const Case cases[] = {{0, "Настройка мониторинга", "OK"}, {1, "Запуск мониторинга", "Запуск"}};
   for (const auto& c : cases) {
     CMonitoringModel model(c.mode, Settings());
@@ -139,8 +151,9 @@ TEST_F(MonitoringDialog, TheStartModeRefusesASharedChannelUntilConnectionsAreBro
     Find<QPushButton>(d, 1)->click();
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[0].caption), "Ошибка запуска мониторинга");
-    EXPECT_EQ(cp1251::ToUtf8(boxes.Shown()[0].text).rfind("В свойствах вычислителей \"A\" и \"B\" указан общий канал", 0),
-              0u);
+    EXPECT_EQ(
+        cp1251::ToUtf8(boxes.Shown()[0].text).rfind("В свойствах вычислителей \"A\" и \"B\" указан общий канал", 0),
+        0u);
     EXPECT_TRUE(d->isVisible());
     Find<QCheckBox>(d, 1035)->click();
     Find<QComboBox>(d, 1031)->setCurrentIndex(10);

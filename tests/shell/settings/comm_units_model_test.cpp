@@ -8,7 +8,10 @@ using settingstest::SettingsFixture;
 using B = CCommParamsModel::BOX;
 
 TEST(CommParamsModel, EachBoxShowsItsSettingAsAnEntryOfItsList) {
-  struct Case { DWORD attempts, pollTimeout, monitorTimeout, pollParallel, monitorParallel; int entries[5]; };
+  struct Case {
+    DWORD attempts, pollTimeout, monitorTimeout, pollParallel, monitorParallel;
+    int entries[5];
+  };
   const Case cases[] = {
       {3, 30, 30, 10, 10, {2, 2, 2, 9, 9}},
       {1, 10, 60, 1, 100, {0, 0, 5, 0, 99}},
@@ -33,7 +36,11 @@ TEST(CommParamsModel, EachBoxShowsItsSettingAsAnEntryOfItsList) {
 class CommParamsOk : public SettingsFixture {};
 
 TEST_F(CommParamsOk, EveryBoxWithoutAValidEntryIsRefusedWithItsOwnTextInOrder) {
-  struct Case { B box; int entry; const char* text; };
+  struct Case {
+    B box;
+    int entry;
+    const char* text;
+  };
   const Case cases[] = {
       {B::POLL_ATTEMPTS, -1, "Некорректное количество попыток установки связи при опросе!"},
       {B::POLL_ATTEMPTS, 9, "Некорректное количество попыток установки связи при опросе!"},
@@ -78,7 +85,11 @@ using U = CUnitsModel::BOX;
 class UnitsOk : public SettingsFixture {};
 
 TEST_F(UnitsOk, EveryBoxNeedsAChoiceAndChangedTellsWhetherAUnitDiffers) {
-  struct Case { int heat, gas, std; const char* refusal; bool changed; };
+  struct Case {
+    int heat, gas, std;
+    const char* refusal;
+    bool changed;
+  };
   const Case cases[] = {
       {1, 0, 0, nullptr, false},
       {0, 0, 0, nullptr, true},

@@ -147,7 +147,8 @@ TEST_F(ExportOptionsDialog, OkGoesOnWithTheChosenSourceAndItsOptionWord) {
   });
   EXPECT_TRUE(RunExportOptions(host));
   EXPECT_EQ(g_nExportSource, 1);
-  EXPECT_EQ(Settings().dwExportMonitorOptions, EXPORT_OPTION_FORMATTED | EXPORT_OPTION_REQUISITES | EXPORT_OPTION_LABELS);
+  EXPECT_EQ(Settings().dwExportMonitorOptions,
+            EXPORT_OPTION_FORMATTED | EXPORT_OPTION_REQUISITES | EXPORT_OPTION_LABELS);
   EXPECT_EQ(Settings().dwExportQueryOptions, 1u);
   g_nExportSource = 0;
 }

@@ -30,7 +30,11 @@ PROGRAM_SETTINGS WithRow(R row, const ARCHIVE_RANGE& range) {
 }  // namespace
 
 TEST(DisplayRangeModel, EveryKindReadsInARowOfDaysAndInTheRowOfMonths) {
-  struct Case { ARCHIVE_RANGE range; const char* days; const char* months; };
+  struct Case {
+    ARCHIVE_RANGE range;
+    const char* days;
+    const char* months;
+  };
   const char* wrong = " Диапазон времени задан некорректно!";
   const Case cases[] = {
       {Range(0, Date(2024, 1, 1), Date(2024, 2, 1)), " Последний введенный диапазон дат",

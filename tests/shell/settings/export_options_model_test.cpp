@@ -50,7 +50,11 @@ TEST_F(ExportOptions, TheRadioSwitchesTitleAndFolderWhileTheBoxesKeepTheirState)
 }
 
 TEST_F(ExportOptions, OkStoresTheSourceAndRebuildsOnlyItsOptionWordInMemory) {
-  struct Case { S source; bool macros, requisites, names; DWORD word; };
+  struct Case {
+    S source;
+    bool macros, requisites, names;
+    DWORD word;
+  };
   const Case cases[] = {
       {S::SOURCE_POLL, true, true, true, 7},
       // Bit 2 only together with bit 1.
@@ -76,8 +80,7 @@ TEST_F(ExportOptions, OkStoresTheSourceAndRebuildsOnlyItsOptionWordInMemory) {
     EXPECT_EQ(g_nExportSource, c.source);
     const bool poll = c.source == S::SOURCE_POLL;
     EXPECT_EQ(poll ? Settings().dwExportQueryOptions : Settings().dwExportMonitorOptions, c.word);
-    EXPECT_EQ(poll ? Settings().dwExportMonitorOptions : Settings().dwExportQueryOptions,
-              poll ? 0x20u : 0x11u);
+    EXPECT_EQ(poll ? Settings().dwExportMonitorOptions : Settings().dwExportQueryOptions, poll ? 0x20u : 0x11u);
   }
   g_nExportSource = 0;
 }
@@ -104,7 +107,11 @@ TEST_F(ExportOptions, AChosenFolderIsInForceAtOnceAndStaysAfterCancel) {
 }
 
 TEST_F(ExportOptions, AFolderThatTheRowCannotHoldIsRefusedAndNotPutInForce) {
-  struct Case { const char* name; std::filesystem::path folder; const char* text; };
+  struct Case {
+    const char* name;
+    std::filesystem::path folder;
+    const char* text;
+  };
   const Case cases[] = {
       {"not CP1251", std::filesystem::path(u8"/srv/出口"),
        "Путь к выбранной папке содержит символы, которые программа не может сохранить!"},

@@ -31,7 +31,10 @@ TEST_F(GroupPropDialog, RefusedNamesKeepTheDialogOpenWithTheFocusOnTheName) {
   auto* name = Find<QLineEdit>(&dialog, 1002);
   EXPECT_EQ(name->text(), QString::fromUtf8("Котельные Северного района"));
   EXPECT_EQ(name->maxLength(), 127);
-  struct Case { const char* text; const char* refusal; };
+  struct Case {
+    const char* text;
+    const char* refusal;
+  };
   const Case cases[] = {{"", "Не введено имя группы!"}, {"   ", "Некорректное имя группы!"}};
   for (const auto& c : cases) {
     boxes.Clear();
@@ -81,7 +84,10 @@ TEST_F(ApplyParamsDialog, TheBoxesShowTheSwitchesAndOnlyOkStoresThem) {
   const BOOL saved[] = {g_bApplyManualQuery, g_bApplyAutoQuery, g_bApplyMonitor, g_bApplyReports};
   g_bApplyManualQuery = g_bApplyAutoQuery = g_bApplyMonitor = TRUE;
   g_bApplyReports = FALSE;
-  struct Case { BOOL group, all; const char* title; };
+  struct Case {
+    BOOL group, all;
+    const char* title;
+  };
   const Case cases[] = {
       {FALSE, FALSE, "Укажите параметры, которые будут применены к вычислителю"},
       {TRUE, FALSE, "Укажите параметры, которые будут применены к группе вычислителей"},

@@ -33,7 +33,8 @@ GROUP_RECORD Group(WORD id, const char* utf8Name) {
 class CopyBufferGuard {
 public:
   CopyBufferGuard()
-      : m_Manual(g_bApplyManualQuery), m_Auto(g_bApplyAutoQuery), m_Monitor(g_bApplyMonitor), m_Reports(g_bApplyReports) {}
+      : m_Manual(g_bApplyManualQuery), m_Auto(g_bApplyAutoQuery), m_Monitor(g_bApplyMonitor),
+        m_Reports(g_bApplyReports) {}
   ~CopyBufferGuard() {
     g_bApplyManualQuery = m_Manual;
     g_bApplyAutoQuery = m_Auto;
@@ -53,7 +54,13 @@ class GroupProp : public SettingsFixture {};
 
 TEST_F(GroupProp, NamesAreCheckedAndTheRecordTakesTheEnteredName) {
   const std::string long127(127, 'x');
-  struct Case { const char* name; std::string entered; const char* refusal; std::string stored; bool changed; };
+  struct Case {
+    const char* name;
+    std::string entered;
+    const char* refusal;
+    std::string stored;
+    bool changed;
+  };
   const Case cases[] = {
       {"empty", "", "Не введено имя группы!", "", false},
       {"three blanks", "   ", "Некорректное имя группы!", "", false},
@@ -103,7 +110,10 @@ TEST_F(GroupProp, ANewGroupStartsFromAZeroRecord) {
 
 TEST(ApplyParamsModel, TheGroupBoxNamesTheTargetAndOkAloneStoresTheSwitches) {
   CopyBufferGuard guard;
-  struct Case { BOOL group, all; const char* text; };
+  struct Case {
+    BOOL group, all;
+    const char* text;
+  };
   const Case cases[] = {
       {FALSE, FALSE, "Укажите параметры, которые будут применены к вычислителю"},
       {TRUE, FALSE, "Укажите параметры, которые будут применены к группе вычислителей"},

@@ -36,7 +36,14 @@ const char kTooMany[] =
 }  // namespace
 
 TEST(MonitoringModel, CaptionsAndBoxesPerModeAndStoredPeriod) {
-  struct Case { int mode; DWORD period; BOOL keep; int minutes, seconds; const char* title; const char* ok; };
+  struct Case {
+    int mode;
+    DWORD period;
+    BOOL keep;
+    int minutes, seconds;
+    const char* title;
+    const char* ok;
+  };
   const Case cases[] = {
       {0, 60, TRUE, 1, 0, "Настройка мониторинга", "OK"},
       {1, 3600, FALSE, 60, 0, "Запуск мониторинга", "Запуск"},
@@ -63,9 +70,12 @@ TEST(MonitoringModel, CaptionsAndBoxesPerModeAndStoredPeriod) {
 class MonitoringOk : public SettingsFixture {};
 
 TEST_F(MonitoringOk, ThePeriodMustLieWithinFourSecondsAndAnHour) {
-  struct Case { int minutes, seconds; bool accepted; };
-  const Case cases[] = {{0, 3, false}, {0, 4, true}, {60, 0, true}, {60, 5, false}, {59, 59, true},
-                        {-1, 10, false}, {1, -1, false}, {0, 0, false}};
+  struct Case {
+    int minutes, seconds;
+    bool accepted;
+  };
+  const Case cases[] = {{0, 3, false},  {0, 4, true},    {60, 0, true},  {60, 5, false},
+                        {59, 59, true}, {-1, 10, false}, {1, -1, false}, {0, 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.minutes << ":" << c.seconds);
     Settings().m_nMonitorPeriod = 60;
@@ -101,15 +111,25 @@ TEST_F(MonitoringOk, KeptConnectionsAreRefusedForASharedChannelOrTooManyCalculat
   std::vector<COUNTER_RECORD> eleven;
   for (WORD i = 1; i <= 11; ++i) eleven.push_back(Monitored(i, "Узел", static_cast<BYTE>(i)));
   const Case cases[] = {
-      {"shared port, settings", 0,
-       {Monitored(1, "Котельная 1", 1), Monitored(2, "Котельная 2", 2), Monitored(3, "Котельная 3", 1)}, 10, kShared,
+      {"shared port, settings",
+       0,
+       {Monitored(1, "Котельная 1", 1), Monitored(2, "Котельная 2", 2), Monitored(3, "Котельная 3", 1)},
+       10,
+       kShared,
        "Ошибка настройки мониторинга"},
-      {"shared port, start", 1,
-       {Monitored(1, "Котельная 1", 1), Monitored(2, "Котельная 2", 2), Monitored(3, "Котельная 3", 1)}, 10, kShared,
+      {"shared port, start",
+       1,
+       {Monitored(1, "Котельная 1", 1), Monitored(2, "Котельная 2", 2), Monitored(3, "Котельная 3", 1)},
+       10,
+       kShared,
        "Ошибка запуска мониторинга"},
       // A calculator that is not monitored takes no part.
-      {"shared with an unmonitored one", 0, {Monitored(1, "Котельная 1", 1), Monitored(2, "Котельная 2", 1, FALSE)},
-       10, nullptr, nullptr},
+      {"shared with an unmonitored one",
+       0,
+       {Monitored(1, "Котельная 1", 1), Monitored(2, "Котельная 2", 1, FALSE)},
+       10,
+       nullptr,
+       nullptr},
       {"eleven over ten", 0, eleven, 10, kTooMany, "Ошибка настройки мониторинга"},
       {"eleven within eleven", 1, eleven, 11, nullptr, nullptr},
   };

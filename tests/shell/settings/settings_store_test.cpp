@@ -32,9 +32,9 @@ std::vector<std::string> RowTexts(const PROGRAM_SETTINGS& s, std::initializer_li
   return texts;
 }
 
-constexpr std::initializer_list<DWORD> kStoredRows = {PROP_ID_COMMUNICATION, PROP_ID_AUTO_QUERY, PROP_ID_MONITOR,
-                                                      PROP_ID_UNITS,         PROP_ID_VIEW,       PROP_ID_EXPORT_QUERY_DIR,
-                                                      PROP_ID_EXPORT_MONITOR_DIR};
+constexpr std::initializer_list<DWORD> kStoredRows = {
+    PROP_ID_COMMUNICATION, PROP_ID_AUTO_QUERY,       PROP_ID_MONITOR,           PROP_ID_UNITS,
+    PROP_ID_VIEW,          PROP_ID_EXPORT_QUERY_DIR, PROP_ID_EXPORT_MONITOR_DIR};
 constexpr std::initializer_list<DWORD> kEngineRows = {PROP_ID_COMMUNICATION, PROP_ID_AUTO_QUERY, PROP_ID_MONITOR,
                                                       PROP_ID_UNITS};
 

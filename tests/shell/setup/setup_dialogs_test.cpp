@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <fstream>
+#include <thread>
 
 #include "platform/qt/QtText.h"
 #include "platform/text/Cp1251.h"
@@ -60,7 +60,8 @@ TEST(SqlServerConversionDialog, RefusesTheTemplateThenConvertsAndClosesWithIdok)
   auto* monitorEdit = dialog.findChild<QLineEdit*>("id1114");
   auto* ok = dialog.findChild<QPushButton*>("id1");
   ASSERT_TRUE(mainEdit && monitorEdit && ok && dialog.findChild<QPushButton*>("id2"));
-  EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Преобразование текущей базы данных в формат Microsoft SQL Server "));
+  EXPECT_EQ(dialog.windowTitle(),
+            QString::fromUtf8("Преобразование текущей базы данных в формат Microsoft SQL Server "));
   const QString templateText = QString::fromUtf8("SERVER=; DATABASE=; DRIVER={SQL Server}; Trusted_Connection=Yes;");
   EXPECT_EQ(mainEdit->text(), templateText);
   EXPECT_EQ(monitorEdit->text(), templateText);

@@ -28,15 +28,23 @@ float FloatAt(const std::vector<std::uint8_t>& data, std::size_t i) {
 }
 
 TEST(CalcSimArchives, AnswersWithinDepthAndFirmwareLimitsOnly) {
-  struct Case { const char* what; int type; std::uint8_t model; int version; SimTime now;
-                std::vector<std::uint8_t> request; bool answered; std::size_t bytes; };
+  struct Case {
+    const char* what;
+    int type;
+    std::uint8_t model;
+    int version;
+    SimTime now;
+    std::vector<std::uint8_t> request;
+    bool answered;
+    std::size_t bytes;
+  };
   const SimTime jan5 = Clock(2027, 1, 5);
   const Case cases[] = {
       {"daily across the new year", 4, 'P', 10, jan5, {254, 0x55, 1, 42, 31, 12, 3}, true, 12},
       {"daily reaching ahead of today", 4, 'P', 10, jan5, {254, 0x55, 1, 42, 3, 1, 4}, false, 0},
       {"daily piece too long for early firmware", 2, 'F', 5, jan5, {254, 0x55, 1, 25, 1, 12, 9}, false, 0},
       {"daily piece of 8 on early firmware", 2, 'F', 5, jan5, {254, 0x55, 1, 25, 1, 12, 8}, true, 32},
-      {"daily oldest day", 4, 'P', 10, jan5, {254, 0x55, 1, 42, 3, 11, 1}, true, 4},   // 63 days back
+      {"daily oldest day", 4, 'P', 10, jan5, {254, 0x55, 1, 42, 3, 11, 1}, true, 4},  // 63 days back
       {"daily beyond the depth", 4, 'P', 10, jan5, {254, 0x55, 1, 42, 2, 11, 1}, false, 0},
       {"daily count 0", 4, 'P', 10, jan5, {254, 0x55, 1, 42, 1, 1, 0}, false, 0},
       {"impossible date", 4, 'P', 10, jan5, {254, 0x55, 1, 42, 30, 2, 1}, false, 0},

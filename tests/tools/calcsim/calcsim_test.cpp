@@ -71,7 +71,10 @@ TEST(CalcSimDevice, AnswersOnlyWholeFramesOfItsOwnAddressEvenWhenSplit) {
 
 TEST(CalcSimDevice, RepliesTooLongForTheLengthByteStayWellFormedFrames) {
   // Page 0 of type 2 with 20 channels and 16 nodes holds far more than 255 bytes.
-  struct Case { int type, channels, nodes; std::uint8_t function, b2; };
+  struct Case {
+    int type, channels, nodes;
+    std::uint8_t function, b2;
+  };
   const Case cases[] = {{2, 20, 16, 0x51, 0}, {3, 20, 16, 0x51, 0}, {2, 5, 2, 0x51, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " channels " << c.channels);
@@ -103,13 +106,15 @@ TEST(CalcSimFaults, ParsesRulesAndMatchesRequestRanges) {
 }
 
 TEST(CalcSimFaults, PlaysEachFaultOnTheWire) {
-  struct Case { const char* rule; std::size_t size; std::uint8_t function; bool crcGood; };
+  struct Case {
+    const char* rule;
+    std::size_t size;
+    std::uint8_t function;
+    bool crcGood;
+  };
   const Case cases[] = {
-      {"badcrc@1", 25, 0x50, false},
-      {"wronglength@1", 21, 0x50, true},
-      {"exception:2@1", 6, 0xD0, true},
-      {"garbage:5@1", 30, 0, true},
-      {"other@1", 38, 0x51, true},
+      {"badcrc@1", 25, 0x50, false}, {"wronglength@1", 21, 0x50, true}, {"exception:2@1", 6, 0xD0, true},
+      {"garbage:5@1", 30, 0, true},  {"other@1", 38, 0x51, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rule);

@@ -82,7 +82,11 @@ TEST(FakeModemProgram, AnswersByItsCommandLineScriptThroughItsLinkAndStopsCleanl
   EXPECT_EQ(std::filesystem::read_symlink(link).string(), device);
   ::setenv("ORVISTO_COM30", link.c_str(), 1);
 
-  struct Case { const char* phone; DWORD timeoutMs; DWORD error; };
+  struct Case {
+    const char* phone;
+    DWORD timeoutMs;
+    DWORD error;
+  };
   const Case cases[] = {{"100", 2000, 0}, {"200", 2000, 403}, {"300", 300, 204}, {"101", 2000, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.phone);

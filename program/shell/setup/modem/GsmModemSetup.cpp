@@ -84,8 +84,9 @@ BOOL CGsmModemSetup::FindModem(CConnection& link) {
     link.Close(&error, kCloseReserved);
     Wait(20);
   }
-  return Fail("Ошибка обмена данными с модемом!\nУбедитесь в том, что модем включен и подключен к заданному "
-              "COM-порту."_cp);
+  return Fail(
+      "Ошибка обмена данными с модемом!\nУбедитесь в том, что модем включен и подключен к заданному "
+      "COM-порту."_cp);
 }
 
 BOOL CGsmModemSetup::ResetAndSetSpeed(CConnection& link) {
@@ -141,7 +142,7 @@ BOOL CGsmModemSetup::OpenAt(CConnection& link, DWORD baud, DWORD* error) {
 
 BOOL CGsmModemSetup::Command(CConnection& link, const char* command, char* reply) {
   return link.AT_Command(command, m_Times.command) && link.AT_Response(reply, kReplySize, m_Times.command) ? TRUE
-                                                                                                          : FALSE;
+                                                                                                           : FALSE;
 }
 
 BOOL CGsmModemSetup::Fail(const std::string& text) {
@@ -156,8 +157,10 @@ BOOL CGsmModemSetup::FailWithCode(DWORD code) {
 }
 
 void CGsmModemSetup::Wait(DWORD milliseconds) {
-  if (m_pWaits) m_pWaits->Wait(milliseconds);
-  else std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  if (m_pWaits)
+    m_pWaits->Wait(milliseconds);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 GSM_SETUP_BOX CGsmModemSetup::WarningBox() const {

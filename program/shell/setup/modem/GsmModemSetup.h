@@ -16,7 +16,8 @@ extern BYTE g_nGsmModemPort;
 extern DWORD g_nGsmModemBaud;
 
 // The speeds the modem may be at, in the order they are tried.
-inline constexpr DWORD kGsmSearchSpeeds[] = {9600, 19200, 2400, 4800, 300, 600, 1200, 14400, 28800, 38400, 57600, 115200};
+inline constexpr DWORD kGsmSearchSpeeds[] = {9600, 19200, 2400,  4800,  300,   600,
+                                             1200, 14400, 28800, 38400, 57600, 115200};
 // The entries of drop-down 1170.
 inline constexpr DWORD kGsmModemSpeeds[] = {2400, 4800, 9600};
 inline constexpr int kGsmPortCount = 255;
@@ -39,11 +40,11 @@ public:
 // How long each answer is waited for, in milliseconds; tests shorten the speed probe.
 struct GSM_SETUP_TIMES {
   DWORD open = 1000;
-  DWORD probe = 300;       // "AT" at each speed of the search
-  DWORD reset = 3000;      // AT&F
-  DWORD command = 1000;    // AT+IPR, ATE0, AT&D0, and each command and reply of AT&S0, ATS0?
-  DWORD autoAnswer = 5000; // ATS0=1
-  DWORD save = 4000;       // AT&W
+  DWORD probe = 300;        // "AT" at each speed of the search
+  DWORD reset = 3000;       // AT&F
+  DWORD command = 1000;     // AT+IPR, ATE0, AT&D0, and each command and reply of AT&S0, ATS0?
+  DWORD autoAnswer = 5000;  // ATS0=1
+  DWORD save = 4000;        // AT&W
 };
 
 class CGsmModemSetup {

@@ -31,7 +31,9 @@ public:
   std::vector<DWORD> waits;
 };
 
-void MapPort(const std::string& device) { ::setenv(("ORVISTO_COM" + std::to_string(kPort)).c_str(), device.c_str(), 1); }
+void MapPort(const std::string& device) {
+  ::setenv(("ORVISTO_COM" + std::to_string(kPort)).c_str(), device.c_str(), 1);
+}
 
 // Short enough that a search through every speed takes a moment, long enough for a pty's answer.
 GSM_SETUP_TIMES TestTimes() {
@@ -49,13 +51,14 @@ std::string FaultText(DWORD code) {
 GSM_SETUP_BOX Error(const char* text) { return {text, "", MB_OK | MB_ICONERROR}; }
 GSM_SETUP_BOX Success() { return {"Настройка модема успешно завершена!"_cp, "", MB_OK}; }
 GSM_SETUP_BOX Warning(char digit) {
-  std::string text = "Ваш модем не поддерживает команду AT&S0.\n"
-                     "В этом случае необходимо настроить вычислитель следующим образом:\n\n"
-                     "Калмис-Р: параметр 006 (для интерфейса №1) или 032 (для интерфейса №2) равен 4#00000;\n"
-                     "Калмис-Н: параметр 006 (для интерфейса №1) или 032 (для интерфейса №2) равен 4#00000;\n"
-                     "Калмис-К: параметр 006 равен 4#00000;\n"
-                     "Калмис-СР: параметр 006 (для интерфейса №1) или 032 (для интерфейса №2) равен 4#000000;\n"
-                     "Калмис-С: параметр 0006 (для интерфейса №1) или 0032 (для интерфейса №2) равен 4#000000.";
+  std::string text =
+      "Ваш модем не поддерживает команду AT&S0.\n"
+      "В этом случае необходимо настроить вычислитель следующим образом:\n\n"
+      "Калмис-Р: параметр 006 (для интерфейса №1) или 032 (для интерфейса №2) равен 4#00000;\n"
+      "Калмис-Н: параметр 006 (для интерфейса №1) или 032 (для интерфейса №2) равен 4#00000;\n"
+      "Калмис-К: параметр 006 равен 4#00000;\n"
+      "Калмис-СР: параметр 006 (для интерфейса №1) или 032 (для интерфейса №2) равен 4#000000;\n"
+      "Калмис-С: параметр 0006 (для интерфейса №1) или 0032 (для интерфейса №2) равен 4#000000.";
   for (char& c : text)
     if (c == '#') c = digit;
   std::string cp;
@@ -66,9 +69,9 @@ GSM_SETUP_BOX Warning(char digit) {
 // The commands after the modem was found: at its speed until AT+IPR, then at the chosen one.
 std::vector<HeardLine> SetUpLines(DWORD found, DWORD chosen) {
   const std::string ipr = "AT+IPR=" + std::to_string(chosen);
-  return {{found, "AT", true},        {found, "AT&F", true},    {found, ipr, true},
-          {chosen, "ATE0", true},     {chosen, "AT&D0", true},  {chosen, "AT&S0", true},
-          {chosen, "ATS0=1", true},   {chosen, "ATS0?", true},  {chosen, "AT&W", true}};
+  return {{found, "AT", true},      {found, "AT&F", true},   {found, ipr, true},
+          {chosen, "ATE0", true},   {chosen, "AT&D0", true}, {chosen, "AT&S0", true},
+          {chosen, "ATS0=1", true}, {chosen, "ATS0?", true}, {chosen, "AT&W", true}};
 }
 
 std::vector<std::string> Texts(const std::vector<HeardLine>& lines) {
@@ -89,7 +92,10 @@ std::string BoxTexts(const std::vector<GSM_SETUP_BOX>& boxes) {
 // speeds a Linux port cannot take, and the set-up then runs at the modem's speed until AT+IPR and at
 // the chosen one after the reopen.
 TEST(GsmModemSetup, FindsTheModemAtItsSpeedAndSendsTheSetUpAtTheChosenOne) {
-  struct Case { DWORD modem; DWORD chosen; };
+  struct Case {
+    DWORD modem;
+    DWORD chosen;
+  };
   const Case cases[] = {{9600, 9600}, {9600, 4800}, {2400, 2400}, {115200, 4800}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.modem) + " to " + std::to_string(c.chosen));
@@ -125,8 +131,8 @@ TEST(GsmModemSetup, ReportsEachRefusalAndGoesOnOnlyWhereTheStepAllowsIt) {
   struct Case {
     const char* what;
     DWORD chosen;
-    std::vector<std::string> errors;                     // commands answered ERROR
-    std::vector<std::string> s0Reply;                    // replies to ATS0? (empty: its register)
+    std::vector<std::string> errors;   // commands answered ERROR
+    std::vector<std::string> s0Reply;  // replies to ATS0? (empty: its register)
     std::vector<GSM_SETUP_BOX> boxes;
     const char* lastCommand;
     std::vector<DWORD> waits;
@@ -136,18 +142,33 @@ TEST(GsmModemSetup, ReportsEachRefusalAndGoesOnOnlyWhereTheStepAllowsIt) {
       {"AT&S0 refused, 4800", 4800, {"AT&S0"}, {}, {Warning('2'), Success()}, "AT&W", {200, 500}},
       {"AT&S0 refused, 9600", 9600, {"AT&S0"}, {}, {Warning('3'), Success()}, "AT&W", {200, 500}},
       {"ATS0? answers 001", 9600, {}, {"001", "OK"}, {Success()}, "AT&W", {200, 500}},
-      {"ATS0? answers 000", 9600, {}, {"000", "OK"}, {Error("Ошибка выполнения команды ATS0=1.\nВозможная причина - "
-                                                           "отсутствие SIM-карты в модеме."_cp)},
-       "ATS0?", {200}},
-      {"ATS0? answers ERROR", 9600, {"ATS0?"}, {}, {Error("Ошибка выполнения команды ATS0=1.\nВозможная причина - "
-                                                          "отсутствие SIM-карты в модеме."_cp)},
-       "ATS0?", {200}},
+      {"ATS0? answers 000",
+       9600,
+       {},
+       {"000", "OK"},
+       {Error("Ошибка выполнения команды ATS0=1.\nВозможная причина - "
+              "отсутствие SIM-карты в модеме."_cp)},
+       "ATS0?",
+       {200}},
+      {"ATS0? answers ERROR",
+       9600,
+       {"ATS0?"},
+       {},
+       {Error("Ошибка выполнения команды ATS0=1.\nВозможная причина - "
+              "отсутствие SIM-карты в модеме."_cp)},
+       "ATS0?",
+       {200}},
       // Not answered: an empty line and a pause, then the register is asked all the same.
       {"ATS0=1 refused", 9600, {"ATS0=1"}, {"001", "OK"}, {Success()}, "AT&W", {200, 50, 1000, 500}},
       {"AT&W refused", 9600, {"AT&W"}, {}, {Error("Ошибка приема ответа на команду AT&W"_cp)}, "AT&W", {200, 500}},
       {"AT&F refused", 9600, {"AT&F"}, {}, {Error("Ошибка приема ответа на команду AT&F"_cp)}, "AT&F", {}},
-      {"AT+IPR refused", 4800, {"AT+IPR=4800"}, {},
-       {Error("Ошибка приема ответа на команду AT+IPR=4800"_cp)}, "AT+IPR=4800", {}},
+      {"AT+IPR refused",
+       4800,
+       {"AT+IPR=4800"},
+       {},
+       {Error("Ошибка приема ответа на команду AT+IPR=4800"_cp)},
+       "AT+IPR=4800",
+       {}},
       {"ATE0 refused", 9600, {"ATE0"}, {}, {Error("Ошибка приема ответа на команду ATE0"_cp)}, "ATE0", {200}},
       {"AT&D0 refused", 9600, {"AT&D0"}, {}, {Error("Ошибка приема ответа на команду AT&D0"_cp)}, "AT&D0", {200}},
   };
@@ -174,7 +195,13 @@ TEST(GsmModemSetup, ReportsEachRefusalAndGoesOnOnlyWhereTheStepAllowsIt) {
 }
 
 TEST(GsmModemSetup, EndsWithTheExchangeErrorOrTheConnectionsOwnText) {
-  struct Case { const char* what; bool deaf; bool missing; GSM_SETUP_BOX box; std::size_t waits; };
+  struct Case {
+    const char* what;
+    bool deaf;
+    bool missing;
+    GSM_SETUP_BOX box;
+    std::size_t waits;
+  };
   const Case cases[] = {
       // Every speed a port can take, each closed after its two tries.
       {"a deaf modem", true, false,
@@ -198,7 +225,13 @@ TEST(GsmModemSetup, EndsWithTheExchangeErrorOrTheConnectionsOwnText) {
 }
 
 TEST(GsmModemSetup, TakesTheChoicesOfThePressAndOpensWithTheRememberedOnes) {
-  struct Case { int port, speed; BOOL ok; const char* refusal; BYTE keptPort; DWORD keptBaud; };
+  struct Case {
+    int port, speed;
+    BOOL ok;
+    const char* refusal;
+    BYTE keptPort;
+    DWORD keptBaud;
+  };
   const Case cases[] = {
       {-1, 0, FALSE, "Некоррекный номер COM-порта!"_cp, 1, 9600},
       {255, 0, FALSE, "Некоррекный номер COM-порта!"_cp, 1, 9600},
@@ -219,7 +252,11 @@ TEST(GsmModemSetup, TakesTheChoicesOfThePressAndOpensWithTheRememberedOnes) {
     EXPECT_EQ(g_nGsmModemPort, c.keptPort);
     EXPECT_EQ(g_nGsmModemBaud, c.keptBaud);
   }
-  struct Initial { BYTE port; DWORD baud; int portEntry, speedEntry; };
+  struct Initial {
+    BYTE port;
+    DWORD baud;
+    int portEntry, speedEntry;
+  };
   const Initial initial[] = {{1, 2400, 0, 0}, {5, 4800, 4, 1}, {255, 9600, 254, 2}, {3, 19200, 2, 2}};
   for (const auto& i : initial) {
     g_nGsmModemPort = i.port;
