@@ -1,6 +1,6 @@
 #include "dialogs/meter_settings/MeterSettingsDialog.h"
 
-#include "dialogs/meter_settings/MeterDialogs.h"
+#include "dialogs/meter_settings/detail/MeterDialogs.h"
 #include "platform/qt/MessageBox.h"
 
 CMeterSettingsDialog::CMeterSettingsDialog(const DEVICE_PROP* properties, const DEVICE_PROP* defaults,

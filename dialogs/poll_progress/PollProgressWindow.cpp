@@ -1,6 +1,6 @@
 #include "dialogs/poll_progress/PollProgressWindow.h"
 
-#include "dialogs/poll_progress/PollProgressDialog.h"
+#include "dialogs/poll_progress/detail/PollProgressDialog.h"
 
 CPollProgressWindow::CPollProgressWindow(const char* caption, DWORD mode)
     : m_pDialog(std::make_unique<CPollProgressDialog>(caption, mode)) {}

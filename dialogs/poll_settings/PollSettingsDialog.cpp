@@ -1,7 +1,7 @@
 #include "dialogs/poll_settings/PollSettingsDialog.h"
 
-#include "dialogs/poll_settings/PollParamsDialog.h"
-#include "dialogs/poll_settings/RangeDialogs.h"
+#include "dialogs/poll_settings/detail/PollParamsDialog.h"
+#include "dialogs/poll_settings/detail/RangeDialogs.h"
 #include "platform/qt/MessageBox.h"
 
 CPollSettingsDialog::CPollSettingsDialog(const QUERY_PROP* prop, WORD deviceType, const char* caption, DWORD flags)

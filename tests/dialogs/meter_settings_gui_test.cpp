@@ -2,9 +2,9 @@
 // type shows, typing into the edits, OK and Cancel through the exported class, and screenshots.
 #include <gtest/gtest.h>
 
-#include "dialogs/meter_settings/MeterDialogs.h"
 #include "dialogs/meter_settings/MeterSettingsDialog.h"
 #include "dialogs/meter_settings/MeterSettingsIds.h"
+#include "dialogs/meter_settings/detail/MeterDialogs.h"
 #include "tests/dialogs/GuiTestSupport.h"
 #include "tests/dialogs/ModelTestSupport.h"
 #include "tests/support/qt/Screenshot.h"

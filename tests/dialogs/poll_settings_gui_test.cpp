@@ -2,10 +2,10 @@
 // OK and Cancel through the exported class, the range buttons, and screenshots.
 #include <gtest/gtest.h>
 
-#include "dialogs/poll_settings/PollParamsDialog.h"
 #include "dialogs/poll_settings/PollSettingsDialog.h"
 #include "dialogs/poll_settings/PollSettingsIds.h"
-#include "dialogs/poll_settings/RangeDialogs.h"
+#include "dialogs/poll_settings/detail/PollParamsDialog.h"
+#include "dialogs/poll_settings/detail/RangeDialogs.h"
 #include "tests/dialogs/GuiTestSupport.h"
 #include "tests/dialogs/ModelTestSupport.h"
 #include "tests/support/qt/Screenshot.h"

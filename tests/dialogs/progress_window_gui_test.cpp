@@ -10,9 +10,9 @@
 #include <atomic>
 #include <thread>
 
-#include "dialogs/poll_progress/PollProgressDialog.h"
 #include "dialogs/poll_progress/PollProgressIds.h"
 #include "dialogs/poll_progress/PollProgressWindow.h"
+#include "dialogs/poll_progress/detail/PollProgressDialog.h"
 #include "tests/dialogs/GuiTestSupport.h"
 #include "tests/dialogs/ProgressStress.h"
 #include "tests/engine/EngineTestSupport.h"

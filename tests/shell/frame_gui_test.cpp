@@ -5,8 +5,8 @@
 #include <QTabBar>
 #include <QToolBar>
 
-#include "dialogs/poll_progress/PollProgressDialog.h"
 #include "dialogs/poll_progress/PollProgressWindow.h"
+#include "dialogs/poll_progress/detail/PollProgressDialog.h"
 #include "platform/qt/QtText.h"
 #include "platform/text/CNumber.h"
 #include "program/shell/frame/DataRangeBar.h"

@@ -1,4 +1,4 @@
-#include "dialogs/poll_settings/RangeDialogs.h"
+#include "dialogs/poll_settings/detail/RangeDialogs.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

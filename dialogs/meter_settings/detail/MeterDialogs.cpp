@@ -1,4 +1,4 @@
-#include "dialogs/meter_settings/MeterDialogs.h"
+#include "dialogs/meter_settings/detail/MeterDialogs.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

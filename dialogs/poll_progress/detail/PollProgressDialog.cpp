@@ -1,4 +1,4 @@
-#include "dialogs/poll_progress/PollProgressDialog.h"
+#include "dialogs/poll_progress/detail/PollProgressDialog.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,7 +17,7 @@
 
 #include "dialogs/common/WidgetSync.h"
 #include "dialogs/poll_progress/PollProgressIds.h"
-#include "dialogs/poll_progress/ProgressWidgets.h"
+#include "dialogs/poll_progress/detail/ProgressWidgets.h"
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtText.h"

@@ -1,4 +1,4 @@
-#include "dialogs/poll_settings/PollParamsDialog.h"
+#include "dialogs/poll_settings/detail/PollParamsDialog.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -9,7 +9,7 @@
 
 #include "dialogs/common/DialogLayout.h"
 #include "dialogs/poll_settings/PollSettingsIds.h"
-#include "dialogs/poll_settings/RangeDialogs.h"
+#include "dialogs/poll_settings/detail/RangeDialogs.h"
 
 using namespace dlg::pollid;
 using dlgqt::CRow;

@@ -1,4 +1,4 @@
-#include "dialogs/poll_progress/ProgressWidgets.h"
+#include "dialogs/poll_progress/detail/ProgressWidgets.h"
 
 #include <QPainter>
 
