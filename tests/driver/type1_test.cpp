@@ -13,22 +13,15 @@
 #include "platform/text/Cp1251.h"
 #include "tests/driver/ProtocolChecks.h"
 #include "tests/driver/SimPeer1741.h"
+#include "tests/support/SystemTime.h"
 #include "tools/calcsim/Type1Device.h"
 
 using calcsim::CivilTime;
 using Fault = calcsim::CType1Device::Fault;
 
-namespace {
+using testsupport::Time;
 
-SYSTEMTIME Time(int y, int mo, int d, int h, int mi = 0) {
-  SYSTEMTIME t = {};
-  t.wYear = static_cast<WORD>(y);
-  t.wMonth = static_cast<WORD>(mo);
-  t.wDay = static_cast<WORD>(d);
-  t.wHour = static_cast<WORD>(h);
-  t.wMinute = static_cast<WORD>(mi);
-  return t;
-}
+namespace {
 
 float HourValue(const SYSTEMTIME& t) { return static_cast<float>(t.wMonth * 10000 + t.wDay * 100 + t.wHour); }
 

@@ -13,22 +13,16 @@
 #include "platform/text/Cp1251.h"
 #include "tests/driver/ProtocolChecks.h"
 #include "tests/driver/SimPeer1741.h"
+#include "tests/support/SystemTime.h"
 #include "tools/calcsim/Type741Device.h"
 
 using calcsim::CivilTime;
 using calcsim::CType741Device;
 using Fault = CType741Device::Fault;
 
-namespace {
+using testsupport::Time;
 
-SYSTEMTIME Time(int y, int mo, int d, int h = 0) {
-  SYSTEMTIME t = {};
-  t.wYear = static_cast<WORD>(y);
-  t.wMonth = static_cast<WORD>(mo);
-  t.wDay = static_cast<WORD>(d);
-  t.wHour = static_cast<WORD>(h);
-  return t;
-}
+namespace {
 
 void Put(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));

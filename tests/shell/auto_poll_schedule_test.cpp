@@ -10,15 +10,8 @@ using namespace shelltest;
 
 namespace {
 
+using testsupport::Schedule;
 using testsupport::Time;
-
-SYSTEMTIME Schedule(WORD day, WORD hour, WORD minute) {
-  SYSTEMTIME s{};
-  s.wDay = day;
-  s.wHour = hour;
-  s.wMinute = minute;
-  return s;
-}
 
 // Ticks once per second from..to (inclusive) and notes the seconds at which the poll became due;
 // a due is taken (cleared) at once, as a start with no poll running does.

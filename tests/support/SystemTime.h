@@ -18,6 +18,9 @@ constexpr SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour = 0, WORD m
   return t;
 }
 
+// An automatic-poll schedule as the settings keep it: day (0 daily, 255 hourly), hour and minute.
+constexpr SYSTEMTIME Schedule(WORD day, WORD hour, WORD minute) { return Time(0, 0, day, hour, minute); }
+
 constexpr TIME_SPAN Span(const SYSTEMTIME& begin, const SYSTEMTIME& end) { return {begin, end}; }
 
 }  // namespace testsupport

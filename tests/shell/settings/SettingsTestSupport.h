@@ -16,6 +16,7 @@
 #include "program/shell/settings/SettingsHost.h"
 #include "program/storage/Configuration.h"
 #include "tests/storage/DbTestSupport.h"
+#include "tests/support/SystemTime.h"
 
 namespace settingstest {
 
@@ -143,13 +144,6 @@ public:
 
 inline std::string Utf8(const std::string& cp1251Text) { return cp1251::ToUtf8(cp1251Text); }
 
-// An automatic-poll schedule as the settings keep it: day (0 daily, 255 hourly), hour and minute.
-inline SYSTEMTIME Schedule(WORD day, WORD hour, WORD minute) {
-  SYSTEMTIME t{};
-  t.wDay = day;
-  t.wHour = hour;
-  t.wMinute = minute;
-  return t;
-}
+using testsupport::Schedule;
 
 }  // namespace settingstest

@@ -2,10 +2,12 @@
 
 #include "program/shell/settings/DisplayRangeModel.h"
 #include "tests/shell/settings/SettingsTestSupport.h"
+#include "tests/support/SystemTime.h"
 
 using settingstest::SettingsFixture;
 using settingstest::Utf8;
 using R = CDisplayRangeModel::ROW;
+using testsupport::Time;
 
 namespace {
 
@@ -17,9 +19,8 @@ ARCHIVE_RANGE Range(WORD kind, SYSTEMTIME begin = {}, SYSTEMTIME end = {}) {
   return r;
 }
 
-SYSTEMTIME Date(WORD year, WORD month, WORD day, WORD hour = 0) { return {year, month, 0, day, hour, 0, 0, 0}; }
-
-SYSTEMTIME Relative(WORD month, WORD day) { return {0, month, 0, day, 0, 0, 0, 0}; }
+// A relative range counts months and days back; its year stays 0.
+SYSTEMTIME Relative(WORD month, WORD day) { return Time(0, month, day); }
 
 PROGRAM_SETTINGS WithRow(R row, const ARCHIVE_RANGE& range) {
   PROGRAM_SETTINGS s;
@@ -37,7 +38,7 @@ TEST(DisplayRangeModel, EveryKindReadsInARowOfDaysAndInTheRowOfMonths) {
   };
   const char* wrong = " Диапазон времени задан некорректно!";
   const Case cases[] = {
-      {Range(0, Date(2024, 1, 1), Date(2024, 2, 1)), " Последний введенный диапазон дат",
+      {Range(0, Time(2024, 1, 1), Time(2024, 2, 1)), " Последний введенный диапазон дат",
        " Последний введенный диапазон месяцев"},
       {Range(1, Relative(1, 20), Relative(0, 5)), " с 20-го числа предыдущего месяца по 5-е число текущего месяца",
        wrong},
@@ -69,20 +70,20 @@ TEST(DisplayRangeModel, ConfigureHandsTheRowsRangeToTheEditorAndTakesWhatComesBa
   const Case cases[] = {
       // The last entered range starts from what the earlier setting meant on 15.03.2024.
       {"previous month to last entered", R::ROW_DAILY, Range(3), TRUE, Range(0),
-       Range(0, Date(2024, 2, 1), Date(2024, 2, 29))},
+       Range(0, Time(2024, 2, 1), Time(2024, 2, 29))},
       {"last 7 days to last entered", R::ROW_HOURLY, Range(5, Relative(0, 7), Relative(0, 1)), TRUE, Range(0),
-       Range(0, Date(2024, 3, 9), Date(2024, 3, 15))},
+       Range(0, Time(2024, 3, 9), Time(2024, 3, 15))},
       {"last 3 months to last entered", R::ROW_MONTHLY, Range(6, Relative(3, 0), Relative(1, 0)), TRUE, Range(0),
-       Range(0, Date(2024, 1, 1), Date(2024, 3, 1))},
+       Range(0, Time(2024, 1, 1), Time(2024, 3, 1))},
       // The months row keeps no day, so its dates name the months by day 1.
       {"misfit previous month in the months row", R::ROW_MONTHLY, Range(3), TRUE, Range(0),
-       Range(0, Date(2024, 2, 1), Date(2024, 2, 1))},
+       Range(0, Time(2024, 2, 1), Time(2024, 2, 1))},
       // No valid dates before: the editor's range stands as it came.
       {"empty last entered stays empty", R::ROW_CURRENT, Range(0), TRUE, Range(0), Range(0)},
       {"to a relative kind", R::ROW_DAILY, Range(3), TRUE, Range(4), Range(4)},
       {"cancelled", R::ROW_DAILY, Range(3), FALSE, Range(0), Range(3)},
-      {"explicit dates kept", R::ROW_DAILY, Range(0, Date(2023, 5, 6), Date(2023, 7, 8)), TRUE, Range(0),
-       Range(0, Date(2023, 5, 6), Date(2023, 7, 8))},
+      {"explicit dates kept", R::ROW_DAILY, Range(0, Time(2023, 5, 6), Time(2023, 7, 8)), TRUE, Range(0),
+       Range(0, Time(2023, 5, 6), Time(2023, 7, 8))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,7 +111,7 @@ class DisplayRangeOk : public SettingsFixture {};
 
 TEST_F(DisplayRangeOk, TheFourRowsBecomeTheirRecordsAndRecordOneFollowsTheDailyRow) {
   const ARCHIVE_RANGE current = Range(5, Relative(0, 2), Relative(0, 1));
-  const ARCHIVE_RANGE hourly = Range(0, Date(2024, 1, 2, 3), Date(2024, 1, 4, 5));
+  const ARCHIVE_RANGE hourly = Range(0, Time(2024, 1, 2, 3), Time(2024, 1, 4, 5));
   const ARCHIVE_RANGE daily = Range(1, Relative(1, 20), Relative(0, 5));
   // The row keeps no day of the months: they read back as day 1.
   const ARCHIVE_RANGE monthly = Range(6, Relative(12, 1), Relative(1, 1));
