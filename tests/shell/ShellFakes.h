@@ -15,6 +15,7 @@
 #include "program/engine/MonitorPacer.h"
 #include "program/shell/control/ShellPorts.h"
 #include "program/storage/Configuration.h"
+#include "tests/support/TempFolder.h"
 
 namespace shelltest {
 
@@ -310,28 +311,6 @@ public:
   std::vector<std::filesystem::path> opened;
 };
 
-// A fresh folder under the temporary directory, removed at the end.
-class ScratchFolder {
-public:
-  ScratchFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_path = std::filesystem::temp_directory_path() /
-             ("orvisto-shell-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& Path() const { return m_path; }
-
-private:
-  std::filesystem::path m_path;
-};
-
 inline std::string SqliteConnect(const std::filesystem::path& file) {
   return "DRIVER={SQLite3};Database=" + file.string() + ";";
 }
@@ -359,7 +338,7 @@ inline COUNTER_RECORD Counter(const char* utf8Name, WORD type = 2, WORD connectT
 class ConfigOnDisk {
 public:
   ConfigOnDisk() {
-    connect = SqliteConnect(folder.Path() / "Database.sqlite");
+    connect = SqliteConnect(folder.path() / "Database.sqlite");
     EXPECT_TRUE(config.OpenDatabase(connect.c_str(), DB_CONFIG)) << U(config.m_strLastError);
     EXPECT_TRUE(config.LoadConfiguration()) << U(config.m_strLastError);
   }
@@ -381,7 +360,7 @@ public:
     return again;
   }
 
-  ScratchFolder folder;
+  testsupport::TempFolder folder{"orvisto-shell"};
   std::string connect;
   CConfiguration config;
 };

@@ -18,6 +18,7 @@
 #include "program/shell/frame/MainFrame.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/qt/Screenshot.h"
 #include "tests/support/qt/ScriptedMessageBoxes.h"
 
@@ -46,8 +47,8 @@ inline std::string ReadFile(const std::filesystem::path& file) {
 class ShellGuiTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    home = scratch.Path() / "home";
-    runtime = scratch.Path() / "run";
+    home = scratch.path() / "home";
+    runtime = scratch.path() / "run";
     std::filesystem::create_directories(runtime);
     setenv("ORVISTO_HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -100,7 +101,7 @@ protected:
     return lines;
   }
 
-  ScratchFolder scratch;
+  testsupport::TempFolder scratch{"orvisto-shell"};
   std::filesystem::path home, runtime;
   testsupport::CScriptedMessageBoxes boxes;
   enginetest::RecordingWindows windows;

@@ -96,7 +96,7 @@ TEST(CloseRules, TheExitClosesTheThreeDatabases) {
   ConfigOnDisk disk;
   CConfiguration& config = disk.config;
   ASSERT_TRUE(config.OpenDatabase(disk.connect.c_str(), DB_ARCHIVE));
-  ASSERT_TRUE(config.OpenDatabase(SqliteConnect(disk.folder.Path() / "Monitoring.sqlite").c_str(), DB_MONITOR));
+  ASSERT_TRUE(config.OpenDatabase(SqliteConnect(disk.folder.path() / "Monitoring.sqlite").c_str(), DB_MONITOR));
   CloseDatabases(config);
   EXPECT_FALSE(config.m_ConfigDb.IsOpen());
   EXPECT_FALSE(config.m_ArchiveDb.IsOpen());

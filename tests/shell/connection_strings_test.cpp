@@ -4,6 +4,7 @@
 
 #include "program/shell/control/ConnectionStrings.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/support/TempFolder.h"
 
 using namespace shell;
 
@@ -40,8 +41,8 @@ TEST(ConnectionStrings, TheTwoLinesOfTheFile) {
 }
 
 TEST(ConnectionStrings, OnlyAMissingOrEmptyFileGivesTheDefaults) {
-  shelltest::ScratchFolder folder;
-  const auto file = folder.Path() / "ConnectionString.ini";
+  testsupport::TempFolder folder{"orvisto-shell"};
+  const auto file = folder.path() / "ConnectionString.ini";
   struct Case {
     const char* what;
     std::function<void()> make;
@@ -53,9 +54,9 @@ TEST(ConnectionStrings, OnlyAMissingOrEmptyFileGivesTheDefaults) {
       {"empty", [&] { std::ofstream(file, std::ios::binary); }, ConnectionFile::Defaults, ""},
       {"two lines", [&] { std::ofstream(file, std::ios::binary) << "DSN=x\r\nDSN=y"; }, ConnectionFile::Read, "DSN=x"},
       {"a directory in its place", [&] { std::filesystem::create_directory(file); }, ConnectionFile::Unreadable, ""},
-      {"a dangling link in its place", [&] { std::filesystem::create_symlink(folder.Path() / "gone", file); },
+      {"a dangling link in its place", [&] { std::filesystem::create_symlink(folder.path() / "gone", file); },
        ConnectionFile::Defaults, ""},
-      {"a link to a directory", [&] { std::filesystem::create_directory_symlink(folder.Path(), file); },
+      {"a link to a directory", [&] { std::filesystem::create_directory_symlink(folder.path(), file); },
        ConnectionFile::Unreadable, ""},
   };
   for (const Case& c : cases) {

@@ -53,12 +53,12 @@ class ExcelExportTest : public ::testing::Test {
 protected:
   ExcelExportTest() {
     engine.archiveConnect = disk.connect;
-    engine.monitorConnect = SqliteConnect(disk.folder.Path() / "Monitoring.sqlite");
-    std::filesystem::create_directories(disk.folder.Path() / "Отчеты" / "К 2024");
-    std::filesystem::create_directories(disk.folder.Path() / "Мониторинг");
-    config.m_Settings.strExportQueryDir = Cp((disk.folder.Path() / "Отчеты").string());
-    config.m_Settings.strExportMonitorDir = Cp((disk.folder.Path() / "Мониторинг").string());
-    exporter.datedFolder = Cp((disk.folder.Path() / "Отчеты" / "К 2024").string());
+    engine.monitorConnect = SqliteConnect(disk.folder.path() / "Monitoring.sqlite");
+    std::filesystem::create_directories(disk.folder.path() / "Отчеты" / "К 2024");
+    std::filesystem::create_directories(disk.folder.path() / "Мониторинг");
+    config.m_Settings.strExportQueryDir = Cp((disk.folder.path() / "Отчеты").string());
+    config.m_Settings.strExportMonitorDir = Cp((disk.folder.path() / "Мониторинг").string());
+    exporter.datedFolder = Cp((disk.folder.path() / "Отчеты" / "К 2024").string());
     for (const char* name : {"А", "Б", "В"}) ids.push_back(disk.Add(Counter(name, 4)));
   }
   BOOL Export(std::vector<WORD> list, DWORD scope) {
@@ -91,7 +91,7 @@ TEST_F(ExcelExportTest, AGroupWithOneFailureReportsItThenThePartialSuccessAndOpe
                                                         "Экспорт данных 2-и вычислителей из 3-и успешно завершен!"}));
   EXPECT_EQ(messages.shown[0].type, MB_OK | MB_ICONERROR);
   EXPECT_EQ(messages.shown[1].type, MB_OK);
-  EXPECT_EQ(files.opened, (std::vector<std::filesystem::path>{disk.folder.Path() / "Отчеты"}));
+  EXPECT_EQ(files.opened, (std::vector<std::filesystem::path>{disk.folder.path() / "Отчеты"}));
   EXPECT_EQ(closes, 1);
   ASSERT_EQ(dialogs.pollDialogs.size(), 1u);
   EXPECT_EQ(dialogs.pollDialogs[0].flags, 0x1002u);
@@ -101,7 +101,7 @@ TEST_F(ExcelExportTest, AGroupWithOneFailureReportsItThenThePartialSuccessAndOpe
 TEST_F(ExcelExportTest, OneCalculatorOpensItsDatedFolderAndMonitoringDataTheirOwnRoot) {
   EXPECT_TRUE(Export({ids[0]}, 1));
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Экспорт данных успешно завершен!"});
-  EXPECT_EQ(files.opened, (std::vector<std::filesystem::path>{disk.folder.Path() / "Отчеты" / "К 2024"}));
+  EXPECT_EQ(files.opened, (std::vector<std::filesystem::path>{disk.folder.path() / "Отчеты" / "К 2024"}));
   EXPECT_FALSE(exporter.calls[0].checkNodes);
   EXPECT_EQ(dialogs.pollDialogs[0].flags, 0x1001u);
   EXPECT_EQ(dialogs.pollDialogs[0].deviceType, 4);
@@ -110,7 +110,7 @@ TEST_F(ExcelExportTest, OneCalculatorOpensItsDatedFolderAndMonitoringDataTheirOw
   EXPECT_TRUE(Export(ids, 8));
   EXPECT_EQ(dialogs.pollDialogs[1].flags, 0x3008u);
   EXPECT_TRUE(exporter.calls.back().monitoring);
-  EXPECT_EQ(files.opened, (std::vector<std::filesystem::path>{disk.folder.Path() / "Мониторинг"}));
+  EXPECT_EQ(files.opened, (std::vector<std::filesystem::path>{disk.folder.path() / "Мониторинг"}));
 }
 
 TEST_F(ExcelExportTest, TheParametersAreSavedAndCurrentValuesRunToTheEndOfTheirLastDay) {
@@ -155,7 +155,7 @@ TEST_F(ExcelExportTest, EveryWayOutClosesTheConnectionAndOnlyAFolderIsOpened) {
        {"Ошибка экспорта 1", "Ошибка экспорта 2", "Ошибка экспорта 3"},
        1},
       {"the root is a file",
-       [&] { config.m_Settings.strExportQueryDir = Cp((disk.folder.Path() / "Database.sqlite").string()); },
+       [&] { config.m_Settings.strExportQueryDir = Cp((disk.folder.path() / "Database.sqlite").string()); },
        {"Экспорт данных успешно завершен!"},
        1},
       // Last: the calculator stays deleted.

@@ -9,6 +9,7 @@
 
 #include "platform/os/LockFile.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/support/TempFolder.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -65,8 +66,8 @@ TEST(Program, StartsOnAFreshFolderAndEndsWithCodeZeroOnSigterm) {
   };
   for (const Case& c : {Case{"during start-up", false}, Case{"running", true}}) {
     SCOPED_TRACE(c.what);
-    shelltest::ScratchFolder scratch;
-    const fs::path home = scratch.Path() / "home", runtime = scratch.Path() / "run";
+    testsupport::TempFolder scratch{"orvisto-shell"};
+    const fs::path home = scratch.path() / "home", runtime = scratch.path() / "run";
     fs::create_directories(runtime);
     const fs::path lock = runtime / "Application_Mutex_For_Orvisto_Program.lock";
     Program program(home, runtime);

@@ -125,12 +125,12 @@ TEST_F(ShellGuiTest, EachStartUpFailureShowsItsMessageAndEndsTheStart) {
 
 TEST_F(ShellGuiTest, ConnectionStringsNameTheDatabasesAndTheLockSwitchLocksTheScreen) {
   Seed();
-  const std::string archive = SqliteConnect(scratch.Path() / "Other.sqlite");
+  const std::string archive = SqliteConnect(scratch.path() / "Other.sqlite");
   std::ofstream(home / "ConnectionString.ini") << archive << "\n";
   ASSERT_TRUE(Start({"-", "lo ck"})) << ::testing::PrintToString(BoxTexts());
   EXPECT_EQ(Engine().m_strArchiveConnect, archive);
   EXPECT_EQ(Engine().m_strMonitorConnect, archive);
-  EXPECT_TRUE(fs::exists(scratch.Path() / "Other.sqlite"));
+  EXPECT_TRUE(fs::exists(scratch.path() / "Other.sqlite"));
   EXPECT_EQ(locks, 1);
 }
 
