@@ -25,11 +25,9 @@ constexpr std::size_t kMaxPropertyText = 255;
 
 std::string CounterTable(WORD id, const char* suffix) { return cnum::Format("ID%04d_", id) + suffix; }
 
-std::string FieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
-
 template <std::size_t N>
 std::string Quoted(const char (&field)[N]) {
-  return QuoteSqlText(FieldText(field, N));
+  return QuoteSqlText(RecordText(field));
 }
 
 // The first id 1..65534 that no element has and `taken` does not refuse; 0 when there is none.

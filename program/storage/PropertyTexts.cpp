@@ -113,16 +113,15 @@ QUERY_PROP StoredQueryProp(const QUERY_PROP& prop) {
 
 bool FormatConnectPropText(const CONNECTION_PROP& p, std::string* text) {
   if (!IsStorableConnectProp(p)) return false;
-  auto str = [](const char* s, std::size_t n) { return std::string(s, strnlen(s, n)); };
   std::string out;
   out += Unsigned(p.wConnectType) + "," + Unsigned(p.wAddress) + "," + Unsigned(p.byPort) + "," + Signed(p.dwBaudRate) +
          "," + Unsigned(p.byDialPort) + "," + Signed(p.dwDialBaudRate) + "," +
          Signed(static_cast<DWORD>(p.bUseAdapter)) + ",";
-  out += str(p.szInitString, sizeof p.szInitString) + "," + str(p.szPhone, sizeof p.szPhone) + ",";
+  out += std::string(RecordText(p.szInitString)) + "," + std::string(RecordText(p.szPhone)) + ",";
   out += Signed(p.dwToneDial) + "," + Signed(p.dwReserved1) + "," + Signed(static_cast<DWORD>(p.bUseGprsModem)) + "," +
          Signed(p.dwReserved2) + "," + Unsigned(p.wNetPort) + ",";
   for (int i = 0; i < 4; ++i) out += Unsigned(p.byIpAddress[i]) + ",";
-  out += Unsigned(p.wDelay) + "," + str(p.szSerial, sizeof p.szSerial) + "," + Unsigned(p.wIdentify);
+  out += Unsigned(p.wDelay) + "," + std::string(RecordText(p.szSerial)) + "," + Unsigned(p.wIdentify);
   *text = out;
   return true;
 }

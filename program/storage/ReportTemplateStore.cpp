@@ -32,8 +32,6 @@ const Requisite kRequisites[REPORT_REQUISITE_COUNT] = {
 constexpr std::size_t kFileNameMax = 255;  // bytes of one file name, extension included
 const char kTemplateExtension[] = ".rpt";
 
-std::string BoundedText(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
-
 }  // namespace
 
 std::vector<std::string> FindMissingRequisites(const REPORT_PROP& prop,
@@ -41,7 +39,7 @@ std::vector<std::string> FindMissingRequisites(const REPORT_PROP& prop,
   std::vector<std::string> names;
   const int lines = std::min<int>(prop.wTitleCount, REPORT_MAX_TITLES);
   for (int i = 0; i < lines; ++i) {
-    const std::string text = BoundedText(prop.Titles[i].szText, sizeof(prop.Titles[i].szText));
+    const std::string text(RecordText(prop.Titles[i].szText));
     for (int k = 0; k < REPORT_REQUISITE_COUNT; ++k) {
       if (text.find(kRequisites[k].placeholder) == std::string::npos) continue;
       if (requisites[k] && requisites[k][0] != '\0') continue;
@@ -139,7 +137,7 @@ BOOL CReportTemplateStore::SaveTemplate(WORD id, const REPORT_PROP* prop, BOOL a
     m_strLastError = m_pConfigDb->m_strLastError;
     return FALSE;
   }
-  const std::string name = QuoteSqlText(BoundedText(prop->szName, sizeof(prop->szName)));
+  const std::string name = QuoteSqlText(RecordText(prop->szName));
   const std::string statement =
       exists ? "UPDATE REPORT_TEMPLATES SET Report_Name=" + name + " WHERE " + filter
              : cnum::Format("INSERT INTO REPORT_TEMPLATES (Report_ID,Report_Name) VALUES (%d,", id) + name + ")";
