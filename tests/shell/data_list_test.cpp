@@ -326,7 +326,7 @@ TEST_F(DataListFill, TheAbnormalSituationMonthTakesThePickersMonthAtOnceAndKeeps
   EXPECT_EQ(Text(saved.Configured.stBegin), "01.02.2024 00:00:00");
 }
 
-TEST_F(DataListFill, CurrentValuesShowTheSourceAndAConnectionThatCannotOpenLeavesTheListEmpty) {
+TEST_F(DataListFill, CurrentValuesShowTheSourceAndAConnectionThatCannotOpenLeavesTheListEmptyAndDropsTheBarsDates) {
   theConfiguration.m_Settings.nDataSource = 1;
   list->ShowCurrentValues();
   EXPECT_EQ(bar.source, 1u);
@@ -338,7 +338,9 @@ TEST_F(DataListFill, CurrentValuesShowTheSourceAndAConnectionThatCannotOpenLeave
 
   list->m_MonitorDb.Close();
   engine.monitorConnect = "DRIVER={No Such Driver};";
+  list->m_bRangeChanged = TRUE;
   list->ShowCurrentValues();
+  EXPECT_FALSE(list->m_bRangeChanged) << "the next item must not take the bar's dates";
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].type, MB_OK | MB_ICONERROR);
   EXPECT_EQ(messages.shown[0].caption, "Orvisto");

@@ -59,6 +59,9 @@ BOOL CDataList::PrepareList(CDatabaseConnection* db, BOOL archiveStyle, WORD fon
   if (!db || db->IsOpen()) return TRUE;
   const std::string connect = m_Engine.ConnectionString(db == &m_MonitorDb ? TRUE : FALSE);
   if (db->Open(connect.c_str())) return TRUE;
+  // The fill that was to take the bar's dates ends here; left set, the flag would hand those dates
+  // to whichever item is filled next.
+  m_bRangeChanged = FALSE;
   m_Messages.Show(db->m_strLastError.c_str(), "Orvisto", MB_OK | MB_ICONERROR);
   return FALSE;
 }
