@@ -1,6 +1,5 @@
 #include "program/storage/SqlLiterals.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "platform/text/CNumber.h"
@@ -21,9 +20,8 @@ void FormatFloatValue(const float* value, std::string* out) {
   if ((exponent >= 1 && exponent <= 254) || (exponent == 0 && fraction == 0)) {
     // Exactly what "%f" writes in the C locale, without printf's slow long arithmetic: a poll
     // formats thousands of these while it holds the database. The largest float takes 47 places.
-    char text[64];
-    char* end = std::to_chars(text, text + sizeof text, static_cast<double>(*value), std::chars_format::fixed, 6).ptr;
-    out->assign(text, end);
+    out->clear();
+    cnum::AppendFixed(*out, static_cast<double>(*value), 6);
   } else {
     *out = "99999999";
   }
