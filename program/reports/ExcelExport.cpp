@@ -6,6 +6,7 @@
 #include "platform/calendar/CalendarMath.h"
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
+#include "program/reports/ExcelBookWriter.h"
 #include "program/reports/ExcelWorkbook.h"
 #include "program/storage/ArchiveGridPeriods.h"
 #include "program/storage/CommonFunctions.h"
@@ -29,6 +30,9 @@ WORD NodeCount(WORD deviceType) {
 }
 
 const char* const kOutOfMemory = "Недостаточно памяти для экспорта данных!"_cp;
+
+// Grids read ahead of the writer: enough to keep both threads busy, few enough to bound memory.
+constexpr std::size_t kWaitingSheets = 2;
 
 // The serial number is one folder level: a separator or a control character in it must not split it
 // or move it elsewhere.
@@ -91,9 +95,12 @@ BOOL CExcelExport::ExportCalculator(const COUNTER_RECORD& calculator) {
       p.bNsIntervals && intervals,
   };
   const WORD nodeCount = NodeCount(deviceType);
+  CExcelBookWriter writer([this](CExcelWorkbook& book,
+                                 const EXCEL_SHEET& sheet) { return WriteNodeSheet(book, sheet); },
+                          kWaitingSheets);
   for (WORD kind = 0; kind < EXPORT_KIND_COUNT; ++kind)
-    if (exported[kind] && !ExportKind(archive, static_cast<EXPORT_KIND>(kind), nodeCount)) return 0;
-  return 1;
+    if (exported[kind] && !ExportKind(archive, writer, static_cast<EXPORT_KIND>(kind), nodeCount)) break;
+  return FinishWriting(writer);
 }
 
 BOOL CExcelExport::ReadSerial(CCounterArchive& archive, const COUNTER_RECORD& calculator) {
@@ -127,34 +134,51 @@ BOOL CExcelExport::CreateExportFolder(const COUNTER_RECORD& calculator) {
   return 1;
 }
 
-BOOL CExcelExport::ExportKind(CCounterArchive& archive, EXPORT_KIND kind, WORD nodeCount) {
-  if (kind != EXPORT_NS_MONTHLY) return ExportWorkbook(archive, kind, nodeCount);
+BOOL CExcelExport::ExportKind(CCounterArchive& archive, CExcelBookWriter& writer, EXPORT_KIND kind, WORD nodeCount) {
+  if (kind != EXPORT_NS_MONTHLY) return ExportWorkbook(archive, writer, kind, nodeCount);
   // One workbook per month of the range, which the export parameters carry as explicit months.
   ARCHIVE_RANGE& range = m_ExportProp.NsMonthlyRange;
   const long months = GetMonthDelta(&range.stBegin, &range.stEnd, 0, 1) + 1;
   for (long m = 0; m < months; ++m) {
-    if (!ExportWorkbook(archive, kind, nodeCount)) return 0;
+    if (!ExportWorkbook(archive, writer, kind, nodeCount)) return 0;
     IncrementMonth(&range.stBegin);
   }
   return 1;
 }
 
-BOOL CExcelExport::ExportWorkbook(CCounterArchive& archive, EXPORT_KIND kind, WORD nodeCount) {
-  std::unique_ptr<CExcelWorkbook> book;
+// Returns 0 once a workbook has failed: the export ends there, and nothing read after the failure
+// is written.
+BOOL CExcelExport::ExportWorkbook(CCounterArchive& archive, CExcelBookWriter& writer, EXPORT_KIND kind,
+                                  WORD nodeCount) {
+  bool opened = false;
   for (WORD node = 0; node < nodeCount; ++node) {
+    if (writer.Failed()) return 0;
     if (!IsNodeExported(archive, node)) continue;
-    std::string title;
-    const BOOL read = ReadNodeGrid(archive, kind, node, &title);
-    if (read && m_Headers.empty()) continue;  // nothing to show: no sheet
-    if (!book) {
-      book = std::make_unique<CExcelWorkbook>();
-      const std::filesystem::path file = m_Folder / cp1251::ToUtf8(WorkbookName(kind) + ".xlsx");
-      if (!book->Create(file, (m_dwOptions & EXPORT_OPTION_FORMATTED) ? 1 : 0)) return FailWorkbook(*book);
+    EXCEL_SHEET sheet;
+    sheet.read = ReadNodeGrid(archive, kind, node, &sheet.title);
+    if (sheet.read && m_Headers.empty()) continue;  // nothing to show: no sheet
+    if (!opened) {
+      writer.Open(m_Folder / cp1251::ToUtf8(WorkbookName(kind) + ".xlsx"),
+                  (m_dwOptions & EXPORT_OPTION_FORMATTED) ? 1 : 0);
+      opened = true;
     }
-    if (!WriteNodeSheet(*book, kind, node, read, archive, title)) return FailWorkbook(*book);
+    sheet.kind = kind;
+    TakeGrid(archive, node, &sheet);
+    writer.Sheet(std::move(sheet));
   }
-  if (book && !book->Commit()) return FailWorkbook(*book);
-  return 1;
+  if (opened) writer.Commit();
+  return writer.Failed() ? 0 : 1;
+}
+
+void CExcelExport::TakeGrid(const CCounterArchive& archive, WORD node, EXCEL_SHEET* sheet) {
+  sheet->name = cnum::Format("Узел_учета_%d"_cp, node + 1);
+  if (!sheet->read) sheet->readError = archive.m_strLastError;
+  if (archive.m_pColumnTypes)
+    sheet->columnTypes.assign(archive.m_pColumnTypes.get(), archive.m_pColumnTypes.get() + m_Headers.size());
+  sheet->headers = std::move(m_Headers);
+  sheet->cells = std::move(m_Cells);
+  m_Headers.clear();
+  m_Cells.clear();
 }
 
 BOOL CExcelExport::IsNodeExported(CCounterArchive& archive, WORD node) {
@@ -262,7 +286,10 @@ BOOL CExcelExport::Fail(const std::string& text) {
   return 0;
 }
 
-BOOL CExcelExport::FailWorkbook(const CExcelWorkbook& book) {
-  if (book.m_bOutOfMemory) return Fail(kOutOfMemory);
-  return Fail("Ошибка создания файла отчета в формате Microsoft Excel!\n"_cp + book.m_strLastError);
+BOOL CExcelExport::FinishWriting(CExcelBookWriter& writer) {
+  BOOL outOfMemory = 0;
+  std::string error;
+  if (writer.Finish(&outOfMemory, &error)) return 1;
+  if (outOfMemory) return Fail(kOutOfMemory);
+  return Fail("Ошибка создания файла отчета в формате Microsoft Excel!\n"_cp + error);
 }

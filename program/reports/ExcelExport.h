@@ -2,7 +2,8 @@
 // The spreadsheet export of one calculator: for every data kind that the export parameters ask for
 // and the model has, one .xlsx workbook in a dated folder of the calculator, one sheet per metering
 // node holding the grid of the archive readers, optionally the requisites, then four title rows.
-// Runs on the user-interface thread; one short-lived object per calculator.
+// Runs on the user-interface thread, which reads the grids while a thread of the export writes the
+// workbooks; one short-lived object per calculator.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 
 class CCounterArchive;
 class CDatabaseConnection;
+class CExcelBookWriter;
 class CExcelWorkbook;
+struct EXCEL_SHEET;
 
 // The dated folder of the latest ExportData (CP1251); the export command opens it.
 extern std::string g_strLastExportDir;
@@ -57,25 +60,27 @@ private:
   BOOL ExportCalculator(const COUNTER_RECORD& calculator);
   BOOL ReadSerial(CCounterArchive& archive, const COUNTER_RECORD& calculator);
   BOOL CreateExportFolder(const COUNTER_RECORD& calculator);
-  BOOL ExportKind(CCounterArchive& archive, EXPORT_KIND kind, WORD nodeCount);
-  BOOL ExportWorkbook(CCounterArchive& archive, EXPORT_KIND kind, WORD nodeCount);
+  BOOL ExportKind(CCounterArchive& archive, CExcelBookWriter& writer, EXPORT_KIND kind, WORD nodeCount);
+  BOOL ExportWorkbook(CCounterArchive& archive, CExcelBookWriter& writer, EXPORT_KIND kind, WORD nodeCount);
   BOOL IsNodeExported(CCounterArchive& archive, WORD node);
   // Reads the node's grid into m_Headers and m_Cells; `title` gets the kind's title row.
   BOOL ReadNodeGrid(CCounterArchive& archive, EXPORT_KIND kind, WORD node, std::string* title);
+  // Moves the grid just read into the sheet that the writer's thread will write.
+  void TakeGrid(const CCounterArchive& archive, WORD node, EXCEL_SHEET* sheet);
   TIME_SPAN SpanOf(const ARCHIVE_RANGE& range) const;
   std::string WorkbookName(EXPORT_KIND kind) const;
+  BOOL FinishWriting(CExcelBookWriter& writer);
 
-  // One node's sheet (ExcelExportSheet.cpp).
-  BOOL WriteNodeSheet(CExcelWorkbook& book, EXPORT_KIND kind, WORD node, BOOL read, const CCounterArchive& archive,
-                      const std::string& title);
-  BOOL WriteFailedReadSheet(CExcelWorkbook& book, const std::string& message);
-  BOOL WriteGrid(CExcelWorkbook& book, EXPORT_KIND kind, const CCounterArchive& archive, DWORD* row);
-  BOOL WriteRequisites(CExcelWorkbook& book, DWORD* row);
-  BOOL WriteTitleRows(CExcelWorkbook& book, const std::string& title, DWORD* row);
-  void FormatSheet(CExcelWorkbook& book, const std::vector<std::size_t>& widths);
+  // One node's sheet (ExcelExportSheet.cpp), on the writer's thread: it reads only the sheet and the
+  // state that stays fixed while the export runs (options, calculator, time, serial number).
+  BOOL WriteNodeSheet(CExcelWorkbook& book, const EXCEL_SHEET& sheet) const;
+  BOOL WriteFailedReadSheet(CExcelWorkbook& book, const std::string& message) const;
+  BOOL WriteGrid(CExcelWorkbook& book, const EXCEL_SHEET& sheet, DWORD* row) const;
+  BOOL WriteRequisites(CExcelWorkbook& book, DWORD* row) const;
+  BOOL WriteTitleRows(CExcelWorkbook& book, const std::string& title, DWORD* row) const;
+  void FormatSheet(CExcelWorkbook& book, const std::vector<std::size_t>& widths) const;
 
   BOOL Fail(const std::string& text);
-  BOOL FailWorkbook(const CExcelWorkbook& book);
 
   osfs::LocalClock m_Clock;
   // State of one ExportData call.

@@ -6,10 +6,10 @@
 
 #include "platform/text/CNumber.h"
 #include "platform/text/Cp1251.h"
+#include "program/reports/ExcelBookWriter.h"
 #include "program/reports/ExcelCells.h"
 #include "program/reports/ExcelExport.h"
 #include "program/reports/ExcelWorkbook.h"
-#include "program/storage/CounterArchive.h"
 
 namespace {
 
@@ -27,37 +27,37 @@ void Widen(std::vector<std::size_t>& widths, std::size_t column, std::size_t len
 
 }  // namespace
 
-BOOL CExcelExport::WriteNodeSheet(CExcelWorkbook& book, EXPORT_KIND kind, WORD node, BOOL read,
-                                  const CCounterArchive& archive, const std::string& title) {
-  if (!book.AddSheet(cnum::Format("Узел_учета_%d"_cp, node + 1))) return 0;
-  if (!read) return WriteFailedReadSheet(book, archive.m_strLastError);
+BOOL CExcelExport::WriteNodeSheet(CExcelWorkbook& book, const EXCEL_SHEET& sheet) const {
+  if (!book.AddSheet(sheet.name)) return 0;
+  if (!sheet.read) return WriteFailedReadSheet(book, sheet.readError);
   DWORD row = 0;
-  return WriteGrid(book, kind, archive, &row) && WriteRequisites(book, &row) && WriteTitleRows(book, title, &row);
+  return WriteGrid(book, sheet, &row) && WriteRequisites(book, &row) && WriteTitleRows(book, sheet.title, &row);
 }
 
-BOOL CExcelExport::WriteFailedReadSheet(CExcelWorkbook& book, const std::string& message) {
+BOOL CExcelExport::WriteFailedReadSheet(CExcelWorkbook& book, const std::string& message) const {
   if (!book.WriteColumnName(0, kFailedReadColumn)) return 0;
   if (!message.empty() && !book.WriteText(1, 0, message)) return 0;
   FormatSheet(book, {std::max(std::strlen(kFailedReadColumn), message.size())});
   return 1;
 }
 
-BOOL CExcelExport::WriteGrid(CExcelWorkbook& book, EXPORT_KIND kind, const CCounterArchive& archive, DWORD* row) {
-  const std::size_t columns = m_Headers.size();
+BOOL CExcelExport::WriteGrid(CExcelWorkbook& book, const EXCEL_SHEET& sheet, DWORD* row) const {
+  const std::vector<std::string>& headers = sheet.headers;
+  const std::size_t columns = headers.size();
   std::vector<std::size_t> widths(columns, 0);
   for (std::size_t c = 0; c < columns; ++c) {
-    const std::string name = MakeExcelColumnName(m_Headers[c]);
+    const std::string name = MakeExcelColumnName(headers[c]);
     if (!book.WriteColumnName(static_cast<WORD>(c), name)) return 0;
     Widen(widths, c, name.size());
   }
   ++*row;
   // A partial last row is not written.
-  const std::size_t rows = m_Cells.size() / columns;
+  const std::size_t rows = sheet.cells.size() / columns;
   for (std::size_t r = 0; r < rows; ++r, ++*row) {
     for (std::size_t c = 0; c < columns; ++c) {
-      const std::string& text = m_Cells[r * columns + c];
-      const DWORD type = archive.m_pColumnTypes ? archive.m_pColumnTypes[c] : kExcelTextColumn;
-      const EXCEL_CELL cell = MakeExcelCell(text, type, kind == EXPORT_CONFIG && c % 2 == 0);
+      const std::string& text = sheet.cells[r * columns + c];
+      const DWORD type = c < sheet.columnTypes.size() ? sheet.columnTypes[c] : kExcelTextColumn;
+      const EXCEL_CELL cell = MakeExcelCell(text, type, sheet.kind == EXPORT_CONFIG && c % 2 == 0);
       const WORD column = static_cast<WORD>(c);
       if (cell.kind == EXCEL_CELL::Number) {
         if (!book.WriteNumber(*row, column, cell.number)) return 0;
@@ -72,7 +72,7 @@ BOOL CExcelExport::WriteGrid(CExcelWorkbook& book, EXPORT_KIND kind, const CCoun
   return 1;
 }
 
-BOOL CExcelExport::WriteRequisites(CExcelWorkbook& book, DWORD* row) {
+BOOL CExcelExport::WriteRequisites(CExcelWorkbook& book, DWORD* row) const {
   if (!(m_dwOptions & EXPORT_OPTION_REQUISITES)) return 1;
   const DEVICE_PROP& d = m_pCounter->DeviceProp;
   const std::pair<const char*, std::string_view> requisites[] = {
@@ -95,7 +95,7 @@ BOOL CExcelExport::WriteRequisites(CExcelWorkbook& book, DWORD* row) {
   return 1;
 }
 
-BOOL CExcelExport::WriteTitleRows(CExcelWorkbook& book, const std::string& title, DWORD* row) {
+BOOL CExcelExport::WriteTitleRows(CExcelWorkbook& book, const std::string& title, DWORD* row) const {
   const SYSTEMTIME& t = m_Now;
   const std::string rows[] = {
       "",
@@ -111,7 +111,7 @@ BOOL CExcelExport::WriteTitleRows(CExcelWorkbook& book, const std::string& title
   return 1;
 }
 
-void CExcelExport::FormatSheet(CExcelWorkbook& book, const std::vector<std::size_t>& widths) {
+void CExcelExport::FormatSheet(CExcelWorkbook& book, const std::vector<std::size_t>& widths) const {
   if (!(m_dwOptions & EXPORT_OPTION_FORMATTED)) return;
   book.FreezeFirstRow();
   for (std::size_t c = 0; c < widths.size(); ++c) {
