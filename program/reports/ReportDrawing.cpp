@@ -100,8 +100,12 @@ float CReportBuilder::DrawBlock(IReportCanvas& canvas, int block, float x0, floa
   const float cellWidth = block == 0 ? m_fEnergyCellWidth : m_fTimeCellWidth;
   const char* noData = m_Report.szNoDataText;
   const float captionTop = bottom + distance;
+  // The caption is one long line: beside a narrow table it runs on towards the page's edge rather
+  // than be cut at the table's.
+  const float captionRight = std::max(xR, m_fPageWidth);
   DrawCell(canvas,
-           CELL{x0, captionTop, xR, captionTop + rowHeight, 0, REPORT_ALIGN_LEFT, REPORT_ALIGN_TOP, &m_HeaderStyle,
+           CELL{x0, captionTop, captionRight, captionTop + rowHeight, 0, REPORT_ALIGN_LEFT, REPORT_ALIGN_TOP,
+                &m_HeaderStyle,
                 block == 0 ? "Тепловая энергия и масса на начало и окончание отчетного периода (нарастающим итогом):"_cp
                            : "Время счета, время работы в штатном и нештатном режимах за отчетный период, ч:мин:с:"_cp},
            false);

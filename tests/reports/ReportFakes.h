@@ -3,6 +3,7 @@
 // the document step it is told to, and the window, page image and printer around it.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program/reports/ReportCanvas.h"
@@ -14,6 +15,7 @@ struct CanvasLog {
   std::vector<float> lineWidths;
   std::vector<REPORT_TEXT_STYLE> fonts;
   std::vector<std::string> texts;
+  std::vector<std::pair<float, float>> textSpans;  // left and right of each text's box
   int frames = 0;
   std::string failAt;  // the step that returns false
 };
@@ -29,7 +31,10 @@ public:
   void SetLineWidth(float width) override { m_pLog->lineWidths.push_back(width); }
   void Frame(float, float, float, float) override { ++m_pLog->frames; }
   void SelectFont(const REPORT_TEXT_STYLE& style) override { m_pLog->fonts.push_back(style); }
-  void TextInBox(const std::string& text, float, float, float, float, int) override { m_pLog->texts.push_back(text); }
+  void TextInBox(const std::string& text, float left, float, float right, float, int) override {
+    m_pLog->texts.push_back(text);
+    m_pLog->textSpans.emplace_back(left, right);
+  }
 
 private:
   bool Step(const std::string& step, const std::string& argument = {}) {

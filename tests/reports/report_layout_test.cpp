@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "program/reports/FontMetrics.h"
+#include "tests/reports/ReportFakes.h"
 #include "tests/reports/ReportTestSupport.h"
 
 namespace reporttest {
@@ -97,6 +98,26 @@ TEST_F(ReportLayout, BlockCellsAre20mmAndEnergyCellsWidenWithALargeDataFont) {
     EXPECT_GT(caption->y / kPointsPerMm, 235);
     EXPECT_LT(caption->y / kPointsPerMm, 240);
     ASSERT_NE(FindText(pdf, Cp(kTimeCaption)), nullptr);
+  }
+}
+
+TEST_F(ReportLayout, BlockCaptionsBesideANarrowTableAreNotCutAtItsEdge) {
+  REPORT_PROP prop = WithBlocks(DataTemplate());
+  prop.wColumnCount = 2;  // 36 mm of table for captions of well over 100 mm
+  CFakePrinter printer;
+  CReportBuilder builder(nullptr, nullptr);
+  builder.m_pPrinterDC = &printer;
+  ASSERT_TRUE(builder.BuildReport(calc.Id(), REPORT_OUTPUT_PRINTER, &prop)) << cp1251::ToUtf8(builder.m_strLastError);
+  const reportfonts::FACE_METRICS& face = reportfonts::GetFaceMetrics("Arial", true, false);
+  for (const char* caption : {kEnergyCaption, kTimeCaption}) {
+    SCOPED_TRACE(caption);
+    const std::vector<std::string>& texts = printer.log.texts;
+    const auto at = std::find(texts.begin(), texts.end(), Cp(caption));
+    ASSERT_NE(at, texts.end());
+    const auto [left, right] = printer.log.textSpans[static_cast<std::size_t>(at - texts.begin())];
+    // The printer draws in twips.
+    const double needed = face.TextWidth(Cp(caption), prop.HeaderFont.nSize) * REPORT_TWIPS_PER_POINT;
+    EXPECT_GE(right - left, needed);
   }
 }
 
