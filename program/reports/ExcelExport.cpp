@@ -172,8 +172,9 @@ BOOL CExcelExport::ExportWorkbook(CCounterArchive& archive, CExcelBookWriter& wr
 
 void CExcelExport::TakeGrid(const CCounterArchive& archive, WORD node, EXCEL_SHEET* sheet) {
   sheet->name = cnum::Format("Узел_учета_%d"_cp, node + 1);
-  if (!sheet->read) sheet->readError = archive.m_strLastError;
-  if (archive.m_pColumnTypes)
+  if (!sheet->read)
+    sheet->readError = archive.m_strLastError;
+  else if (archive.m_pColumnTypes)  // one per column of a grid read whole
     sheet->columnTypes.assign(archive.m_pColumnTypes.get(), archive.m_pColumnTypes.get() + m_Headers.size());
   sheet->headers = std::move(m_Headers);
   sheet->cells = std::move(m_Cells);
