@@ -103,7 +103,12 @@ BOOL CExcelWorkbook::Fail(int error) {
 void CExcelWorkbook::Discard() {
   if (m_pWorkbook) {
     // The library frees a sheet's temporary file only when writing it out, and only for a sheet that
-    // has a cell: closing (rather than freeing) the workbook leaks no descriptor.
+    // has a cell: closing (rather than freeing) the workbook leaks no descriptor. A workbook without
+    // a sheet would get an empty one of the library's own on closing, so it gets one here.
+    if (!m_pSheet) {
+      m_pSheet = workbook_add_worksheet(m_pWorkbook, nullptr);
+      m_bSheetEmpty = 1;
+    }
     if (m_pSheet && m_bSheetEmpty) worksheet_write_number(m_pSheet, 0, 0, 0, nullptr);
     workbook_close(m_pWorkbook);
     m_pWorkbook = nullptr;

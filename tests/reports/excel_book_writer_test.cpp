@@ -2,6 +2,8 @@
 // the first failure.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -15,6 +17,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
 
 EXCEL_SHEET Named(const char* name) {
   EXCEL_SHEET sheet;
@@ -108,6 +119,19 @@ TEST(ExcelBookWriter, ASheetWriterThatFailsEndsTheWorkbookWithoutAFile) {
   EXPECT_EQ(writer.Finish(&outOfMemory, &error), 0);
   EXPECT_EQ(outOfMemory, 0);
   EXPECT_TRUE(fs::is_empty(folder.path())) << "the unfinished workbook is discarded";
+}
+
+// An export that ends between a workbook's start and its first sheet (memory ran out reading it)
+// drops the workbook before any sheet was added.
+TEST(ExcelWorkbookDropped, BeforeItsFirstSheetItLeavesNoFileAndNoDescriptor) {
+  testsupport::TempFolder folder;
+  const int before = OpenDescriptors();
+  {
+    CExcelWorkbook book;
+    ASSERT_EQ(book.Create(folder.path() / "dropped.xlsx", 1), 1) << book.m_strLastError;
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 }  // namespace
